@@ -1,0 +1,50 @@
+#include "app/cli.h"
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "app/startup.h"
+#include "commands/dispatcher.h"
+
+namespace veldra {
+
+int run_invoke(int argc, char** argv) {
+  if (argc < 1) {
+    std::cerr << "usage: veldra invoke <command> [json-args]\n";
+    return 2;
+  }
+  const std::string name = argv[0];
+  commands::Json args = commands::Json::object();
+  if (argc >= 2) {
+    args = commands::Json::parse(argv[1], nullptr, /*allow_exceptions=*/false);
+    if (args.is_discarded()) {
+      std::cerr << "invalid JSON arguments\n";
+      return 2;
+    }
+  }
+  auto state = start_up();
+  if (!state) {
+    std::cerr << state.error() << "\n";
+    return 1;
+  }
+  std::mutex err_mu;
+  commands::AppHandle app;
+  app.emit = [&](std::string_view event, const commands::OJson& payload) {
+    std::lock_guard lock(err_mu);
+    commands::OJson line = {{"event", event}, {"payload", payload}};
+    std::cerr << line.dump() << "\n";
+  };
+  commands::Dispatcher dispatcher(**state, app, 1, 1);
+  auto result = dispatcher.call(name, args);
+  if (!result) {
+    std::cerr << result.error() << "\n";
+    return 1;
+  }
+  std::cout << result->dump() << "\n";
+  return 0;
+}
+
+}  // namespace veldra

@@ -1,0 +1,24 @@
+#include <cstring>
+#include <iostream>
+
+#include "app/cli.h"
+
+namespace {
+
+void usage() {
+  std::cerr << "usage:\n"
+               "  veldra                          open the desktop window\n"
+               "  veldra serve [--port N]         serve the interface on 127.0.0.1\n"
+               "  veldra invoke <command> [json]  run one command and print its result\n"
+               "  veldra detect                   find PII in JSON lines read from stdin\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "invoke") == 0) {
+    return veldra::run_invoke(argc - 2, argv + 2);
+  }
+  usage();
+  return 2;
+}

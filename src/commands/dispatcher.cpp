@@ -1,0 +1,48 @@
+#include "commands/dispatcher.h"
+
+#include <fmt/format.h>
+
+namespace veldra::commands {
+
+const CommandTable& command_table() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    register_document_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+Dispatcher::Dispatcher(AppState& state, AppHandle app, std::size_t workers,
+                       std::size_t blocking_workers)
+    : state_(state), app_(std::move(app)), blocking_(blocking_workers), workers_(workers) {}
+
+bool Dispatcher::has_command(std::string_view name) {
+  return command_table().find(name) != command_table().end();
+}
+
+std::string Dispatcher::not_found_text(std::string_view name) {
+  return fmt::format("command {} not found", name);
+}
+
+Result Dispatcher::call(std::string_view name, const Json& args) {
+  auto it = command_table().find(name);
+  if (it == command_table().end()) return std::unexpected(not_found_text(name));
+  Args decoded(name, args);
+  Call call{decoded, state_, app_, blocking_};
+  try {
+    return it->second(call);
+  } catch (const ArgError& e) {
+    return std::unexpected(e.text);
+  }
+}
+
+bool Dispatcher::dispatch(std::string name, Json args, std::function<void(Result)> done) {
+  if (!has_command(name)) return false;
+  workers_.submit([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
+    done(call(name, args));
+  });
+  return true;
+}
+
+}  // namespace veldra::commands

@@ -1,0 +1,85 @@
+#include "commands/upload.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "app/app_state.h"
+#include "util/base64.h"
+#include "util/files.h"
+#include "util/sha256.h"
+#include "util/uuid.h"
+
+namespace veldra::commands {
+
+namespace fs = std::filesystem;
+
+std::string file_extension(std::string_view path) {
+  std::string name = util::final_component(path);
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot + 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
+    return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
+  });
+  return ext;
+}
+
+std::expected<std::string, std::string> process_upload(const std::string& source_path,
+                                                       const std::string& file_name,
+                                                       std::int32_t page_count, AppState& state) {
+  const std::string ext = file_extension(source_path);
+  if (ext != "pdf" && ext != "docx") {
+    return std::unexpected("Unsupported file type. Please upload a PDF or DOCX.");
+  }
+  const std::string id = util::uuid_v4();
+
+  auto bytes = util::read_file(source_path);
+  if (!bytes) return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
+  const std::string hash = util::sha256_hex(*bytes);
+  bytes->clear();
+  bytes->shrink_to_fit();
+
+  const fs::path dir = state.app_data_dir / "documents";
+  if (auto r = util::create_dirs(dir); !r) {
+    return std::unexpected(fmt::format("Failed to create storage dir: {}", r.error()));
+  }
+  const fs::path stored = dir / fmt::format("{}.enc", id);
+  if (auto r = util::copy_file(source_path, stored); !r) {
+    return std::unexpected(fmt::format("Failed to copy file: {}", r.error()));
+  }
+
+  if (auto r = state.db.insert_document(id, file_name, ext, hash, page_count, stored.string());
+      !r) {
+    return std::unexpected(fmt::format("Database error: {}", r.error()));
+  }
+  (void)state.db.insert_audit_log(id, "upload", fmt::format("Uploaded {}", file_name));
+  return id;
+}
+
+std::expected<std::string, std::string> upload_bytes(const std::string& file_name,
+                                                     const std::string& base64_data,
+                                                     AppState& state) {
+  auto bytes = util::base64_decode(base64_data);
+  if (!bytes) {
+    return std::unexpected(fmt::format("Failed to decode base64 data: {}", bytes.error()));
+  }
+  // A per-upload name keeps two simultaneous uploads of the same file apart; the received
+  // name's final component stays last so its extension is the one that counts.
+  const fs::path temp = state.app_data_dir / fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8),
+                                                         util::final_component(file_name));
+  if (auto r = util::write_file(temp, *bytes); !r) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return std::unexpected(fmt::format("Failed to write temp file: {}", r.error()));
+  }
+  bytes->clear();
+  bytes->shrink_to_fit();
+  auto result = process_upload(temp.string(), file_name, 0, state);
+  std::error_code ec;
+  fs::remove(temp, ec);
+  return result;
+}
+
+}  // namespace veldra::commands

@@ -1,0 +1,521 @@
+#include "storage/database.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "util/clock.h"
+
+namespace veldra::storage {
+
+const char* const kSchemaSql = R"SQL(
+CREATE TABLE IF NOT EXISTS documents (
+    id TEXT PRIMARY KEY,
+    filename TEXT NOT NULL,
+    file_type TEXT NOT NULL,
+    file_hash TEXT NOT NULL,
+    page_count INTEGER,
+    original_path TEXT NOT NULL,
+    clean_path TEXT,
+    status TEXT NOT NULL,
+    pii_count INTEGER DEFAULT 0,
+    created_at TEXT NOT NULL,
+    completed_at TEXT
+);
+
+CREATE TABLE IF NOT EXISTS redactions (
+    id TEXT PRIMARY KEY,
+    document_id TEXT REFERENCES documents(id),
+    page INTEGER NOT NULL,
+    start_offset INTEGER NOT NULL,
+    end_offset INTEGER NOT NULL,
+    original_text TEXT NOT NULL,
+    replacement TEXT NOT NULL,
+    category TEXT NOT NULL,
+    detection_layer TEXT NOT NULL,
+    confidence REAL NOT NULL,
+    status TEXT NOT NULL,
+    reviewed_at TEXT
+);
+
+-- Extracted entities: every PII occurrence found in a document,
+-- stored for cross-document analysis and occurrence history
+CREATE TABLE IF NOT EXISTS entities (
+    id TEXT PRIMARY KEY,
+    document_id TEXT REFERENCES documents(id),
+    original_text TEXT NOT NULL,
+    normalized_text TEXT NOT NULL,
+    category TEXT NOT NULL,
+    page INTEGER NOT NULL,
+    start_offset INTEGER NOT NULL,
+    end_offset INTEGER NOT NULL,
+    confidence REAL NOT NULL,
+    detection_layer TEXT NOT NULL,
+    created_at TEXT NOT NULL
+);
+
+-- Create index for fast lookups by normalized text (cross-document search)
+CREATE INDEX IF NOT EXISTS idx_entities_normalized ON entities(normalized_text);
+CREATE INDEX IF NOT EXISTS idx_entities_category ON entities(category);
+CREATE INDEX IF NOT EXISTS idx_entities_document ON entities(document_id);
+
+-- Extracted page text: full text of each page for reconstruction
+CREATE TABLE IF NOT EXISTS document_pages (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    document_id TEXT REFERENCES documents(id),
+    page_number INTEGER NOT NULL,
+    raw_text TEXT NOT NULL,
+    cleaned_text TEXT,
+    created_at TEXT NOT NULL,
+    UNIQUE(document_id, page_number)
+);
+
+CREATE TABLE IF NOT EXISTS audit_log (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    document_id TEXT,
+    action TEXT NOT NULL,
+    details TEXT,
+    created_at TEXT NOT NULL
+);
+)SQL";
+
+namespace {
+
+constexpr const char* kDocumentColumns =
+    "SELECT id, filename, file_type, file_hash, page_count, original_path, clean_path, status, "
+    "pii_count, created_at, completed_at\n             ";
+
+std::string conn_error(sqlite3* db) { return sqlite3_errmsg(db); }
+
+// A prepared statement that lives for one call.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const std::string& sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  }
+  ~Stmt() { sqlite3_finalize(stmt_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  bool ok() const { return rc_ == SQLITE_OK; }
+  std::string error() const { return conn_error(db_); }
+
+  void bind(int i, const std::string& v) {
+    sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  }
+  void bind(int i, const std::optional<std::string>& v) {
+    if (v) {
+      bind(i, *v);
+    } else {
+      sqlite3_bind_null(stmt_, i);
+    }
+  }
+  void bind(int i, std::int32_t v) { sqlite3_bind_int(stmt_, i, v); }
+  void bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); }
+  void bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
+
+  template <class... Args>
+  void bind_all(const Args&... args) {
+    int i = 1;
+    (bind(i++, args), ...);
+  }
+
+  // Steps once: SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return sqlite3_step(stmt_); }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_;
+};
+
+const char* type_name(int t) {
+  switch (t) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+
+// Reads columns by position with the rules of the row records: NULL only into optional
+// fields, integers must fit 32 bits, REAL accepts stored integers.
+class RowReader {
+ public:
+  explicit RowReader(sqlite3_stmt* s) : s_(s) {}
+
+  void text(std::string& out) {
+    int i = next();
+    if (!fail_ && check_type(i, SQLITE_TEXT)) out = column_text(i);
+  }
+  void opt_text(std::optional<std::string>& out) {
+    int i = next();
+    if (fail_) return;
+    if (sqlite3_column_type(s_, i) == SQLITE_NULL) {
+      out.reset();
+    } else if (check_type(i, SQLITE_TEXT)) {
+      out = column_text(i);
+    }
+  }
+  void int32(std::int32_t& out) {
+    int i = next();
+    if (fail_ || !check_type(i, SQLITE_INTEGER)) return;
+    sqlite3_int64 v = sqlite3_column_int64(s_, i);
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+      error_ = fmt::format("Integer {} is out of range at index {}", v, i);
+      fail_ = true;
+      return;
+    }
+    out = static_cast<std::int32_t>(v);
+  }
+  void real(double& out) {
+    int i = next();
+    if (fail_) return;
+    int t = sqlite3_column_type(s_, i);
+    if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) {
+      type_error(i, t);
+      return;
+    }
+    out = sqlite3_column_double(s_, i);
+  }
+
+  bool failed() const { return fail_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  int next() { return col_++; }
+  std::string column_text(int i) {
+    auto p = reinterpret_cast<const char*>(sqlite3_column_text(s_, i));
+    return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(s_, i)));
+  }
+  bool check_type(int i, int want) {
+    int t = sqlite3_column_type(s_, i);
+    if (t == want) return true;
+    type_error(i, t);
+    return false;
+  }
+  void type_error(int i, int t) {
+    error_ = fmt::format("Invalid column type {} at index: {}, name: {}", type_name(t), i,
+                         sqlite3_column_name(s_, i));
+    fail_ = true;
+  }
+
+  sqlite3_stmt* s_;
+  int col_ = 0;
+  bool fail_ = false;
+  std::string error_;
+};
+
+void read_row(RowReader& r, DocumentRow& d) {
+  r.text(d.id);
+  r.text(d.filename);
+  r.text(d.file_type);
+  r.text(d.file_hash);
+  r.int32(d.page_count);
+  r.text(d.original_path);
+  r.opt_text(d.clean_path);
+  r.text(d.status);
+  r.int32(d.pii_count);
+  r.text(d.created_at);
+  r.opt_text(d.completed_at);
+}
+
+void read_row(RowReader& r, DocumentPageRow& p) {
+  r.text(p.document_id);
+  r.int32(p.page_number);
+  r.text(p.raw_text);
+  r.opt_text(p.cleaned_text);
+  r.text(p.created_at);
+}
+
+void read_row(RowReader& r, EntityRow& e) {
+  r.text(e.id);
+  r.text(e.document_id);
+  r.text(e.original_text);
+  r.text(e.normalized_text);
+  r.text(e.category);
+  r.int32(e.page);
+  r.int32(e.start_offset);
+  r.int32(e.end_offset);
+  r.real(e.confidence);
+  r.text(e.detection_layer);
+  r.text(e.created_at);
+}
+
+void read_row(RowReader& r, RedactionRow& x) {
+  r.text(x.id);
+  r.text(x.document_id);
+  r.int32(x.page);
+  r.int32(x.start_offset);
+  r.int32(x.end_offset);
+  r.text(x.original_text);
+  r.text(x.replacement);
+  r.text(x.category);
+  r.text(x.detection_layer);
+  r.real(x.confidence);
+  r.text(x.status);
+  r.opt_text(x.reviewed_at);
+}
+
+void read_row(RowReader& r, EntitySummary& s) {
+  r.text(s.normalized_text);
+  r.text(s.category);
+  r.int32(s.occurrence_count);
+  r.int32(s.document_count);
+}
+
+}  // namespace
+
+struct Database::Conn {
+  std::mutex mu;
+  sqlite3* db = nullptr;
+  ~Conn() {
+    if (db) sqlite3_close_v2(db);
+  }
+
+  template <class... Args>
+  DbResult<void> execute(const std::string& sql, const Args&... args) {
+    std::lock_guard lock(mu);
+    Stmt s(db, sql);
+    if (!s.ok()) return std::unexpected(s.error());
+    s.bind_all(args...);
+    int rc = s.step();
+    while (rc == SQLITE_ROW) rc = s.step();
+    if (rc != SQLITE_DONE) return std::unexpected(s.error());
+    return {};
+  }
+
+  template <class Row, class... Args>
+  DbResult<std::vector<Row>> query(const std::string& sql, const Args&... args) {
+    std::lock_guard lock(mu);
+    Stmt s(db, sql);
+    if (!s.ok()) return std::unexpected(s.error());
+    s.bind_all(args...);
+    std::vector<Row> rows;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      RowReader reader(s.get());
+      Row row;
+      read_row(reader, row);
+      if (reader.failed()) return std::unexpected(reader.error());
+      rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return std::unexpected(s.error());
+    return rows;
+  }
+};
+
+Database::Database(std::unique_ptr<Conn> conn) : conn_(std::move(conn)) {}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+Database::~Database() = default;
+
+DbResult<Database> Database::open(const std::filesystem::path& path) {
+  auto conn = std::make_unique<Conn>();
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &conn->db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = conn->db ? conn_error(conn->db) : sqlite3_errstr(rc);
+    return std::unexpected(msg);
+  }
+  sqlite3_extended_result_codes(conn->db, 1);
+  sqlite3_busy_timeout(conn->db, 5000);
+  {
+    std::lock_guard lock(conn->mu);
+    if (auto r = exec_batch(conn->db, kSchemaSql); !r) return std::unexpected(r.error());
+  }
+  return Database(std::move(conn));
+}
+
+DbResult<void> Database::exec_batch(sqlite3* conn, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(conn, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = err ? err : conn_error(conn);
+    sqlite3_free(err);
+    return std::unexpected(msg);
+  }
+  return {};
+}
+
+DbResult<void> Database::with_conn(const std::function<DbResult<void>(sqlite3*)>& action) {
+  std::lock_guard lock(conn_->mu);
+  return action(conn_->db);
+}
+
+DbResult<void> Database::insert_document(const std::string& id, const std::string& filename,
+                                         const std::string& file_type,
+                                         const std::string& file_hash, std::int32_t page_count,
+                                         const std::string& original_path) {
+  return conn_->execute(
+      "INSERT INTO documents (id, filename, file_type, file_hash, page_count, original_path, "
+      "status, created_at)\n             VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'processing', ?7)",
+      id, filename, file_type, file_hash, page_count, original_path, util::now_rfc3339());
+}
+
+DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& id) {
+  auto rows = conn_->query<DocumentRow>(
+      std::string(kDocumentColumns) + "FROM documents WHERE id = ?1", id);
+  if (!rows) return std::unexpected(rows.error());
+  if (rows->empty()) return std::optional<DocumentRow>{};
+  return std::optional<DocumentRow>(std::move(rows->front()));
+}
+
+DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset,
+                                                         std::int64_t limit) {
+  return conn_->query<DocumentRow>(
+      std::string(kDocumentColumns) + "FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
+      limit, offset);
+}
+
+DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& query) {
+  return conn_->query<DocumentRow>(
+      std::string(kDocumentColumns) +
+          "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50",
+      "%" + query + "%");
+}
+
+DbResult<void> Database::update_document_status(const std::string& id, const std::string& status,
+                                                std::int32_t pii_count) {
+  return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3", status,
+                        pii_count, id);
+}
+
+DbResult<void> Database::update_document_page_count(const std::string& id,
+                                                    std::int32_t page_count) {
+  return conn_->execute("UPDATE documents SET page_count = ?1 WHERE id = ?2", page_count, id);
+}
+
+DbResult<void> Database::update_document_clean_path(const std::string& id,
+                                                    const std::string& clean_path) {
+  return conn_->execute(
+      "UPDATE documents SET clean_path = ?1, status = 'complete', completed_at = ?2 WHERE id = ?3",
+      clean_path, util::now_rfc3339(), id);
+}
+
+DbResult<void> Database::delete_document(const std::string& id) {
+  for (const char* sql : {"DELETE FROM entities WHERE document_id = ?1",
+                          "DELETE FROM document_pages WHERE document_id = ?1",
+                          "DELETE FROM redactions WHERE document_id = ?1",
+                          "DELETE FROM documents WHERE id = ?1"}) {
+    if (auto r = conn_->execute(sql, id); !r) return r;
+  }
+  return {};
+}
+
+DbResult<void> Database::insert_document_page(const std::string& document_id,
+                                              std::int32_t page_number,
+                                              const std::string& raw_text) {
+  return conn_->execute(
+      "INSERT OR REPLACE INTO document_pages (document_id, page_number, raw_text, created_at)\n"
+      "             VALUES (?1, ?2, ?3, ?4)",
+      document_id, page_number, raw_text, util::now_rfc3339());
+}
+
+DbResult<std::vector<DocumentPageRow>> Database::get_document_pages(
+    const std::string& document_id) {
+  return conn_->query<DocumentPageRow>(
+      "SELECT document_id, page_number, raw_text, cleaned_text, created_at\n"
+      "             FROM document_pages WHERE document_id = ?1 ORDER BY page_number",
+      document_id);
+}
+
+DbResult<void> Database::update_page_cleaned_text(const std::string& document_id,
+                                                  std::int32_t page_number,
+                                                  const std::string& cleaned_text) {
+  return conn_->execute(
+      "UPDATE document_pages SET cleaned_text = ?1 WHERE document_id = ?2 AND page_number = ?3",
+      cleaned_text, document_id, page_number);
+}
+
+DbResult<void> Database::insert_entity(const std::string& id, const std::string& document_id,
+                                       const std::string& original_text,
+                                       const std::string& normalized_text,
+                                       const std::string& category, std::int32_t page,
+                                       std::int32_t start_offset, std::int32_t end_offset,
+                                       double confidence, const std::string& detection_layer) {
+  return conn_->execute(
+      "INSERT INTO entities (id, document_id, original_text, normalized_text, category, page, "
+      "start_offset, end_offset, confidence, detection_layer, created_at)\n"
+      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+      id, document_id, original_text, normalized_text, category, page, start_offset, end_offset,
+      confidence, detection_layer, util::now_rfc3339());
+}
+
+DbResult<std::vector<EntityRow>> Database::get_entities_by_document(
+    const std::string& document_id) {
+  return conn_->query<EntityRow>(
+      "SELECT id, document_id, original_text, normalized_text, category, page, start_offset, "
+      "end_offset, confidence, detection_layer, created_at\n"
+      "             FROM entities WHERE document_id = ?1 ORDER BY page, start_offset",
+      document_id);
+}
+
+DbResult<std::vector<EntitySummary>> Database::get_entity_summary() {
+  return conn_->query<EntitySummary>(
+      "SELECT normalized_text, category, COUNT(*) as occurrence_count, COUNT(DISTINCT "
+      "document_id) as document_count\n"
+      "             FROM entities GROUP BY normalized_text, category ORDER BY occurrence_count "
+      "DESC");
+}
+
+DbResult<void> Database::insert_redaction(const std::string& id, const std::string& document_id,
+                                          std::int32_t page, std::int32_t start_offset,
+                                          std::int32_t end_offset,
+                                          const std::string& original_text,
+                                          const std::string& replacement,
+                                          const std::string& category,
+                                          const std::string& detection_layer, double confidence) {
+  return conn_->execute(
+      "INSERT INTO redactions (id, document_id, page, start_offset, end_offset, original_text, "
+      "replacement, category, detection_layer, confidence, status)\n"
+      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'pending')",
+      id, document_id, page, start_offset, end_offset, original_text, replacement, category,
+      detection_layer, confidence);
+}
+
+DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& document_id) {
+  return conn_->query<RedactionRow>(
+      "SELECT id, document_id, page, start_offset, end_offset, original_text, replacement, "
+      "category, detection_layer, confidence, status, reviewed_at\n"
+      "             FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset",
+      document_id);
+}
+
+DbResult<void> Database::update_redaction_status(const std::string& id, const std::string& status,
+                                                 const std::optional<std::string>& replacement) {
+  if (replacement) {
+    return conn_->execute(
+        "UPDATE redactions SET status = ?1, replacement = ?2, reviewed_at = ?3 WHERE id = ?4",
+        status, *replacement, util::now_rfc3339(), id);
+  }
+  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
+                        status, util::now_rfc3339(), id);
+}
+
+DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,
+                                                 const std::optional<std::string>& category) {
+  if (category) {
+    return conn_->execute(
+        "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
+        "category = ?3 AND status = 'pending'",
+        util::now_rfc3339(), document_id, *category);
+  }
+  return conn_->execute(
+      "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
+      "status = 'pending'",
+      util::now_rfc3339(), document_id);
+}
+
+DbResult<void> Database::insert_audit_log(const std::optional<std::string>& document_id,
+                                          const std::string& action,
+                                          const std::optional<std::string>& details) {
+  return conn_->execute(
+      "INSERT INTO audit_log (document_id, action, details, created_at) VALUES (?1, ?2, ?3, ?4)",
+      document_id, action, details, util::now_rfc3339());
+}
+
+}  // namespace veldra::storage

@@ -1,0 +1,90 @@
+#pragma once
+// Database owns the process's one SQLite connection and offers one method per statement the
+// application runs. Every method takes the lock, runs its statement(s) and releases the lock;
+// no transaction spans two methods. Errors come back as SQLite's own message text.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/rows.h"
+
+struct sqlite3;
+
+namespace veldra::storage {
+
+template <class T>
+using DbResult = std::expected<T, std::string>;
+
+// The schema batch run at every open; every statement is guarded with IF NOT EXISTS.
+extern const char* const kSchemaSql;
+
+class Database {
+ public:
+  static DbResult<Database> open(const std::filesystem::path& path);
+
+  Database(Database&&) noexcept;
+  Database& operator=(Database&&) noexcept;
+  ~Database();
+
+  // Runs `action` with the connection while holding the lock.
+  DbResult<void> with_conn(const std::function<DbResult<void>(sqlite3*)>& action);
+  // Runs a multi-statement batch; stops at the first failing statement.
+  static DbResult<void> exec_batch(sqlite3* conn, const char* sql);
+
+  DbResult<void> insert_document(const std::string& id, const std::string& filename,
+                                 const std::string& file_type, const std::string& file_hash,
+                                 std::int32_t page_count, const std::string& original_path);
+  DbResult<std::optional<DocumentRow>> get_document(const std::string& id);
+  DbResult<std::vector<DocumentRow>> get_history(std::int64_t offset, std::int64_t limit);
+  DbResult<std::vector<DocumentRow>> search_history(const std::string& query);
+  DbResult<void> update_document_status(const std::string& id, const std::string& status,
+                                        std::int32_t pii_count);
+  DbResult<void> update_document_page_count(const std::string& id, std::int32_t page_count);
+  DbResult<void> update_document_clean_path(const std::string& id, const std::string& clean_path);
+  DbResult<void> delete_document(const std::string& id);
+
+  DbResult<void> insert_document_page(const std::string& document_id, std::int32_t page_number,
+                                      const std::string& raw_text);
+  DbResult<std::vector<DocumentPageRow>> get_document_pages(const std::string& document_id);
+  DbResult<void> update_page_cleaned_text(const std::string& document_id,
+                                          std::int32_t page_number,
+                                          const std::string& cleaned_text);
+
+  DbResult<void> insert_entity(const std::string& id, const std::string& document_id,
+                               const std::string& original_text,
+                               const std::string& normalized_text, const std::string& category,
+                               std::int32_t page, std::int32_t start_offset,
+                               std::int32_t end_offset, double confidence,
+                               const std::string& detection_layer);
+  DbResult<std::vector<EntityRow>> get_entities_by_document(const std::string& document_id);
+  DbResult<std::vector<EntitySummary>> get_entity_summary();
+
+  DbResult<void> insert_redaction(const std::string& id, const std::string& document_id,
+                                  std::int32_t page, std::int32_t start_offset,
+                                  std::int32_t end_offset, const std::string& original_text,
+                                  const std::string& replacement, const std::string& category,
+                                  const std::string& detection_layer, double confidence);
+  DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);
+  DbResult<void> update_redaction_status(const std::string& id, const std::string& status,
+                                         const std::optional<std::string>& replacement);
+  DbResult<void> bulk_approve_redactions(const std::string& document_id,
+                                         const std::optional<std::string>& category);
+
+  DbResult<void> insert_audit_log(const std::optional<std::string>& document_id,
+                                  const std::string& action,
+                                  const std::optional<std::string>& details);
+
+ private:
+  struct Conn;
+  explicit Database(std::unique_ptr<Conn> conn);
+  std::unique_ptr<Conn> conn_;
+};
+
+}  // namespace veldra::storage
