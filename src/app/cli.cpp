@@ -1,11 +1,10 @@
-#include "app/cli.h"
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 
-#include <fmt/format.h>
-
+#include "app/front_doors.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "app/cli.h"
+#include "app/front_doors.h"
 
 namespace {
 
@@ -16,9 +16,11 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "invoke") == 0) {
-    return veldra::run_invoke(argc - 2, argv + 2);
-  }
+  if (argc < 2) return veldra::run_window(argc, argv);
+  const char* door = argv[1];
+  if (std::strcmp(door, "invoke") == 0) return veldra::run_invoke(argc - 2, argv + 2);
+  if (std::strcmp(door, "detect") == 0) return veldra::run_detect();
+  if (std::strcmp(door, "serve") == 0) return veldra::run_serve(argc - 2, argv + 2);
   usage();
   return 2;
 }

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "util/files.h"
 
@@ -33,7 +33,8 @@ std::expected<std::unique_ptr<AppState>, std::string> start_up_in(const fs::path
 
 std::expected<std::unique_ptr<AppState>, std::string> start_up() {
   auto dir = resolve_data_dir();
-  if (!dir) return std::unexpected(fmt::format("Failed to get app data directory: {}", dir.error()));
+  if (!dir)
+    return std::unexpected(fmt::format("Failed to get app data directory: {}", dir.error()));
   return start_up_in(*dir);
 }
 

@@ -8,6 +8,11 @@ const CommandTable& command_table() {
   static const CommandTable table = [] {
     CommandTable t;
     register_document_commands(t);
+    register_history_commands(t);
+    register_scan_commands(t);
+    register_redaction_commands(t);
+    register_export_commands(t);
+    register_llm_commands(t);
     return t;
   }();
   return table;

@@ -1,9 +1,9 @@
 #include "commands/upload.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
-
-#include <fmt/format.h>
 
 #include "app/app_state.h"
 #include "util/base64.h"
@@ -67,8 +67,9 @@ std::expected<std::string, std::string> upload_bytes(const std::string& file_nam
   }
   // A per-upload name keeps two simultaneous uploads of the same file apart; the received
   // name's final component stays last so its extension is the one that counts.
-  const fs::path temp = state.app_data_dir / fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8),
-                                                         util::final_component(file_name));
+  const fs::path temp =
+      state.app_data_dir /
+      fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8), util::final_component(file_name));
   if (auto r = util::write_file(temp, *bytes); !r) {
     std::error_code ec;
     fs::remove(temp, ec);

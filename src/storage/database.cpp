@@ -1,10 +1,9 @@
 #include "storage/database.h"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "util/clock.h"
 
@@ -134,11 +133,16 @@ class Stmt {
 
 const char* type_name(int t) {
   switch (t) {
-    case SQLITE_INTEGER: return "Integer";
-    case SQLITE_FLOAT: return "Real";
-    case SQLITE_TEXT: return "Text";
-    case SQLITE_BLOB: return "Blob";
-    default: return "Null";
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
   }
 }
 
@@ -165,7 +169,8 @@ class RowReader {
     int i = next();
     if (fail_ || !check_type(i, SQLITE_INTEGER)) return;
     sqlite3_int64 v = sqlite3_column_int64(s_, i);
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
       error_ = fmt::format("Integer {} is out of range at index {}", v, i);
       fail_ = true;
       return;
@@ -316,7 +321,8 @@ Database::~Database() = default;
 
 DbResult<Database> Database::open(const std::filesystem::path& path) {
   auto conn = std::make_unique<Conn>();
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &conn->db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = conn->db ? conn_error(conn->db) : sqlite3_errstr(rc);
@@ -347,8 +353,8 @@ DbResult<void> Database::with_conn(const std::function<DbResult<void>(sqlite3*)>
 }
 
 DbResult<void> Database::insert_document(const std::string& id, const std::string& filename,
-                                         const std::string& file_type,
-                                         const std::string& file_hash, std::int32_t page_count,
+                                         const std::string& file_type, const std::string& file_hash,
+                                         std::int32_t page_count,
                                          const std::string& original_path) {
   return conn_->execute(
       "INSERT INTO documents (id, filename, file_type, file_hash, page_count, original_path, "
@@ -357,15 +363,14 @@ DbResult<void> Database::insert_document(const std::string& id, const std::strin
 }
 
 DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& id) {
-  auto rows = conn_->query<DocumentRow>(
-      std::string(kDocumentColumns) + "FROM documents WHERE id = ?1", id);
+  auto rows =
+      conn_->query<DocumentRow>(std::string(kDocumentColumns) + "FROM documents WHERE id = ?1", id);
   if (!rows) return std::unexpected(rows.error());
   if (rows->empty()) return std::optional<DocumentRow>{};
   return std::optional<DocumentRow>(std::move(rows->front()));
 }
 
-DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset,
-                                                         std::int64_t limit) {
+DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset, std::int64_t limit) {
   return conn_->query<DocumentRow>(
       std::string(kDocumentColumns) + "FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
       limit, offset);
@@ -397,10 +402,10 @@ DbResult<void> Database::update_document_clean_path(const std::string& id,
 }
 
 DbResult<void> Database::delete_document(const std::string& id) {
-  for (const char* sql : {"DELETE FROM entities WHERE document_id = ?1",
-                          "DELETE FROM document_pages WHERE document_id = ?1",
-                          "DELETE FROM redactions WHERE document_id = ?1",
-                          "DELETE FROM documents WHERE id = ?1"}) {
+  for (const char* sql :
+       {"DELETE FROM entities WHERE document_id = ?1",
+        "DELETE FROM document_pages WHERE document_id = ?1",
+        "DELETE FROM redactions WHERE document_id = ?1", "DELETE FROM documents WHERE id = ?1"}) {
     if (auto r = conn_->execute(sql, id); !r) return r;
   }
   return {};
@@ -464,8 +469,7 @@ DbResult<std::vector<EntitySummary>> Database::get_entity_summary() {
 
 DbResult<void> Database::insert_redaction(const std::string& id, const std::string& document_id,
                                           std::int32_t page, std::int32_t start_offset,
-                                          std::int32_t end_offset,
-                                          const std::string& original_text,
+                                          std::int32_t end_offset, const std::string& original_text,
                                           const std::string& replacement,
                                           const std::string& category,
                                           const std::string& detection_layer, double confidence) {
@@ -492,8 +496,8 @@ DbResult<void> Database::update_redaction_status(const std::string& id, const st
         "UPDATE redactions SET status = ?1, replacement = ?2, reviewed_at = ?3 WHERE id = ?4",
         status, *replacement, util::now_rfc3339(), id);
   }
-  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
-                        status, util::now_rfc3339(), id);
+  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3", status,
+                        util::now_rfc3339(), id);
 }
 
 DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,

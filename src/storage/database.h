@@ -53,16 +53,14 @@ class Database {
   DbResult<void> insert_document_page(const std::string& document_id, std::int32_t page_number,
                                       const std::string& raw_text);
   DbResult<std::vector<DocumentPageRow>> get_document_pages(const std::string& document_id);
-  DbResult<void> update_page_cleaned_text(const std::string& document_id,
-                                          std::int32_t page_number,
+  DbResult<void> update_page_cleaned_text(const std::string& document_id, std::int32_t page_number,
                                           const std::string& cleaned_text);
 
   DbResult<void> insert_entity(const std::string& id, const std::string& document_id,
-                               const std::string& original_text,
-                               const std::string& normalized_text, const std::string& category,
-                               std::int32_t page, std::int32_t start_offset,
-                               std::int32_t end_offset, double confidence,
-                               const std::string& detection_layer);
+                               const std::string& original_text, const std::string& normalized_text,
+                               const std::string& category, std::int32_t page,
+                               std::int32_t start_offset, std::int32_t end_offset,
+                               double confidence, const std::string& detection_layer);
   DbResult<std::vector<EntityRow>> get_entities_by_document(const std::string& document_id);
   DbResult<std::vector<EntitySummary>> get_entity_summary();
 

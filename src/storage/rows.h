@@ -3,10 +3,9 @@
 // in column order, with null for absent optional values.
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace veldra::storage {
 

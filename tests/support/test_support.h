@@ -1,0 +1,66 @@
+#pragma once
+// Helpers shared by the C++ tests: a temporary data directory with a started AppState, a
+// dispatcher that records events, and running the real binary.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+#include "commands/dispatcher.h"
+
+namespace veldra::testing {
+
+// A fresh folder under the system temp dir, removed at destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A started application in a temporary XDG_DATA_HOME, with a dispatcher whose events are
+// recorded.
+class TestApp {
+ public:
+  TestApp();
+  ~TestApp();
+
+  AppState& state() { return *state_; }
+  const std::filesystem::path& data_dir() const { return state_->app_data_dir; }
+  const std::filesystem::path& xdg_home() const { return home_.path(); }
+  commands::Dispatcher& dispatcher() { return *dispatcher_; }
+
+  // Runs a command synchronously; args given as JSON text.
+  commands::Result call(const std::string& name, const std::string& json_args = "{}");
+
+  std::vector<std::pair<std::string, commands::OJson>> events();
+
+ private:
+  TempDir home_;
+  std::unique_ptr<AppState> state_;
+  std::mutex mu_;
+  std::vector<std::pair<std::string, commands::OJson>> events_;
+  std::unique_ptr<commands::Dispatcher> dispatcher_;
+};
+
+struct ProcessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built veldra binary with `args`, feeding `input` on stdin, with XDG_DATA_HOME set.
+ProcessResult run_veldra(const std::vector<std::string>& args, const std::filesystem::path& xdg,
+                         const std::string& input = "");
+
+std::string read_all(const std::filesystem::path& p);
+void write_all(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace veldra::testing
