@@ -35,11 +35,8 @@ std::expected<std::string, std::string> process_upload(const std::string& source
   }
   const std::string id = util::uuid_v4();
 
-  auto bytes = util::read_file(source_path);
-  if (!bytes) return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
-  const std::string hash = util::sha256_hex(*bytes);
-  bytes->clear();
-  bytes->shrink_to_fit();
+  auto hash = util::sha256_file_hex(source_path);
+  if (!hash) return std::unexpected(fmt::format("Failed to read file: {}", hash.error()));
 
   const fs::path dir = state.app_data_dir / "documents";
   if (auto r = util::create_dirs(dir); !r) {
@@ -50,7 +47,7 @@ std::expected<std::string, std::string> process_upload(const std::string& source
     return std::unexpected(fmt::format("Failed to copy file: {}", r.error()));
   }
 
-  if (auto r = state.db.insert_document(id, file_name, ext, hash, page_count, stored.string());
+  if (auto r = state.db.insert_document(id, file_name, ext, *hash, page_count, stored.string());
       !r) {
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }

@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "support/test_support.h"
 #include "util/base64.h"
 #include "util/clock.h"
 #include "util/sha256.h"
@@ -63,6 +64,23 @@ TEST(Uuid, VersionFourLowerCaseAndDistinct) {
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 200u);
+}
+
+}  // namespace
+}  // namespace veldra::util
+
+namespace veldra::util {
+namespace {
+
+TEST(Sha256, FileHashEqualsInMemoryHashAcrossBlocks) {
+  veldra::testing::TempDir dir;
+  std::string content(3 * (1 << 20) + 7, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 % 251);
+  veldra::testing::write_all(dir.path() / "f", content);
+  EXPECT_EQ(sha256_file_hex(dir.path() / "f"), sha256_hex(content));
+  auto missing = sha256_file_hex(dir.path() / "none");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 }
 
 }  // namespace

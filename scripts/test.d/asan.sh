@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The C++ tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if [ ! -f build-asan/build.ninja ]; then
+  cmake --preset asan >/dev/null
+fi
+ninja -C build-asan --quiet
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j2

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "util/base64.h"
+#include "util/sha256.h"
+
+namespace veldra::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using veldra::testing::read_all;
+using veldra::testing::TempDir;
+using veldra::testing::TestApp;
+using veldra::testing::write_all;
+
+class UploadTest : public ::testing::Test {
+ protected:
+  std::string upload(const fs::path& p, int pages = 0) {
+    auto r =
+        app_.call("upload_document", Json{{"filePath", p.string()}, {"pageCount", pages}}.dump());
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    return r ? r->get<std::string>() : "";
+  }
+  size_t stored_files() {
+    const fs::path dir = app_.data_dir() / "documents";
+    if (!fs::exists(dir)) return 0;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+  }
+  size_t audit_uploads() {
+    auto h = app_.state().db.get_history(0, -1);
+    return h ? h->size() : 0;
+  }
+
+  TestApp app_;
+  TempDir src_;
+};
+
+TEST_F(UploadTest, PathUploadStoresACopyWithItsHashAndReadsBackAsProcessing) {
+  const fs::path file = src_.path() / "Report.PDF";
+  write_all(file, "%PDF-1.4 contract");
+  const std::string id = upload(file, 3);
+
+  auto row = app_.call("get_document", Json{{"id", id}}.dump());
+  ASSERT_TRUE(row.has_value()) << row.error();
+  EXPECT_EQ((*row)["filename"], "Report.PDF");
+  EXPECT_EQ((*row)["file_type"], "pdf");
+  EXPECT_EQ((*row)["status"], "processing");
+  EXPECT_EQ((*row)["page_count"], 3);
+  EXPECT_TRUE((*row)["clean_path"].is_null());
+  EXPECT_TRUE((*row)["completed_at"].is_null());
+  const fs::path stored = (*row)["original_path"].get<std::string>();
+  EXPECT_EQ(stored, app_.data_dir() / "documents" / (id + ".enc"));
+  EXPECT_EQ(read_all(stored), "%PDF-1.4 contract");
+  EXPECT_EQ((*row)["file_hash"], util::sha256_hex("%PDF-1.4 contract"));
+}
+
+TEST_F(UploadTest, SameFileTwiceGivesTwoDocumentsWithOneHash) {
+  const fs::path file = src_.path() / "a.docx";
+  write_all(file, "PK fake docx");
+  const std::string a = upload(file), b = upload(file);
+  EXPECT_NE(a, b);
+  auto ra = app_.call("get_document", Json{{"id", a}}.dump());
+  auto rb = app_.call("get_document", Json{{"id", b}}.dump());
+  EXPECT_EQ((*ra)["file_hash"], (*rb)["file_hash"]);
+  EXPECT_EQ((*ra)["file_type"], "docx");
+  EXPECT_EQ(stored_files(), 2u);
+}
+
+TEST_F(UploadTest, RejectedUploadsStoreNothing) {
+  struct Case {
+    std::string name;
+    std::string error_prefix;
+  };
+  for (const auto& c : {Case{"notes.doc", "Unsupported file type. Please upload a PDF or DOCX."},
+                        Case{"scan.png", "Unsupported file type. Please upload a PDF or DOCX."},
+                        Case{"noext", "Unsupported file type. Please upload a PDF or DOCX."},
+                        Case{".pdf", "Unsupported file type. Please upload a PDF or DOCX."}}) {
+    const fs::path file = src_.path() / c.name;
+    write_all(file, "x");
+    auto r =
+        app_.call("upload_document", Json{{"filePath", file.string()}, {"pageCount", 0}}.dump());
+    ASSERT_FALSE(r.has_value()) << c.name;
+    EXPECT_EQ(r.error(), c.error_prefix) << c.name;
+  }
+  auto missing =
+      app_.call("upload_document",
+                Json{{"filePath", (src_.path() / "gone.pdf").string()}, {"pageCount", 0}}.dump());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "Failed to read file: No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(app_.data_dir() / "documents"));
+  EXPECT_EQ(audit_uploads(), 0u);
+}
+
+TEST_F(UploadTest, ArgumentErrorsStopBeforeAnythingIsStored) {
+  const fs::path file = src_.path() / "a.pdf";
+  write_all(file, "x");
+  struct Case {
+    Json args;
+    std::string error;
+  };
+  for (const auto& c :
+       {Case{Json{{"filePath", file.string()}, {"pageCount", 1.5}},
+             "invalid args `pageCount` for command `upload_document`: invalid type: floating "
+             "point `1.5`, expected i32"},
+        Case{Json{{"filePath", file.string()}, {"pageCount", 2147483648LL}},
+             "invalid args `pageCount` for command `upload_document`: invalid value: integer "
+             "`2147483648`, expected i32"},
+        Case{Json{{"filePath", file.string()}},
+             "command upload_document missing required key pageCount"}}) {
+    auto r = app_.call("upload_document", c.args.dump());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_EQ(stored_files(), 0u);
+  EXPECT_EQ(audit_uploads(), 0u);
+}
+
+TEST_F(UploadTest, ByteUploadMatchesPathUploadAndLeavesNoTemporaryFile) {
+  static constexpr char kBytes[] = "%PDF-1.7\n\x00\xff binary";
+  const std::string content(kBytes, sizeof kBytes - 1);
+  const fs::path file = src_.path() / "same.pdf";
+  write_all(file, content);
+  const std::string by_path = upload(file);
+  auto by_bytes = app_.call("upload_document_bytes",
+                            Json{{"filename", "../../dir/same.pdf"},
+                                 {"data", util::base64_encode(std::string_view(content))}}
+                                .dump());
+  ASSERT_TRUE(by_bytes.has_value()) << by_bytes.error();
+  auto a = app_.call("get_document", Json{{"id", by_path}}.dump());
+  auto b = app_.call("get_document", Json{{"id", by_bytes->get<std::string>()}}.dump());
+  EXPECT_EQ((*a)["file_hash"], (*b)["file_hash"]);
+  EXPECT_EQ((*b)["filename"], "../../dir/same.pdf");
+  for (auto& e : fs::directory_iterator(app_.data_dir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("upload_")) << e.path();
+  }
+  // Nothing was written outside the data directory.
+  EXPECT_FALSE(fs::exists(app_.xdg_home() / "dir"));
+}
+
+TEST_F(UploadTest, ByteUploadErrors) {
+  struct Case {
+    std::string filename;
+    std::string data;
+    std::string error_start;
+  };
+  for (const auto& c :
+       {Case{"a.pdf", "Zm8", "Failed to decode base64 data: "},
+        Case{"a.pdf", "Zm9=", "Failed to decode base64 data: "},
+        Case{"a.png", "Zm8=", "Unsupported file type. Please upload a PDF or DOCX."},
+        // The type check looks at the temporary name, where ".pdf" is an extension.
+        Case{".pdf", "Zm8=", ""}}) {
+    auto r =
+        app_.call("upload_document_bytes", Json{{"filename", c.filename}, {"data", c.data}}.dump());
+    if (c.error_start.empty()) {
+      EXPECT_TRUE(r.has_value()) << c.filename;
+      continue;
+    }
+    ASSERT_FALSE(r.has_value()) << c.filename << " " << c.data;
+    EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+  }
+  for (auto& e : fs::directory_iterator(app_.data_dir())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with("upload_")) << e.path();
+  }
+}
+
+}  // namespace
+}  // namespace veldra::commands

@@ -1,0 +1,242 @@
+#include "storage/database.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+
+#include "support/test_support.h"
+
+namespace veldra::storage {
+namespace {
+
+using veldra::testing::TempDir;
+
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto db = Database::open(dir_.path() / "veldra.db");
+    ASSERT_TRUE(db.has_value()) << db.error();
+    db_.emplace(std::move(*db));
+  }
+
+  void add_doc(const std::string& id, const std::string& name) {
+    ASSERT_TRUE(db_->insert_document(id, name, "pdf", "hash", 0, "/x/" + id).has_value());
+  }
+
+  // Runs one SELECT returning a single integer, outside the Database API, to check state.
+  long long scalar(const std::string& sql) {
+    long long v = -1;
+    auto r = db_->with_conn([&](sqlite3* c) -> DbResult<void> {
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(c, sql.c_str(), -1, &s, nullptr);
+      if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+      sqlite3_finalize(s);
+      return {};
+    });
+    EXPECT_TRUE(r.has_value());
+    return v;
+  }
+
+  TempDir dir_;
+  std::optional<Database> db_;
+};
+
+TEST_F(DatabaseTest, SchemaHasItsTablesAndIndexesAndSurvivesReopen) {
+  add_doc("d1", "a.pdf");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN "
+                   "('documents','redactions','entities','document_pages','audit_log')"),
+            5);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE "
+                   "'idx_entities_%'"),
+            3);
+  db_.reset();
+  auto again = Database::open(dir_.path() / "veldra.db");
+  ASSERT_TRUE(again.has_value());
+  db_.emplace(std::move(*again));
+  auto row = db_->get_document("d1");
+  ASSERT_TRUE(row.has_value() && row->has_value());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE "
+                   "'idx_entities_%'"),
+            3);
+}
+
+TEST_F(DatabaseTest, InsertedDocumentReadsBackAsProcessingWithNulls) {
+  ASSERT_TRUE(db_->insert_document("d1", "Report.PDF", "pdf", "abc", 7, "/p").has_value());
+  auto row = db_->get_document("d1");
+  ASSERT_TRUE(row.has_value() && row->has_value());
+  const DocumentRow& d = **row;
+  EXPECT_EQ(d.status, "processing");
+  EXPECT_EQ(d.page_count, 7);
+  EXPECT_EQ(d.pii_count, 0);
+  EXPECT_FALSE(d.clean_path.has_value());
+  EXPECT_FALSE(d.completed_at.has_value());
+  nlohmann::ordered_json j = d;
+  std::vector<std::string> keys;
+  for (auto& [k, v] : j.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "filename", "file_type", "file_hash",
+                                            "page_count", "original_path", "clean_path", "status",
+                                            "pii_count", "created_at", "completed_at"}));
+  EXPECT_TRUE(j["clean_path"].is_null());
+
+  auto dup = db_->insert_document("d1", "x.pdf", "pdf", "h", 0, "/q");
+  ASSERT_FALSE(dup.has_value());
+  EXPECT_NE(dup.error().find("UNIQUE constraint failed"), std::string::npos) << dup.error();
+
+  auto missing = db_->get_document("nope");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_FALSE(missing->has_value());
+}
+
+TEST_F(DatabaseTest, HistoryPagesNewestFirst) {
+  for (int i = 0; i < 5; ++i) add_doc("d" + std::to_string(i), "f" + std::to_string(i) + ".pdf");
+  auto first = db_->get_history(0, 2);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_EQ(first->size(), 2u);
+  EXPECT_EQ((*first)[0].id, "d4");
+  EXPECT_EQ((*first)[1].id, "d3");
+  auto next = db_->get_history(2, 2);
+  ASSERT_EQ(next->size(), 2u);
+  EXPECT_EQ((*next)[0].id, "d2");
+  EXPECT_TRUE(db_->get_history(0, 0)->empty());
+  EXPECT_EQ(db_->get_history(0, -1)->size(), 5u);
+  EXPECT_TRUE(db_->get_history(10, 5)->empty());
+}
+
+TEST_F(DatabaseTest, SearchUsesLikeWildcardsCaseInsensitivelyAndCapsAtFifty) {
+  add_doc("a", "abc.pdf");
+  add_doc("b", "other.docx");
+  struct Case {
+    std::string query;
+    std::set<std::string> ids;
+  };
+  for (const auto& c : {Case{"", {"a", "b"}}, Case{"a_c", {"a"}}, Case{"ABC", {"a"}},
+                        Case{"%docx", {"b"}}, Case{"zzz", {}}}) {
+    auto rows = db_->search_history(c.query);
+    ASSERT_TRUE(rows.has_value());
+    std::set<std::string> ids;
+    for (auto& r : *rows) ids.insert(r.id);
+    EXPECT_EQ(ids, c.ids) << c.query;
+  }
+  for (int i = 0; i < 60; ++i) add_doc("m" + std::to_string(i), "many.pdf");
+  EXPECT_EQ(db_->search_history("")->size(), 50u);
+}
+
+TEST_F(DatabaseTest, PageRewriteReplacesRowAndClearsCleanedText) {
+  ASSERT_TRUE(db_->insert_document_page("d", 0, "first").has_value());
+  ASSERT_TRUE(db_->update_page_cleaned_text("d", 0, "clean").has_value());
+  ASSERT_TRUE(db_->insert_document_page("d", 1, "second").has_value());
+  EXPECT_EQ(db_->get_document_pages("d")->at(0).cleaned_text, "clean");
+  ASSERT_TRUE(db_->insert_document_page("d", 0, "again").has_value());
+  auto pages = db_->get_document_pages("d");
+  ASSERT_EQ(pages->size(), 2u);
+  EXPECT_EQ((*pages)[0].raw_text, "again");
+  EXPECT_FALSE((*pages)[0].cleaned_text.has_value());
+  EXPECT_EQ((*pages)[1].page_number, 1);
+}
+
+TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
+  auto add = [&](const std::string& id, int start, const std::string& cat) {
+    ASSERT_TRUE(db_->insert_redaction(id, "d", 0, start, start + 3, "abc", "[X]", cat, "regex", 0.9)
+                    .has_value());
+  };
+  add("r1", 10, "Email");
+  add("r2", 0, "Email");
+  add("r3", 5, "PhoneNumber");
+  add("r4", 20, "Email");
+
+  ASSERT_TRUE(db_->update_redaction_status("r4", "rejected", std::nullopt).has_value());
+  ASSERT_TRUE(db_->update_redaction_status("r1", "approved", "[NEW]").has_value());
+  ASSERT_TRUE(db_->update_redaction_status("missing", "approved", std::nullopt).has_value());
+  ASSERT_TRUE(db_->bulk_approve_redactions("d", std::string("Email")).has_value());
+
+  auto rows = db_->get_redactions("d");
+  ASSERT_EQ(rows->size(), 4u);
+  std::map<std::string, RedactionRow> by_id;
+  for (auto& r : *rows) by_id[r.id] = r;
+  EXPECT_EQ((*rows)[0].id, "r2");  // ordered by page, then start
+  EXPECT_EQ(by_id["r1"].replacement, "[NEW]");
+  EXPECT_EQ(by_id["r2"].status, "approved");
+  EXPECT_EQ(by_id["r3"].status, "pending");
+  EXPECT_EQ(by_id["r4"].status, "rejected");
+  EXPECT_EQ(by_id["r4"].replacement, "[X]");
+
+  const auto approved_at = by_id["r2"].reviewed_at;
+  ASSERT_TRUE(approved_at.has_value());
+  ASSERT_TRUE(db_->bulk_approve_redactions("d", std::nullopt).has_value());
+  rows = db_->get_redactions("d");
+  for (auto& r : *rows) by_id[r.id] = r;
+  EXPECT_EQ(by_id["r3"].status, "approved");
+  EXPECT_EQ(by_id["r4"].status, "rejected");
+  EXPECT_EQ(by_id["r2"].reviewed_at, approved_at);
+}
+
+TEST_F(DatabaseTest, EntitySummaryCountsOccurrencesAndDocuments) {
+  auto ent = [&](const std::string& id, const std::string& doc, const std::string& text) {
+    ASSERT_TRUE(
+        db_->insert_entity(id, doc, text, text, "Email", 0, 0, 1, 1.0, "regex").has_value());
+  };
+  ent("e1", "d1", "a@x.io");
+  ent("e2", "d1", "a@x.io");
+  ent("e3", "d2", "a@x.io");
+  ent("e4", "d2", "b@x.io");
+  auto sum = db_->get_entity_summary();
+  ASSERT_TRUE(sum.has_value());
+  ASSERT_EQ(sum->size(), 2u);
+  EXPECT_EQ((*sum)[0].normalized_text, "a@x.io");
+  EXPECT_EQ((*sum)[0].occurrence_count, 3);
+  EXPECT_EQ((*sum)[0].document_count, 2);
+}
+
+TEST_F(DatabaseTest, DeleteKeepsAuditAndOtherDocuments) {
+  add_doc("d1", "a.pdf");
+  add_doc("d2", "b.pdf");
+  ASSERT_TRUE(db_->insert_audit_log(std::string("d1"), "upload", std::string("Uploaded a.pdf")));
+  ASSERT_TRUE(db_->insert_document_page("d1", 0, "t"));
+  ASSERT_TRUE(db_->insert_redaction("r", "d1", 0, 0, 1, "t", "x", "Email", "regex", 1));
+  ASSERT_TRUE(db_->insert_entity("e", "d1", "t", "t", "Email", 0, 0, 1, 1, "regex"));
+  ASSERT_TRUE(db_->delete_document("d1"));
+  EXPECT_FALSE(db_->get_document("d1")->has_value());
+  EXPECT_TRUE(db_->get_document("d2")->has_value());
+  EXPECT_TRUE(db_->get_redactions("d1")->empty());
+  EXPECT_TRUE(db_->get_entities_by_document("d1")->empty());
+  EXPECT_TRUE(db_->get_document_pages("d1")->empty());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log WHERE document_id = 'd1'"), 1);
+}
+
+TEST_F(DatabaseTest, ExportRecordMarksComplete) {
+  add_doc("d1", "a.pdf");
+  ASSERT_TRUE(db_->update_document_status("d1", "review", 4));
+  ASSERT_TRUE(db_->update_document_clean_path("d1", "/clean/a_redacted.pdf"));
+  auto d = **db_->get_document("d1");
+  EXPECT_EQ(d.status, "complete");
+  EXPECT_EQ(d.pii_count, 4);
+  EXPECT_EQ(d.clean_path, "/clean/a_redacted.pdf");
+  EXPECT_TRUE(d.completed_at.has_value());
+}
+
+TEST_F(DatabaseTest, UnmappableRowsFailTheWholeRead) {
+  add_doc("d1", "a.pdf");
+  ASSERT_TRUE(db_->with_conn([](sqlite3* c) {
+    return Database::exec_batch(c, "UPDATE documents SET page_count = 4294967296;");
+  }));
+  auto r = db_->get_document("d1");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().find("out of range"), std::string::npos) << r.error();
+
+  ASSERT_TRUE(db_->with_conn([](sqlite3* c) {
+    return Database::exec_batch(c, "UPDATE documents SET page_count = NULL;");
+  }));
+  r = db_->get_document("d1");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_NE(r.error().find("Null"), std::string::npos) << r.error();
+}
+
+TEST(DatabaseOpen, FailsOnUnwritableLocation) {
+  auto db = Database::open("/proc/veldra-cannot-exist/veldra.db");
+  EXPECT_FALSE(db.has_value());
+}
+
+}  // namespace
+}  // namespace veldra::storage
