@@ -1,0 +1,87 @@
+import { invoke } from '@bridge';
+import type {
+  DocumentRow,
+  EntitySummary,
+  ModelStatus,
+  PageImageData,
+  RedactionRect,
+  RedactionRow,
+} from './types';
+
+// One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
+// rejects with the backend's error string unchanged.
+const call = <T>(command: string, args: Record<string, unknown> = {}) =>
+  invoke(command, args) as Promise<T>;
+
+export const uploadDocument = (filePath: string, pageCount: number) =>
+  call<string>('upload_document', { filePath, pageCount });
+
+export const uploadDocumentBytes = (filename: string, data: string) =>
+  call<string>('upload_document_bytes', { filename, data });
+
+export const getDocument = (id: string) => call<DocumentRow>('get_document', { id });
+
+export const extractDocxText = (id: string) => call<string[]>('extract_docx_text', { id });
+
+export const getDocumentBytes = (id: string) => call<string>('get_document_bytes', { id });
+
+export const scanDocumentText = (id: string, pages: string[]) =>
+  call<number>('scan_document_text', { id, pages });
+
+export const addManualRedaction = (
+  documentId: string,
+  page: number,
+  startOffset: number,
+  endOffset: number,
+  originalText: string,
+  replacement: string,
+  category: string,
+) =>
+  call<string>('add_manual_redaction', {
+    documentId,
+    page,
+    startOffset,
+    endOffset,
+    originalText,
+    replacement,
+    category,
+  });
+
+export const getRedactions = (documentId: string) =>
+  call<RedactionRow[]>('get_redactions', { documentId });
+
+export const updateRedaction = (id: string, status: string, replacement?: string) =>
+  call<null>(
+    'update_redaction',
+    replacement === undefined ? { id, status } : { id, status, replacement },
+  );
+
+export const bulkApprove = (documentId: string, category?: string) =>
+  call<null>('bulk_approve', category === undefined ? { documentId } : { documentId, category });
+
+export const exportClean = (id: string, redactionRects: RedactionRect[], redactionMode: string) =>
+  call<string>('export_clean', { id, redactionRects, redactionMode });
+
+export const exportCleanFlat = (id: string, pages: PageImageData[]) =>
+  call<string>('export_clean_flat', { id, pages });
+
+export const openFile = (path: string) => call<null>('open_file', { path });
+
+export const getHistory = (offset: number, limit: number) =>
+  call<DocumentRow[]>('get_history', { offset, limit });
+
+export const searchHistory = (query: string) => call<DocumentRow[]>('search_history', { query });
+
+export const deleteDocument = (id: string) => call<null>('delete_document', { id });
+
+export const getEntitySummary = () => call<EntitySummary[]>('get_entity_summary');
+
+export const resetAppData = () => call<null>('reset_app_data');
+
+export const llmStatus = () => call<ModelStatus>('llm_status');
+
+export const llmDownloadModel = () => call<null>('llm_download_model');
+
+export const llmLoadModel = () => call<null>('llm_load_model');
+
+export const llmSetEnabled = (enabled: boolean) => call<null>('llm_set_enabled', { enabled });

@@ -1,0 +1,66 @@
+// Records as the backend sends them: row records keep their snake_case column names.
+
+export interface DocumentRow {
+  id: string;
+  filename: string;
+  file_type: string;
+  file_hash: string;
+  page_count: number | null;
+  original_path: string;
+  clean_path: string | null;
+  status: string;
+  pii_count: number | null;
+  created_at: string;
+  completed_at: string | null;
+}
+
+export interface RedactionRow {
+  id: string;
+  document_id: string;
+  page: number;
+  start_offset: number;
+  end_offset: number;
+  original_text: string;
+  replacement: string;
+  category: string;
+  detection_layer: string;
+  confidence: number;
+  status: string;
+  reviewed_at: string | null;
+}
+
+export interface EntitySummary {
+  normalized_text: string;
+  category: string;
+  occurrence_count: number;
+  document_count: number;
+}
+
+export interface ModelStatus {
+  available: boolean;
+  enabled: boolean;
+  downloading: boolean;
+  downloadProgress: number;
+  loaded: boolean;
+  device: string;
+}
+
+// Wire record of export_clean: a rectangle in PDF user space (zero for DOCX pages).
+export interface RedactionRect {
+  page: number;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  replacement?: string;
+  category: string;
+}
+
+// Wire record of export_clean_flat: one flattened page image.
+export interface PageImageData {
+  jpegBase64: string;
+  width: number;
+  height: number;
+  pageWidth: number;
+  pageHeight: number;
+}

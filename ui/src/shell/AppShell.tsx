@@ -1,0 +1,89 @@
+import { useCallback, useRef, useState } from 'react';
+import type { PageImageData, RedactionRect } from '../api/types';
+import { SettingsView } from '../settings/SettingsView';
+import { UploadView } from '../upload/UploadView';
+import { HistoryView } from '../views/HistoryView';
+import { NoDocument, ReviewView } from '../views/ReviewView';
+import { SensitiveDataView } from '../views/SensitiveDataView';
+import { ExportToast } from './ExportToast';
+import { BottomBar, Rail } from './Navigation';
+import type { NavKey } from './navItems';
+import { NARROW_QUERY, useMediaQuery } from './useMediaQuery';
+
+export function AppShell() {
+  const narrow = useMediaQuery(NARROW_QUERY);
+  const [view, setView] = useState<NavKey>('upload');
+  const [documentId, setDocumentId] = useState<string | null>(null);
+  const [fileType, setFileType] = useState('pdf');
+  const [advancedMode, setAdvancedMode] = useState(false);
+  const [toastPath, setToastPath] = useState<string | null>(null);
+  // The viewer replaces these with providers built from its page layout.
+  const rectsProvider = useRef<() => RedactionRect[]>(() => []);
+  const flatPagesProvider = useRef<() => Promise<PageImageData[]>>(async () => []);
+
+  const openDocument = useCallback((id: string, type: string) => {
+    setDocumentId(id);
+    setFileType(type || 'pdf');
+    setView('review');
+    setToastPath(null);
+  }, []);
+
+  // After all data is removed nothing may point at a deleted document.
+  const dataCleared = useCallback(() => {
+    setDocumentId(null);
+    setFileType('pdf');
+    setToastPath(null);
+    rectsProvider.current = () => [];
+    flatPagesProvider.current = async () => [];
+    setView('upload');
+  }, []);
+
+  const nav = { active: view, hasDocument: documentId !== null, onSelect: setView };
+
+  let main: React.ReactNode;
+  switch (view) {
+    case 'upload':
+      main = <UploadView narrow={narrow} onDocumentReady={openDocument} />;
+      break;
+    case 'review':
+      main = documentId ? (
+        <ReviewView
+          key={documentId}
+          documentId={documentId}
+          fileType={fileType}
+          narrow={narrow}
+          advancedMode={advancedMode}
+          onToggleAdvanced={() => setAdvancedMode((on) => !on)}
+          onRectsReady={(p) => (rectsProvider.current = p)}
+          onFlatPagesReady={(p) => (flatPagesProvider.current = p)}
+          onExportSuccess={setToastPath}
+        />
+      ) : (
+        <NoDocument />
+      );
+      break;
+    case 'history':
+      main = <HistoryView />;
+      break;
+    case 'entities':
+      main = <SensitiveDataView />;
+      break;
+    case 'settings':
+      main = <SettingsView onDataCleared={dataCleared} />;
+      break;
+  }
+
+  return (
+    <div
+      className={`app ${narrow ? 'app-narrow' : 'app-wide'}`}
+      data-layout={narrow ? 'narrow' : 'wide'}
+    >
+      {!narrow && <Rail {...nav} />}
+      <main className="main" data-view={view}>
+        {main}
+      </main>
+      {narrow && <BottomBar {...nav} />}
+      {toastPath && <ExportToast path={toastPath} onClose={() => setToastPath(null)} />}
+    </div>
+  );
+}

@@ -1,0 +1,64 @@
+import { useTranslation } from 'react-i18next';
+import { isNavEnabled, NAV_ITEMS, type NavItem, type NavKey } from './navItems';
+
+interface Props {
+  active: NavKey;
+  hasDocument: boolean;
+  onSelect: (key: NavKey) => void;
+}
+
+function NavButton({
+  item,
+  active,
+  hasDocument,
+  onSelect,
+  withLabel,
+}: Props & {
+  item: NavItem;
+  withLabel: boolean;
+}) {
+  const { t } = useTranslation();
+  const enabled = isNavEnabled(item.key, hasDocument);
+  const label = t(item.labelKey);
+  return (
+    <button
+      type="button"
+      className={`nav-button${item.key === active ? ' nav-button-active' : ''}`}
+      data-nav={item.key}
+      title={label}
+      aria-label={label}
+      aria-current={item.key === active ? 'page' : undefined}
+      disabled={!enabled}
+      onClick={() => enabled && onSelect(item.key)}
+    >
+      <item.Icon />
+      {withLabel && <span className="nav-label">{label}</span>}
+    </button>
+  );
+}
+
+// Wide layout: the rail on the left, settings alone at its bottom.
+export function Rail(props: Props) {
+  const top = NAV_ITEMS.filter((i) => i.key !== 'settings');
+  const settings = NAV_ITEMS.find((i) => i.key === 'settings')!;
+  return (
+    <nav className="rail" data-testid="rail">
+      {top.map((item) => (
+        <NavButton key={item.key} item={item} withLabel={false} {...props} />
+      ))}
+      <div className="rail-spacer" />
+      <NavButton item={settings} withLabel={false} {...props} />
+    </nav>
+  );
+}
+
+// Narrow layout: all five entries in a bar fixed to the bottom.
+export function BottomBar(props: Props) {
+  return (
+    <nav className="bottom-bar" data-testid="bottom-bar">
+      {NAV_ITEMS.map((item) => (
+        <NavButton key={item.key} item={item} withLabel {...props} />
+      ))}
+    </nav>
+  );
+}

@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import {
+  acceptsChooser,
+  acceptsDrop,
+  bytesToBase64,
+  chooserFileType,
+  pathFileType,
+  usesFileInput,
+} from './rules';
+
+describe('upload file-type rules', () => {
+  it.each([
+    // name, type by path, accepted on drop, type by chooser, accepted by chooser
+    ['/home/a/contract.pdf', 'pdf', true, 'pdf', true],
+    ['/home/a/Report.PDF', 'pdf', true, 'pdf', true],
+    ['/home/a/lease.DocX', 'docx', true, 'docx', true],
+    ['/home/a/old.doc', 'doc', false, 'doc', true],
+    ['/home/a/scan.png', 'png', false, 'png', false],
+    ['/home/a/v1.2/notes.txt', 'txt', false, 'txt', false],
+    ['README', 'readme', false, 'readme', false],
+    ['/home/a/trailing.', 'pdf', true, '', false],
+    ['archive.tar.PDF', 'pdf', true, 'pdf', true],
+  ])('%s', (name, byPath, drop, byChooser, chooser) => {
+    expect(pathFileType(name)).toBe(byPath);
+    expect(acceptsDrop(pathFileType(name))).toBe(drop);
+    expect(chooserFileType(name)).toBe(byChooser);
+    expect(acceptsChooser(chooserFileType(name))).toBe(chooser);
+  });
+
+  it.each([
+    // inner width, transport has paths, uses the web file input
+    [1280, true, false],
+    [769, true, false],
+    [768, true, true],
+    [390, true, true],
+    [1280, false, true],
+  ])('width %i with paths %s uses the file input: %s', (width, paths, expected) => {
+    expect(usesFileInput(width, paths)).toBe(expected);
+  });
+});
+
+describe('bytesToBase64', () => {
+  it.each([
+    ['empty', new Uint8Array([])],
+    ['every byte value', Uint8Array.from({ length: 256 }, (_, i) => i)],
+    ['larger than one chunk', Uint8Array.from({ length: 100_003 }, (_, i) => (i * 7) % 256)],
+  ])('%s matches the standard alphabet', (_, bytes) => {
+    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
+  });
+});

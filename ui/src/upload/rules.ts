@@ -1,0 +1,43 @@
+// File-type rules of the three upload routes.
+
+function extensionOf(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return (dot < 0 ? name : name.slice(dot + 1)).toLowerCase();
+}
+
+// Drops and the dialog hand over paths; an empty type (a path ending in a point) counts as PDF,
+// and a path without any point passes on its whole lower-cased text.
+export function pathFileType(path: string): string {
+  return extensionOf(path) || 'pdf';
+}
+
+// The web file chooser hands over a file name; an empty type stays empty and is refused.
+export function chooserFileType(name: string): string {
+  return extensionOf(name);
+}
+
+export const DROP_TYPES = ['pdf', 'docx'];
+// "doc" is passed on so that the backend's own message explains why it is refused.
+export const CHOOSER_TYPES = ['pdf', 'docx', 'doc'];
+export const CHOOSER_ACCEPT = '.pdf,.docx,.doc';
+export const DIALOG_FILTERS = [{ name: 'Documents', extensions: ['pdf', 'docx'] }];
+
+export const acceptsDrop = (type: string) => DROP_TYPES.includes(type);
+export const acceptsChooser = (type: string) => CHOOSER_TYPES.includes(type);
+
+// The whole file as standard Base64, each byte taken as one character code. Chunked so that
+// large files do not overflow the argument list of fromCharCode.
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = '';
+  const chunk = 0x8000;
+  for (let i = 0; i < bytes.length; i += chunk) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
+  }
+  return btoa(binary);
+}
+
+// The chooser and the small-window click use the web view's own file input; so does a browser,
+// where the transport knows no file paths.
+export function usesFileInput(innerWidth: number, hasFilePaths: boolean): boolean {
+  return innerWidth <= 768 || !hasFilePaths;
+}
