@@ -1,0 +1,135 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { i18n as I18n } from 'i18next';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ModelStatus } from '../api/types';
+import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
+import { REDACTION_STYLE_KEY } from '../preferences';
+import { SettingsView } from './SettingsView';
+
+const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
+vi.mock('@bridge', () => ({ invoke: backend.invoke }));
+
+const idle: ModelStatus = {
+  available: false,
+  enabled: false,
+  downloading: false,
+  downloadProgress: 0,
+  loaded: false,
+  device: 'cpu',
+};
+
+let i18n: I18n;
+beforeEach(async () => {
+  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
+  i18n = await createI18n();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  backend.invoke.mockReset();
+  localStorage.clear();
+});
+
+const renderSettings = (onDataCleared = () => {}) =>
+  render(
+    <I18nextProvider i18n={i18n}>
+      <SettingsView onDataCleared={onDataCleared} />
+    </I18nextProvider>,
+  );
+
+const statusCalls = () => backend.invoke.mock.calls.filter(([c]) => c === 'llm_status').length;
+
+describe('model status polling', () => {
+  it('polls every second while downloading and stops once the download ends', async () => {
+    vi.useFakeTimers();
+    const statuses = [
+      { ...idle, downloading: true, downloadProgress: 0.1 },
+      { ...idle, downloading: true, downloadProgress: 0.5 },
+      { ...idle, available: true },
+    ];
+    backend.invoke.mockImplementation(async (command: string) =>
+      command === 'llm_status' ? (statuses.shift() ?? { ...idle, available: true }) : null,
+    );
+    renderSettings();
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(statusCalls()).toBe(1);
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('10');
+
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(statusCalls()).toBe(2);
+    expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('50');
+
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(statusCalls()).toBe(3);
+    expect(screen.queryByRole('progressbar')).toBeNull();
+    expect(screen.getByText('Model ready')).toBeTruthy();
+
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(statusCalls()).toBe(3);
+  });
+
+  it('never polls when no download runs', async () => {
+    vi.useFakeTimers();
+    backend.invoke.mockResolvedValue(idle);
+    renderSettings();
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(statusCalls()).toBe(1);
+    expect(screen.getByText('Model not downloaded')).toBeTruthy();
+  });
+
+  it('shows the load button again after a failed load', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    backend.invoke.mockImplementation(async (command: string) => {
+      if (command === 'llm_status') return { ...idle, available: true };
+      if (command === 'llm_load_model') throw 'Failed to load model: broken file';
+      return null;
+    });
+    renderSettings();
+    fireEvent.click(await screen.findByText('Load Model'));
+    expect(await screen.findByText('Load Model')).toBeTruthy();
+    expect(error).toHaveBeenCalledWith('Load failed:', 'Failed to load model: broken file');
+  });
+});
+
+describe('settings', () => {
+  it('stores the redaction style at once and shows its description', async () => {
+    backend.invoke.mockResolvedValue(idle);
+    renderSettings();
+    const select = screen.getByTestId('redaction-style') as HTMLSelectElement;
+    expect(select.value).toBe('black_bar');
+    expect(screen.getByText('Covers PII with solid black rectangles')).toBeTruthy();
+    fireEvent.change(select, { target: { value: 'text_replace' } });
+    expect(localStorage.getItem(REDACTION_STYLE_KEY)).toBe('text_replace');
+    expect(screen.getByText('Replaces PII with category labels like [NAME], [EMAIL]')).toBeTruthy();
+  });
+
+  it.each([
+    // confirmed, backend outcome, reset called, cleared, error shown
+    [false, null, false, false, null],
+    [true, null, true, true, null],
+    [true, 'DB reset failed: disk I/O error', true, false, 'DB reset failed: disk I/O error'],
+  ])(
+    'clear all: confirmed %s, failure %s',
+    async (confirmed, failure, resetCalled, cleared, shown) => {
+      vi.spyOn(window, 'confirm').mockReturnValue(confirmed);
+      backend.invoke.mockImplementation(async (command: string) => {
+        if (command === 'llm_status') return idle;
+        if (command === 'reset_app_data' && failure) throw failure;
+        return null;
+      });
+      const onDataCleared = vi.fn();
+      renderSettings(onDataCleared);
+      await act(async () => {
+        fireEvent.click(screen.getByTestId('clear-all'));
+      });
+      expect(window.confirm).toHaveBeenCalledWith(
+        'Delete all documents, their findings and clean copies from this device? This cannot be undone.',
+      );
+      expect(backend.invoke.mock.calls.some(([c]) => c === 'reset_app_data')).toBe(resetCalled);
+      expect(onDataCleared).toHaveBeenCalledTimes(cleared ? 1 : 0);
+      if (shown) expect(screen.getByText(shown)).toBeTruthy();
+    },
+  );
+});
