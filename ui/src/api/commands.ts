@@ -10,8 +10,7 @@ import type {
 
 // One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
 // rejects with the backend's error string unchanged.
-const call = <T>(command: string, args: Record<string, unknown> = {}) =>
-  invoke(command, args) as Promise<T>;
+const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke<T>(command, args);
 
 export const uploadDocument = (filePath: string, pageCount: number) =>
   call<string>('upload_document', { filePath, pageCount });

@@ -4,6 +4,7 @@ export type FileDropKind = 'enter' | 'over' | 'drop' | 'leave';
 export interface FileDropEvent {
   kind: FileDropKind;
   paths?: string[];
+  files?: File[];
 }
 export interface FileFilter {
   name: string;
@@ -12,7 +13,7 @@ export interface FileFilter {
 
 const missing = 'The application bridge is not part of this build';
 
-export function invoke(command: string, args?: Record<string, unknown>): Promise<unknown> {
+export function invoke<T>(command: string, args?: Record<string, unknown>): Promise<T> {
   void command;
   void args;
   return Promise.reject(missing);

@@ -61,53 +61,29 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
     [onDocumentReady],
   );
 
-  // In the window the shell reports drops with their paths; a browser gives only the files'
-  // contents, which go through the byte upload. Either way only PDF and DOCX are taken.
-  useEffect(() => {
-    const stop = (e: DragEvent) => e.preventDefault();
-    window.addEventListener('dragover', stop);
-    window.addEventListener('drop', stop);
-    if (hasFilePaths()) {
-      const unlisten = onFileDrop((event) => {
-        if (event.kind === 'enter' || event.kind === 'over') setDragging(true);
-        else if (event.kind === 'leave') setDragging(false);
-        else if (event.kind === 'drop') {
+  // The window reports drops with their paths; a browser has no paths and hands over the dropped
+  // files themselves, which go through the byte upload. Either way only PDF and DOCX are taken.
+  useEffect(
+    () =>
+      onFileDrop((event) => {
+        if (event.kind === 'enter' || event.kind === 'over') {
+          setDragging(true);
+        } else if (event.kind === 'leave') {
           setDragging(false);
-          const first = event.paths?.[0];
-          if (first && acceptsDrop(pathFileType(first))) void uploadPath(first);
+        } else {
+          setDragging(false);
+          const path = event.paths?.[0];
+          const file = event.files?.[0];
+          if (path !== undefined) {
+            if (acceptsDrop(pathFileType(path))) void uploadPath(path);
+          } else if (file) {
+            const fileType = chooserFileType(file.name);
+            if (acceptsDrop(fileType)) void uploadFile(file, fileType);
+          }
         }
-      });
-      return () => {
-        unlisten();
-        window.removeEventListener('dragover', stop);
-        window.removeEventListener('drop', stop);
-      };
-    }
-    const enter = () => setDragging(true);
-    const leave = (e: DragEvent) => {
-      // Leaving a child element also fires; only leaving the window counts.
-      if (!e.relatedTarget) setDragging(false);
-    };
-    const drop = (e: DragEvent) => {
-      setDragging(false);
-      const first = e.dataTransfer?.files[0];
-      if (!first) return;
-      const fileType = chooserFileType(first.name);
-      if (acceptsDrop(fileType)) void uploadFile(first, fileType);
-    };
-    window.addEventListener('dragenter', enter);
-    window.addEventListener('dragover', enter);
-    window.addEventListener('dragleave', leave);
-    window.addEventListener('drop', drop);
-    return () => {
-      window.removeEventListener('dragover', stop);
-      window.removeEventListener('drop', stop);
-      window.removeEventListener('dragenter', enter);
-      window.removeEventListener('dragover', enter);
-      window.removeEventListener('dragleave', leave);
-      window.removeEventListener('drop', drop);
-    };
-  }, [uploadPath, uploadFile]);
+      }),
+    [uploadPath, uploadFile],
+  );
 
   const onClick = async () => {
     if (busy) return;
