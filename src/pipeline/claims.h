@@ -1,0 +1,45 @@
+#pragma once
+// The byte ranges already reported on one page. Two ranges [a, b) and [c, d) intersect when
+// a < d and c < b; a layer drops every candidate that intersects a claimed range. Look-ups
+// are logarithmic so pages with thousands of findings stay linear overall.
+
+#include <cstddef>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace veldra::pipeline {
+
+class Claims {
+ public:
+  bool intersects(std::size_t start, std::size_t end) const {
+    // Non-empty claims are kept merged and disjoint, so only the last one starting before
+    // `end` can reach past `start`.
+    auto it = ranges_.lower_bound(end);
+    if (it != ranges_.begin() && std::prev(it)->second > start) return true;
+    // An empty claim [p, p) intersects exactly when start < p < end.
+    auto p = points_.upper_bound(start);
+    return p != points_.end() && *p < end;
+  }
+
+  void add(std::size_t start, std::size_t end) {
+    if (start >= end) {
+      if (start == end) points_.insert(start);
+      return;
+    }
+    auto it = ranges_.upper_bound(start);
+    if (it != ranges_.begin() && std::prev(it)->second >= start) --it;
+    while (it != ranges_.end() && it->first <= end) {
+      if (it->first < start) start = it->first;
+      if (it->second > end) end = it->second;
+      it = ranges_.erase(it);
+    }
+    ranges_.emplace(start, end);
+  }
+
+ private:
+  std::map<std::size_t, std::size_t> ranges_;
+  std::set<std::size_t> points_;
+};
+
+}  // namespace veldra::pipeline

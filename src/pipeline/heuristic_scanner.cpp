@@ -1,0 +1,507 @@
+#include "pipeline/heuristic_scanner.h"
+
+#include <array>
+#include <string>
+#include <unordered_set>
+
+#include "pipeline/claims.h"
+#include "pipeline/unicode.h"
+#include "pipeline/unicode_regex.h"
+
+namespace veldra::pipeline {
+namespace {
+
+using WordSet = std::unordered_set<std::string_view>;
+
+constexpr std::string_view kH1 =
+    R"re(([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+),\s*(?:Manager|Shareholder|Member|Director|Officer|President|Secretary|Treasurer|Partner|Attorney|Counsel|Agent|Trustee|Executor|Administrator|Signatory|Authorized\s+Representative|Diretor|Gerente|Presidente|Sócio|Administrador|Procurador|Representante\s+Legal))re";
+constexpr std::string_view kH2 =
+    R"re(([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+)\s*[–—\-]\s*\d+(?:\.\d+)?%)re";
+constexpr std::string_view kH3 =
+    R"re((?m)^.*?([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+))re";
+constexpr std::string_view kH4 =
+    R"re(\b((?:[A-ZÀ-Ú][A-Za-zà-ÿ]*(?:[ ]+(?:de|da|do|dos|das|e|y)?[ ]*[A-ZÀ-Ú][A-Za-zà-ÿ]*)*))[ ]+(LLC|Inc\.?|Corp\.?|Corporation|Ltd\.?|Limited|LLP|LP|PLC|GmbH|S\.?A\.?|SARL|AG|BV|NV|Pty|Co\.?|LTDA\.?|Ltda\.?|EIRELI|ME|EPP|S/?S|Cia\.?)\b)re";
+constexpr std::string_view kH5 =
+    R"re((?:of|by|to|from|with|and|é)\s+((?:[A-ZÀ-Ú][A-Za-zà-ÿ]*(?:\s+(?:de|da|do|dos|das|e|y)?\s*[A-ZÀ-Ú][A-Za-zà-ÿ]*)*)\s+(?:LLC|Inc\.?|Corp\.?|Corporation|Ltd\.?|Limited|LLP|LP|LTDA\.?|Ltda\.?|EIRELI|ME|EPP)))re";
+constexpr std::string_view kH6 =
+    R"re(((?:[A-Z][A-Za-z]*(?:[ ]+[A-Z][A-Za-z]*)*[ ]+(?:LLC|Inc\.?|Corp\.?|Ltd\.?)?))\s*[–—\-]\s*\d+(?:\.\d+)?%)re";
+constexpr std::string_view kH7 =
+    R"re((?:representad[ao]|firmad[ao])(?:\s+(?:por|pelo|pela))(?:\s+(?:seu|sua|seus|suas))?\s+(?:sócio|sócia|diretor|diretora|administrador|administradora|procurador|procuradora|gerente|representante)?\s*([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*)+))re";
+constexpr std::string_view kH8 =
+    R"re((?:na|à|na\s+)?((?:Rua|Alameda|Avenida|Av\.?|Travessa|Praça|Estrada|Rodovia)\s+[A-ZÀ-Ú][A-Za-zà-ÿ]+(?:[\s,]+[A-Za-zà-ÿ0-9]+)*,\s*(?:n[°ºo]?\s*)?\d+(?:\s*[,/]\s*[A-Za-zà-ÿ0-9\s]+)*))re";
+
+const WordSet& stop_phrases() {
+  static const WordSet set = {
+      "Amendment No",
+      "Amended And",
+      "Annual Income",
+      "Bank Account",
+      "Banker Fee",
+      "Capital Contribution",
+      "Case Reference",
+      "Closing Consideration",
+      "Company Agreement",
+      "Court File",
+      "Credit Card",
+      "Earn Out",
+      "Emergency Contact",
+      "Employment Information",
+      "Financial Information",
+      "Full Satisfaction",
+      "General Release",
+      "Limited Liability",
+      "Medical Record",
+      "Miscellaneous Except",
+      "Net Proceeds",
+      "Oak Street",
+      "Restated Limited",
+      "Side Agreements",
+      "Social Security",
+      "Tax Treatment",
+      "Transaction Costs",
+      "Witness Whereof",
+      "Client Intake Form",
+      "Court File Number",
+      "Distribution Of Transaction",
+      "Social Security Number",
+      "Medical Record Number",
+      "Cadastro Nacional",
+      "Pessoas Jurídicas",
+      "Objeto Do Contrato",
+      "Prazo Do Contrato",
+      "Cidade De",
+      "Estado De",
+      "Vila Santa",
+  };
+  return set;
+}
+
+const WordSet& stop_words() {
+  static const WordSet set = {
+      "The",
+      "This",
+      "That",
+      "These",
+      "Those",
+      "Which",
+      "What",
+      "When",
+      "Where",
+      "While",
+      "With",
+      "From",
+      "Into",
+      "Upon",
+      "After",
+      "Before",
+      "Between",
+      "Under",
+      "Over",
+      "About",
+      "Each",
+      "All",
+      "Any",
+      "Such",
+      "Every",
+      "Both",
+      "Some",
+      "Most",
+      "Many",
+      "Other",
+      "Another",
+      "Several",
+      "Few",
+      "Following",
+      "Including",
+      "Except",
+      "Without",
+      "Amendment",
+      "Amended",
+      "Restated",
+      "Limited",
+      "Liability",
+      "Company",
+      "Agreement",
+      "Recitals",
+      "Whereas",
+      "Transaction",
+      "Closing",
+      "Consideration",
+      "Proceeds",
+      "Members",
+      "Section",
+      "Article",
+      "Pursuant",
+      "Herein",
+      "Thereof",
+      "General",
+      "Release",
+      "Representation",
+      "Satisfaction",
+      "Capital",
+      "Contribution",
+      "Tax",
+      "Treatment",
+      "Miscellaneous",
+      "Witness",
+      "Whereof",
+      "State",
+      "Federal",
+      "United",
+      "States",
+      "Distribution",
+      "Costs",
+      "Investment",
+      "Payment",
+      "Prior",
+      "Financial",
+      "Information",
+      "Employment",
+      "Emergency",
+      "Contact",
+      "Credit",
+      "Card",
+      "Account",
+      "Bank",
+      "Record",
+      "Medical",
+      "Social",
+      "Security",
+      "Number",
+      "Court",
+      "File",
+      "Case",
+      "Reference",
+      "Annual",
+      "Income",
+      "Street",
+      "Avenue",
+      "Road",
+      "Boulevard",
+      "Drive",
+      "Lane",
+      "Plaza",
+      "Rua",
+      "Alameda",
+      "Avenida",
+      "Travessa",
+      "Praça",
+      "Estrada",
+      "Rodovia",
+      "Vila",
+      "Bairro",
+      "Jardim",
+      "Parque",
+      "Centro",
+      "Not",
+      "For",
+      "Avoidance",
+      "Doubt",
+      "Exhibit",
+      "Schedule",
+      "Appendix",
+      "Annex",
+      "Name",
+      "Date",
+      "Contrato",
+      "Contratante",
+      "Contratada",
+      "Contratado",
+      "Cláusula",
+      "Objeto",
+      "Prazo",
+      "Presente",
+      "Serviços",
+      "Cadastro",
+      "Nacional",
+      "Pessoas",
+      "Jurídicas",
+      "Cidade",
+      "Estado",
+      "Sede",
+      "Inscrita",
+      "Inscrito",
+  };
+  return set;
+}
+
+const WordSet& company_suffixes() {
+  static const WordSet set = {
+      "LLC", "Inc", "Inc.", "Corp", "Corp.", "Corporation", "Ltd",  "Ltd.",  "Limited",
+      "LLP", "LP",  "PLC",  "GmbH", "SA",    "S.A.",        "SARL", "AG",    "BV",
+      "NV",  "Pty", "Co",   "Co.",  "LTDA",  "LTDA.",       "Ltda", "Ltda.", "EIRELI",
+      "ME",  "EPP", "S/S",  "SS",   "Cia",   "Cia.",
+  };
+  return set;
+}
+
+const WordSet& company_words() {
+  static const WordSet set = {
+      "Industries", "Enterprises", "Holdings",     "Ventures",      "Partners",
+      "Associates", "Solutions",   "Technologies", "Services",      "Consulting",
+      "Advisors",   "Systems",     "Networks",     "International", "Global",
+  };
+  return set;
+}
+
+constexpr std::array<std::string_view, 12> kParticles = {"de",  "da",  "do", "dos", "das", "van",
+                                                         "von", "del", "di", "el",  "la",  "le"};
+
+constexpr std::array<std::string_view, 28> kBlockedPhrases = {
+    "limited liability",
+    "company agreement",
+    "amended and",
+    "closing consideration",
+    "earn out",
+    "net proceeds",
+    "transaction cost",
+    "general release",
+    "tax treatment",
+    "capital contribution",
+    "side agreement",
+    "witness whereof",
+    "authorized representative",
+    "amendment no",
+    "full satisfaction",
+    "file number",
+    "record number",
+    "security number",
+    "intake form",
+    "objeto do contrato",
+    "prazo do contrato",
+    "cadastro nacional",
+    "pessoas jurídicas",
+    "prestação de serviços",
+    "contrato de",
+    "gestão personalizada",
+    "cidade de são paulo",
+    "estado de são paulo",
+};
+
+constexpr std::array<std::string_view, 37> kContextKeywords = {
+    "Member",      "Shareholder", "Manager",    "Director",   "Officer",  "by:",
+    "By:",         "Signed by",   "signed by",  "DocuSigned", "Name:",    "name:",
+    "between",     "among",       "party",      "Party",      "executed", "Executed",
+    "undersigned", "behalf",      "Signature",  "signature",  "witness",  "Witness",
+    "representad", "sócio",       "sócia",      "diretor",    "diretora", "administrador",
+    "procurador",  "assinatura",  "testemunha", "entre",      "partes",   "contratante",
+    "contratad",
+};
+
+constexpr std::size_t kContextWindow = 80;
+
+bool has_line_break(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool is_particle(std::string_view word) {
+  const std::string lower = unicode::to_lower(word);
+  for (std::string_view p : kParticles) {
+    if (lower == p) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> words_without_particles(std::string_view candidate) {
+  std::vector<std::string_view> out;
+  for (std::string_view w : unicode::split_words(candidate)) {
+    if (!is_particle(w)) out.push_back(w);
+  }
+  return out;
+}
+
+bool any_word_in(std::string_view candidate, const WordSet& set) {
+  for (std::string_view w : unicode::split_words(candidate)) {
+    if (set.contains(w)) return true;
+  }
+  return false;
+}
+
+bool is_capital(char32_t c) { return (c >= 'A' && c <= 'Z') || unicode::is_uppercase(c); }
+bool is_small(char32_t c) { return (c >= 'a' && c <= 'z') || unicode::is_lowercase(c); }
+
+// At least two bytes and a capital first character; with `strict`, the rest only small
+// letters, hyphens and apostrophes.
+bool name_shaped(std::string_view word, bool strict) {
+  if (word.size() < 2) return false;
+  std::size_t len;
+  if (!is_capital(unicode::decode(word, 0, &len))) return false;
+  if (!strict) return true;
+  for (std::size_t i = len; i < word.size(); i += len) {
+    char32_t c = unicode::decode(word, i, &len);
+    if (!is_small(c) && c != '-' && c != '\'') return false;
+  }
+  return true;
+}
+
+bool names_shaped(const std::vector<std::string_view>& words, bool strict) {
+  if (words.size() < 2) return false;
+  for (std::string_view w : words) {
+    if (!name_shaped(w, strict)) return false;
+  }
+  return true;
+}
+
+bool contains_keyword(std::string_view window) {
+  for (std::string_view k : kContextKeywords) {
+    if (window.find(k) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// A context keyword within 80 bytes before `start` or after `end`; window edges that fall
+// inside a character move inward to the next boundary.
+bool has_context(std::string_view text, std::size_t start, std::size_t end) {
+  const std::size_t before_from =
+      unicode::ceil_boundary(text, start > kContextWindow ? start - kContextWindow : 0);
+  if (before_from < start && contains_keyword(text.substr(before_from, start - before_from))) {
+    return true;
+  }
+  const std::size_t after_to =
+      unicode::floor_boundary(text, std::min(text.size(), end + kContextWindow));
+  return after_to > end && contains_keyword(text.substr(end, after_to - end));
+}
+
+// Group 1 trimmed: the range starts where the group starts and is as long as the trimmed
+// text (the expressions that use this never begin a group with white space).
+std::pair<std::size_t, std::size_t> trimmed_range(const UnicodeRegex::Match& m) {
+  const Span g = m.span(1);
+  const std::string_view t = unicode::trim(m.text(1));
+  return {g.start, g.start + t.size()};
+}
+
+bool lower_contains_any(std::string_view candidate,
+                        std::initializer_list<std::string_view> needles) {
+  const std::string lower = unicode::to_lower(candidate);
+  for (std::string_view n : needles) {
+    if (lower.find(n) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& HeuristicScanner::expressions() {
+  static const std::vector<std::string_view> list = {kH1, kH2, kH3, kH4, kH5, kH6, kH7, kH8};
+  return list;
+}
+
+HeuristicScanner::HeuristicScanner() {
+  for (std::string_view e : expressions()) h_.push_back(fixed_regex(e));
+  // Build the sets now rather than during the first scan.
+  stop_phrases();
+  stop_words();
+  company_suffixes();
+  company_words();
+}
+
+HeuristicScanner::~HeuristicScanner() = default;
+
+bool HeuristicScanner::is_stop_phrase(std::string_view candidate) const {
+  if (stop_phrases().contains(candidate)) return true;
+  const std::vector<std::string_view> words = unicode::split_words(candidate);
+  if (words.empty()) return true;
+  bool all_stop = !stop_words().empty();
+  for (std::string_view w : words) all_stop = all_stop && stop_words().contains(w);
+  if (all_stop) return true;
+  const std::string lower = unicode::to_lower(candidate);
+  for (std::string_view p : kBlockedPhrases) {
+    if (lower.find(p) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, std::size_t end,
+                                      std::uint32_t page, double confidence,
+                                      std::vector<PiiEntity>& out, Claims& claimed) const {
+  const std::string_view candidate = text.substr(start, end - start);
+  if (has_line_break(candidate)) return false;
+  if (claimed.intersects(start, end)) return false;
+  if (is_stop_phrase(candidate)) return false;
+  if (any_word_in(candidate, company_suffixes())) return false;
+  if (!names_shaped(words_without_particles(candidate), /*strict=*/false)) return false;
+  claimed.add(start, end);
+  out.push_back(
+      make_entity(text, start, end, PiiCategory::PersonName, confidence, kLayerHeuristic, page));
+  return true;
+}
+
+bool HeuristicScanner::maybe_add_entity(std::string_view text, std::size_t start, std::size_t end,
+                                        std::uint32_t page, PiiCategory category, double confidence,
+                                        std::vector<PiiEntity>& out, Claims& claimed) const {
+  const std::string_view candidate = text.substr(start, end - start);
+  if (has_line_break(candidate)) return false;
+  const std::string lower = unicode::to_lower(candidate);
+  if (lower.find("restated") != std::string::npos || lower.find("amended") != std::string::npos ||
+      lower.find("agreement") != std::string::npos || lower.starts_with("liability")) {
+    return false;
+  }
+  if (claimed.intersects(start, end)) return false;
+  claimed.add(start, end);
+  out.push_back(make_entity(text, start, end, category, confidence, kLayerHeuristic, page));
+  return true;
+}
+
+std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32_t page,
+                                              const std::vector<ClaimedRange>& claimed_in) const {
+  Claims claimed;
+  for (const auto& [s, e] : claimed_in) claimed.add(s, e);
+  std::vector<PiiEntity> out;
+  const UnicodeRegex &h1 = *h_[0], &h2 = *h_[1], &h3 = *h_[2], &h4 = *h_[3], &h5 = *h_[4],
+                     &h6 = *h_[5], &h7 = *h_[6], &h8 = *h_[7];
+
+  // 1. Companies with a legal form: name and suffix together.
+  h4.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    const std::size_t start = m.span(1).start, end = m.span(2).end;
+    if (end - start < 4) return;
+    maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
+  });
+  // 2. Owner lines with a percentage: only when the name carries a legal form.
+  h6.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    const auto [start, end] = trimmed_range(m);
+    if (any_word_in(text.substr(start, end - start), company_suffixes())) {
+      maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
+    }
+  });
+  // 3. Companies after a preposition.
+  h5.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    if (lower_contains_any(m.text(1), {"restated", "amended", "liability", "agreement"})) return;
+    const Span g = m.span(1);
+    maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);
+  });
+  // 4.-6. Names followed by a role, by a percentage, or after a representation clause.
+  const std::pair<const UnicodeRegex*, double> name_passes[] = {
+      {&h1, 0.92}, {&h2, 0.9}, {&h7, 0.92}};
+  for (const auto& [re, confidence] : name_passes) {
+    re->for_each_match(text, [&](const UnicodeRegex::Match& m) {
+      const Span g = m.span(1);
+      maybe_add_name(text, g.start, g.end, page, confidence, out, claimed);
+    });
+  }
+  // 7. Street addresses.
+  h8.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = m.span(1);
+    maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
+  });
+  // 8. The first run of capitalised words on each line.
+  h3.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = m.span(1);
+    const auto [start, end] = trimmed_range(m);
+    if (claimed.intersects(g.start, g.end)) return;
+    const std::string_view candidate = text.substr(start, end - start);
+    if (any_word_in(candidate, company_suffixes()) || any_word_in(candidate, company_words())) {
+      maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.8, out, claimed);
+      return;
+    }
+    const std::vector<std::string_view> words = words_without_particles(candidate);
+    if (!names_shaped(words, /*strict=*/true)) return;
+    bool has_stop_word = false;
+    for (std::string_view w : words) has_stop_word = has_stop_word || stop_words().contains(w);
+    const bool accepted =
+        has_stop_word ? has_context(text, start, end) : !is_stop_phrase(candidate);
+    if (accepted) maybe_add_name(text, start, end, page, 0.75, out, claimed);
+  });
+  return out;
+}
+
+}  // namespace veldra::pipeline

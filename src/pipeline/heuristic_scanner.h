@@ -1,0 +1,55 @@
+#pragma once
+// HeuristicScanner is the second detection layer: person names, company names and
+// Brazilian street addresses in English and Portuguese contract text, which fixed patterns
+// cannot tell from ordinary capitalised words. Eight capture expressions find candidates;
+// word sets, a phrase blocklist, a name-shape test and an 80-byte context window around
+// line-start candidates decide which are kept.
+//
+// A scan runs eight passes in a fixed order; each finding claims its range for every later
+// pass, and no finding ever intersects a range the caller claimed. The scanner is immutable
+// and may be shared.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "pipeline/types.h"
+
+namespace veldra::pipeline {
+
+class Claims;
+class UnicodeRegex;
+
+using ClaimedRange = std::pair<std::size_t, std::size_t>;
+
+class HeuristicScanner {
+ public:
+  HeuristicScanner();
+  ~HeuristicScanner();
+
+  // Findings in discovery order (pass by pass), not sorted. `claimed` is not changed.
+  std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
+                              const std::vector<ClaimedRange>& claimed) const;
+
+  // A whole stop phrase, no words at all, only stop words, or a blocked phrase inside.
+  bool is_stop_phrase(std::string_view candidate) const;
+
+  // Appends at most one PersonName for text[start, end) and claims it.
+  bool maybe_add_name(std::string_view text, std::size_t start, std::size_t end, std::uint32_t page,
+                      double confidence, std::vector<PiiEntity>& out, Claims& claimed) const;
+  // Appends at most one entity of `category` for text[start, end) and claims it.
+  bool maybe_add_entity(std::string_view text, std::size_t start, std::size_t end,
+                        std::uint32_t page, PiiCategory category, double confidence,
+                        std::vector<PiiEntity>& out, Claims& claimed) const;
+
+  // The expressions H1 to H8 as written, for inspection.
+  static const std::vector<std::string_view>& expressions();
+
+ private:
+  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // h_[0] is H1
+};
+
+}  // namespace veldra::pipeline

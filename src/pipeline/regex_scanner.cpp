@@ -1,0 +1,57 @@
+#include "pipeline/regex_scanner.h"
+
+#include <algorithm>
+
+#include "pipeline/claims.h"
+
+namespace veldra::pipeline {
+
+RegexScanner::RegexScanner(const std::vector<std::string>& jurisdictions)
+    : patterns_(patterns::global_patterns()) {
+  for (const std::string& code : jurisdictions) {
+    std::vector<PatternDef> pack;
+    if (code == "us") {
+      pack = patterns::us_patterns();
+    } else if (code == "eu") {
+      pack = patterns::eu_patterns();
+    } else if (code == "br") {
+      pack = patterns::br_patterns();
+    } else if (code == "de") {
+      pack = patterns::de_patterns();
+    }
+    patterns_.insert(patterns_.end(), pack.begin(), pack.end());
+  }
+  std::stable_sort(
+      patterns_.begin(), patterns_.end(),
+      [](const PatternDef& a, const PatternDef& b) { return a.priority > b.priority; });
+}
+
+namespace {
+
+std::size_t ascii_digits(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+}  // namespace
+
+std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t page) const {
+  std::vector<PiiEntity> found;
+  Claims claimed;
+  for (const PatternDef& row : patterns_) {
+    row.regex->for_each_match(text, [&](const UnicodeRegex::Match& m) {
+      const Span s = m.span(0);
+      if (s.end - s.start < 3) return;
+      if (row.category == PiiCategory::PhoneNumber && ascii_digits(m.text(0)) < 7) return;
+      if (claimed.intersects(s.start, s.end)) return;
+      claimed.add(s.start, s.end);
+      found.push_back(make_entity(text, s.start, s.end, row.category, 0.95, kLayerRegex, page));
+    });
+  }
+  std::stable_sort(found.begin(), found.end(), [](const PiiEntity& a, const PiiEntity& b) {
+    return a.start_offset < b.start_offset;
+  });
+  return found;
+}
+
+}  // namespace veldra::pipeline

@@ -1,0 +1,112 @@
+#pragma once
+// UnicodeRegex runs a detection pattern, written in the common linear-time syntax, with the
+// Unicode meaning of its classes on RE2, whose own \d, \s and \b are ASCII-only:
+//   \d  any character of general category Nd;
+//   \s  any character with the White_Space property;
+//   \b  a boundary between a word character (unicode::is_word) and a non-word character or
+//       either end of the text.
+// The stored pattern text is kept as written and translated once at compile time: \d and \s
+// become explicit code-point classes; a \b at either end of the pattern becomes one consumed
+// character of context (or the text's edge) outside the reported match, and every capture
+// group becomes a pair of empty position markers so the reported spans exclude that context.
+// Where the character next to a \b may be a word character or not (a suffix ending in an
+// optional dot, a class such as À-Ú that holds ×), the translation splits the alternatives
+// so that each branch knows which kind of context it needs. Leftmost-first alternation and
+// the left-to-right, non-overlapping succession of matches are preserved, and RE2 keeps
+// matching linear in the text length.
+//
+// A compiled UnicodeRegex is immutable and may be shared between threads.
+
+#include <cstddef>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+
+namespace veldra::pipeline {
+
+struct Span {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+
+class UnicodeRegex {
+ public:
+  // Translates and compiles `pattern`; fails on syntax the translation does not cover (a \b
+  // anywhere but at an end of the pattern, back-references, look-around).
+  static std::expected<std::unique_ptr<UnicodeRegex>, std::string> compile(
+      std::string_view pattern);
+
+  ~UnicodeRegex();
+  UnicodeRegex(const UnicodeRegex&) = delete;
+  UnicodeRegex& operator=(const UnicodeRegex&) = delete;
+
+  // The groups of one match: group 0 is the whole match, 1.. the pattern's capture groups.
+  class Match {
+   public:
+    // False when the group did not take part in the match.
+    bool matched(int group) const;
+    Span span(int group) const;
+    std::string_view text(int group) const;
+
+   private:
+    friend class UnicodeRegex;
+    const UnicodeRegex* re_ = nullptr;
+    std::string_view subject_;
+    std::vector<std::string_view> raw_;
+    std::size_t position(const std::vector<int>& indexes, bool* found) const;
+  };
+
+  // Calls `visit` for every successive non-overlapping match in `text`, left to right.
+  template <class Visit>
+  void for_each_match(std::string_view text, Visit&& visit) const {
+    Match m;
+    std::size_t pos = 0;
+    while (next_match(text, pos, m)) {
+      visit(static_cast<const Match&>(m));
+      const Span whole = m.span(0);
+      if (whole.end > whole.start) {
+        pos = whole.end;
+      } else if (whole.end < text.size()) {
+        pos = next_after_empty(text, whole.end);
+      } else {
+        break;
+      }
+    }
+  }
+
+  int group_count() const { return groups_; }
+  // The RE2 form the pattern was translated into.
+  const std::string& translated() const { return translated_; }
+
+ private:
+  UnicodeRegex() = default;
+  bool next_match(std::string_view text, std::size_t pos, Match& m) const;
+  static std::size_t next_after_empty(std::string_view text, std::size_t pos);
+
+  std::unique_ptr<re2::RE2> re_;
+  std::string translated_;
+  int groups_ = 0;
+  int re2_groups_ = 0;
+  bool lookbehind_ = false;  // the match is preceded by one consumed character of context
+  bool whole_by_markers_ = false;
+  // For each group: the RE2 capture indexes of its start and end markers; the first one that
+  // took part gives the position.
+  std::vector<std::vector<int>> starts_, ends_;
+};
+
+}  // namespace veldra::pipeline
+
+namespace veldra::pipeline {
+
+// The compiled form of one of the product's fixed patterns, built on first use and shared
+// read-only by every scanner in the process. A fixed pattern that does not compile is a
+// programming error and stops the process with the reason.
+std::shared_ptr<const UnicodeRegex> fixed_regex(std::string_view pattern);
+
+}  // namespace veldra::pipeline
