@@ -85,14 +85,14 @@ TEST(RegexScanner, PackOrderFollowsPriorityThenAppendOrder) {
       {C::MonetaryAmount, 8}, {C::Date, 8},        {C::Date, 7},
       {C::Address, 7},        {C::PhoneNumber, 5}, {C::PhoneNumber, 5},
   };
+  const RegexScanner scanner(all_jurisdictions());
   std::vector<std::pair<C, int>> got;
-  for (const PatternDef& row : RegexScanner(all_jurisdictions()).patterns()) {
+  for (const PatternDef& row : scanner.patterns()) {
     got.emplace_back(row.category, row.priority);
   }
   EXPECT_EQ(got, want);
   // The eu row comes before the br rows: its TaxId sits between the us and br rows.
-  const auto& rows = RegexScanner(all_jurisdictions()).patterns();
-  EXPECT_EQ(rows[7].source, R"(\b[A-Z]{2}\d{8,12}\b)");
+  EXPECT_EQ(scanner.patterns()[7].source, R"(\b[A-Z]{2}\d{8,12}\b)");
 }
 
 TEST(RegexScanner, JurisdictionCodesAreExactAndRepeatable) {
