@@ -245,7 +245,8 @@ struct Metaspace {
       at = hit + 1;
     }
     bool prefixed = s.starts_with(replacement);
-    if (!prefixed && (prepend == kAlways || (prepend == kFirst && piece.at_start))) {
+    // Like the reference implementation, an empty piece gets no prefix and vanishes.
+    if (!s.empty() && !prefixed && (prepend == kAlways || (prepend == kFirst && piece.at_start))) {
       s.insert(0, replacement);
     }
     if (!split) {
