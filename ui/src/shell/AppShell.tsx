@@ -63,10 +63,10 @@ export function AppShell() {
       );
       break;
     case 'history':
-      main = <HistoryView />;
+      main = <HistoryView narrow={narrow} onOpenDocument={openDocument} />;
       break;
     case 'entities':
-      main = <SensitiveDataView />;
+      main = <SensitiveDataView onOpenDocument={openDocument} />;
       break;
     case 'settings':
       main = <SettingsView onDataCleared={dataCleared} />;

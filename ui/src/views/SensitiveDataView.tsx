@@ -1,14 +1,297 @@
+import { useMemo, useState } from 'react';
+import './lists.css';
 import { useTranslation } from 'react-i18next';
+import type { DocumentRow, EntitySummary } from '../api/types';
+import { categoryColor, categoryLabel } from '../display/categories';
+import { formatDate } from '../display/dates';
+import {
+  ALL,
+  categoryBreakdown,
+  INITIAL_SORT,
+  isHighRisk,
+  nextSort,
+  RECENT_LIMIT,
+  recentStatusColors,
+  type SortKey,
+  type SortState,
+  sortMark,
+  summaryFigures,
+  toggleFilter,
+  visibleRows,
+} from '../overview/overview';
+import { useOverviewData } from '../overview/useOverviewData';
 
-// The figures, category breakdown, entity table and recent documents take this place.
-export function SensitiveDataView() {
+interface Props {
+  onOpenDocument: (id: string, fileType: string) => void;
+}
+
+export function SensitiveDataView({ onOpenDocument }: Props) {
   const { t } = useTranslation();
+  const { entities, documents, loading } = useOverviewData();
+  const [search, setSearch] = useState('');
+  const [filter, setFilter] = useState(ALL);
+  const [sort, setSort] = useState<SortState>(INITIAL_SORT);
+
+  const figures = useMemo(() => summaryFigures(entities, documents), [entities, documents]);
+  const breakdown = useMemo(() => categoryBreakdown(entities), [entities]);
+  const rows = useMemo(
+    () => visibleRows(entities, filter, search, sort),
+    [entities, filter, search, sort],
+  );
+
+  let table: React.ReactNode;
+  if (loading) {
+    table = <div className="muted">{t('entities.loading')}</div>;
+  } else if (rows.length === 0) {
+    table = (
+      <div className="muted overview-empty" data-testid="entities-empty">
+        {t(entities.length === 0 ? 'entities.emptyNoData' : 'entities.emptyNoMatch')}
+      </div>
+    );
+  } else {
+    table = (
+      <EntityTable
+        rows={rows}
+        total={entities.length}
+        sort={sort}
+        onSort={(key) => setSort((s) => nextSort(s, key))}
+      />
+    );
+  }
+
   return (
     <div className="view-scroll">
       <div className="column column-widest" data-testid="entities-view">
-        <h1 className="view-title">{t('entities.title')}</h1>
-        <p className="muted">{t('entities.subtitle')}</p>
+        <div>
+          <h1 className="view-title">{t('entities.title')}</h1>
+          <p className="muted overview-subtitle">{t('entities.subtitle')}</p>
+        </div>
+
+        <div className="figures">
+          <Figure
+            name="documents"
+            value={figures.documentsProcessed}
+            label={t('entities.documentsProcessed')}
+            color="#111827"
+          />
+          <Figure
+            name="unique"
+            value={figures.uniqueEntities}
+            label={t('entities.uniqueEntities')}
+            color="#2563EB"
+          />
+          <Figure
+            name="occurrences"
+            value={figures.totalOccurrences}
+            label={t('entities.totalOccurrences')}
+            color="#D97706"
+          />
+          <Figure
+            name="high-risk"
+            value={figures.highRiskItems}
+            label={t('entities.highRiskItems')}
+            color="#DC2626"
+          />
+        </div>
+
+        {breakdown.length > 0 && (
+          <section className="card" data-testid="category-breakdown">
+            <h2 className="card-title">{t('entities.categoryBreakdown')}</h2>
+            <div className="filter-chips">
+              {breakdown.map(({ category, occurrences }) => (
+                <button
+                  key={category}
+                  type="button"
+                  className={`filter-chip${filter === category ? ' filter-chip-active' : ''}`}
+                  data-category={category}
+                  aria-pressed={filter === category}
+                  onClick={() => setFilter((f) => toggleFilter(f, category))}
+                >
+                  <span className="category-dot" style={{ background: categoryColor(category) }} />
+                  {categoryLabel(category, t)} ({occurrences})
+                </button>
+              ))}
+              {filter !== ALL && (
+                <button
+                  type="button"
+                  className="filter-chip filter-chip-clear"
+                  data-testid="clear-filter"
+                  onClick={() => setFilter(ALL)}
+                >
+                  {t('entities.clearFilter')}
+                </button>
+              )}
+            </div>
+          </section>
+        )}
+
+        <section className="card">
+          <input
+            type="search"
+            className="search-field"
+            data-testid="entities-search"
+            placeholder={t('entities.searchEntities')}
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+          />
+          {table}
+        </section>
+
+        {documents.length > 0 && (
+          <RecentDocuments documents={documents} onOpenDocument={onOpenDocument} />
+        )}
       </div>
     </div>
+  );
+}
+
+function Figure({
+  name,
+  value,
+  label,
+  color,
+}: {
+  name: string;
+  value: number;
+  label: string;
+  color: string;
+}) {
+  return (
+    <div className="card figure" data-figure={name}>
+      <div className="figure-value" style={{ color }}>
+        {value}
+      </div>
+      <div className="figure-label">{label}</div>
+    </div>
+  );
+}
+
+const COLUMNS: { key: SortKey; label: string; numeric: boolean }[] = [
+  { key: 'text', label: 'entities.entity', numeric: false },
+  { key: 'category', label: 'entities.category', numeric: false },
+  { key: 'occurrences', label: 'entities.occurrences', numeric: true },
+  { key: 'documents', label: 'entities.documents', numeric: true },
+];
+
+function EntityTable({
+  rows,
+  total,
+  sort,
+  onSort,
+}: {
+  rows: EntitySummary[];
+  total: number;
+  sort: SortState;
+  onSort: (key: SortKey) => void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <div className="table-scroll">
+        <table className="data-table" data-testid="entities-table">
+          <thead>
+            <tr>
+              {COLUMNS.map(({ key, label, numeric }) => (
+                <th
+                  key={key}
+                  className={numeric ? 'align-right' : undefined}
+                  aria-sort={
+                    sort.key === key
+                      ? sort.direction === 'asc'
+                        ? 'ascending'
+                        : 'descending'
+                      : undefined
+                  }
+                >
+                  <button
+                    type="button"
+                    className="sort-header"
+                    data-sort={key}
+                    onClick={() => onSort(key)}
+                  >
+                    {t(label)}
+                    {sortMark(sort, key)}
+                  </button>
+                </th>
+              ))}
+              <th>{t('entities.risk')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((row) => (
+              <tr
+                key={`${row.category}\u0000${row.normalized_text}`}
+                data-testid="entity-row"
+                data-category={row.category}
+              >
+                <td className="mono entity-text">{row.normalized_text}</td>
+                <td>
+                  <span className="category-cell">
+                    <span
+                      className="category-dot"
+                      style={{ background: categoryColor(row.category) }}
+                    />
+                    {categoryLabel(row.category, t)}
+                  </span>
+                </td>
+                <td className="align-right">{row.occurrence_count}</td>
+                <td className="align-right">{row.document_count}</td>
+                <td>
+                  {isHighRisk(row.category) ? (
+                    <span className="risk-pill risk-high">{t('entities.riskHigh')}</span>
+                  ) : (
+                    <span className="risk-pill risk-normal">{t('entities.riskNormal')}</span>
+                  )}
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      <div className="muted small" data-testid="entities-showing">
+        {t('entities.showing', { shown: rows.length, total })}
+      </div>
+    </>
+  );
+}
+
+function RecentDocuments({
+  documents,
+  onOpenDocument,
+}: {
+  documents: DocumentRow[];
+  onOpenDocument: (id: string, fileType: string) => void;
+}) {
+  const { t, i18n } = useTranslation();
+  return (
+    <section className="card" data-testid="recent-documents">
+      <h2 className="card-title">{t('entities.recentDocuments')}</h2>
+      <ul className="recent-list">
+        {documents.slice(0, RECENT_LIMIT).map((doc) => (
+          <li key={doc.id}>
+            <button
+              type="button"
+              className="recent-line"
+              data-testid="recent-document"
+              data-id={doc.id}
+              onClick={() => onOpenDocument(doc.id, doc.file_type)}
+            >
+              <span className="recent-name">
+                <span className="one-line">{doc.filename}</span>
+                <span className="muted small">{formatDate(doc.created_at, i18n.language)}</span>
+              </span>
+              <span className="recent-meta">
+                <span className="muted small">
+                  {t('entities.piiCount', { count: doc.pii_count ?? 0 })}
+                </span>
+                <span className="status-badge" style={recentStatusColors(doc.status)}>
+                  {t(`status.${doc.status}`)}
+                </span>
+              </span>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </section>
   );
 }

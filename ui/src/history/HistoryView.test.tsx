@@ -1,0 +1,183 @@
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import type { i18n as I18n } from 'i18next';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { DocumentRow } from '../api/types';
+import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
+import { HistoryView } from '../views/HistoryView';
+
+const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
+vi.mock('@bridge', () => ({ invoke: backend.invoke }));
+
+const row = (id: string, extra: Partial<DocumentRow> = {}): DocumentRow => ({
+  id,
+  filename: `${id}.pdf`,
+  file_type: 'pdf',
+  file_hash: '0'.repeat(64),
+  page_count: 1,
+  original_path: `/data/documents/${id}.enc`,
+  clean_path: null,
+  status: 'review',
+  pii_count: 3,
+  created_at: '2026-03-04T10:11:12.123456789+00:00',
+  completed_at: null,
+  ...extra,
+});
+
+let i18n: I18n;
+beforeEach(async () => {
+  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
+  i18n = await createI18n();
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  backend.invoke.mockReset();
+  localStorage.clear();
+});
+
+const renderHistory = (narrow = false, onOpenDocument = vi.fn()) => {
+  render(
+    <I18nextProvider i18n={i18n}>
+      <HistoryView narrow={narrow} onOpenDocument={onOpenDocument} />
+    </I18nextProvider>,
+  );
+  return onOpenDocument;
+};
+
+const settle = () => act(() => Promise.resolve());
+const rowOf = (id: string) =>
+  screen.getAllByTestId('history-row').find((el) => el.dataset.id === id)!;
+const buttonsOf = (id: string) =>
+  [...rowOf(id).querySelectorAll('button')].map((b) => b.dataset.action);
+const shownIds = () => screen.queryAllByTestId('history-row').map((el) => el.dataset.id);
+
+describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
+  it('offer view clean only for a document with a clean copy', async () => {
+    backend.invoke.mockResolvedValue([
+      row('exported', { clean_path: '/data/clean/exported_redacted.pdf', status: 'complete' }),
+      row('never', { clean_path: null }),
+      row('blank', { clean_path: '' }),
+    ]);
+    renderHistory(narrow);
+    await settle();
+    expect(buttonsOf('exported')).toEqual(['open', 'view-clean', 'delete']);
+    expect(buttonsOf('never')).toEqual(['open', 'delete']);
+    expect(buttonsOf('blank')).toEqual(['open', 'delete']);
+  });
+
+  it('open the row in review, and open the clean file through the backend', async () => {
+    const docx = row('d', { file_type: 'docx', clean_path: '/data/clean/d_redacted.docx' });
+    backend.invoke.mockImplementation(async (command: string) =>
+      command === 'get_history' ? [docx] : null,
+    );
+    const onOpen = renderHistory(narrow);
+    await settle();
+    fireEvent.click(within(rowOf('d')).getByText('Open'));
+    expect(onOpen).toHaveBeenCalledWith('d', 'docx');
+    fireEvent.click(within(rowOf('d')).getByText('View Clean'));
+    expect(backend.invoke).toHaveBeenLastCalledWith('open_file', {
+      path: '/data/clean/d_redacted.docx',
+    });
+  });
+
+  it('remove a row only when the backend confirms the delete', async () => {
+    let deleteFails = true;
+    backend.invoke.mockImplementation(async (command: string) => {
+      if (command === 'get_history') return [row('a'), row('b')];
+      if (command === 'delete_document') {
+        if (deleteFails) throw 'Database error: disk I/O error';
+        return null;
+      }
+    });
+    renderHistory(narrow);
+    await settle();
+    fireEvent.click(within(rowOf('a')).getByText('Delete'));
+    await settle();
+    expect(shownIds()).toEqual(['a', 'b']);
+    deleteFails = false;
+    fireEvent.click(within(rowOf('a')).getByText('Delete'));
+    await settle();
+    expect(shownIds()).toEqual(['b']);
+    expect(backend.invoke).toHaveBeenCalledWith('delete_document', { id: 'a' });
+  });
+});
+
+describe('history list', () => {
+  it('searches on each keystroke and lists the newest again when cleared', async () => {
+    backend.invoke.mockImplementation(async (command: string, args: { query?: string }) =>
+      command === 'get_history' ? [row('new'), row('old')] : [row(`hit-${args.query}`)],
+    );
+    renderHistory();
+    await settle();
+    expect(backend.invoke).toHaveBeenLastCalledWith('get_history', { offset: 0, limit: 50 });
+    const search = screen.getByTestId('history-search');
+    fireEvent.change(search, { target: { value: 'C' } });
+    fireEvent.change(search, { target: { value: 'Co ' } });
+    await settle();
+    expect(backend.invoke.mock.calls.slice(1)).toEqual([
+      ['search_history', { query: 'C' }],
+      ['search_history', { query: 'Co ' }],
+    ]);
+    expect(shownIds()).toEqual(['hit-Co ']);
+    fireEvent.change(search, { target: { value: '' } });
+    await settle();
+    expect(backend.invoke).toHaveBeenLastCalledWith('get_history', { offset: 0, limit: 50 });
+    expect(shownIds()).toEqual(['new', 'old']);
+  });
+
+  it('shows the answer to the latest text even when an older answer comes last', async () => {
+    const pending = new Map<string, (rows: DocumentRow[]) => void>();
+    backend.invoke.mockImplementation(
+      (command: string, args: { query?: string }) =>
+        new Promise((resolve) => pending.set(args.query ?? command, resolve)),
+    );
+    renderHistory();
+    const search = screen.getByTestId('history-search');
+    fireEvent.change(search, { target: { value: 'a' } });
+    fireEvent.change(search, { target: { value: 'ab' } });
+    pending.get('ab')!([row('ab-match')]);
+    await settle();
+    pending.get('a')!([row('a-match'), row('ab-match')]);
+    pending.get('get_history')!([row('everything')]);
+    await settle();
+    expect(shownIds()).toEqual(['ab-match']);
+  });
+
+  it('keeps the previous list when a load fails and says so on the console', async () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    backend.invoke.mockImplementation(async (command: string) => {
+      if (command === 'get_history') return [row('kept')];
+      throw 'Database error: database is locked';
+    });
+    renderHistory();
+    await settle();
+    fireEvent.change(screen.getByTestId('history-search'), { target: { value: 'x' } });
+    await settle();
+    expect(shownIds()).toEqual(['kept']);
+    expect(log).toHaveBeenCalledWith(
+      'Failed to load history:',
+      'Database error: database is locked',
+    );
+  });
+
+  it('shows the empty text when the first load fails', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    backend.invoke.mockRejectedValue('Database error: no such table: documents');
+    renderHistory();
+    expect(screen.getByTestId('history-loading')).toBeTruthy();
+    await settle();
+    expect(screen.getByTestId('history-empty').textContent).toBe('No documents found.');
+  });
+
+  it('shows dates without time in the interface language and raw unknown statuses', async () => {
+    backend.invoke.mockResolvedValue([
+      row('a', { created_at: '2026-03-04T10:11:12.123456789+00:00', status: 'archived' }),
+    ]);
+    await act(() => i18n.changeLanguage('pt-BR'));
+    renderHistory();
+    await settle();
+    const cells = [...rowOf('a').querySelectorAll('td')].map((td) => td.textContent);
+    expect(cells.slice(0, 4)).toEqual(['a.pdf', '04/03/2026', '3', 'archived']);
+  });
+});
