@@ -13,6 +13,7 @@ export interface ViewportLike {
 
 // A text content item as the PDF library reports it; marked-content entries have no string.
 export interface TextItemLike {
+  type?: string;
   str?: string;
   transform?: number[];
   width?: number;

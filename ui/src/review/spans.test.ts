@@ -55,7 +55,11 @@ describe('PDF page text', () => {
   it.each([
     ['items of one line join with nothing', [item('Jo'), item('hn Smith')], 'John Smith'],
     ['a line end becomes a line feed', [item('Smith', true), item('Director')], 'Smith\nDirector'],
-    ['an empty item still ends its line', [item('Smith'), item('', true), item('Director')], 'Smith\nDirector'],
+    [
+      'an empty item still ends its line',
+      [item('Smith'), item('', true), item('Director')],
+      'Smith\nDirector',
+    ],
     ['marked content adds nothing', [item('A'), {} as TextItemLike, item('B')], 'AB'],
   ])('%s', (_, items, expected) => {
     const page = pdfPage(items);
@@ -107,18 +111,48 @@ describe('mapRedactionsToSpans', () => {
     expect(b.rects).toEqual([twoLines.textSpans[3]]);
   });
 
-  const multiByte = pdfPage([item('Sr. José '), item('Conceição', true), item('Rua 😀 Ávila', true)]);
+  const multiByte = pdfPage([
+    item('Sr. José '),
+    item('Conceição', true),
+    item('Rua 😀 Ávila', true),
+  ]);
 
   it.each([
     // [case, page, text, occurrence, covered span texts]
-    ['across item boundaries', pdfPage([item('Jo'), item('hn Smith')]), 'John Smith', 0, ['Jo', 'hn Smith']],
-    ['across a line feed', pdfPage([item('Ana', true), item('Lima')]), 'Ana\nLima', 0, ['Ana', 'Lima']],
+    [
+      'across item boundaries',
+      pdfPage([item('Jo'), item('hn Smith')]),
+      'John Smith',
+      0,
+      ['Jo', 'hn Smith'],
+    ],
+    [
+      'across a line feed',
+      pdfPage([item('Ana', true), item('Lima')]),
+      'Ana\nLima',
+      0,
+      ['Ana', 'Lima'],
+    ],
     ['after multi-byte characters', multiByte, 'Conceição', 0, ['Conceição']],
     ['after an astral character', multiByte, 'Ávila', 0, ['Rua 😀 Ávila']],
-    ['on the second DOCX line', layoutDocxPage(0, 'Maria\n\nMaria Souza\n'), 'Maria', 1, ['Maria Souza']],
-    ['over two DOCX lines', layoutDocxPage(0, 'Rua A\nLisboa\n'), 'Rua A\nLisboa', 0, ['Rua A', 'Lisboa']],
+    [
+      'on the second DOCX line',
+      layoutDocxPage(0, 'Maria\n\nMaria Souza\n'),
+      'Maria',
+      1,
+      ['Maria Souza'],
+    ],
+    [
+      'over two DOCX lines',
+      layoutDocxPage(0, 'Rua A\nLisboa\n'),
+      'Rua A\nLisboa',
+      0,
+      ['Rua A', 'Lisboa'],
+    ],
   ])('finds the span by offsets %s', (_, page, text, occurrence, expected) => {
-    const [match] = mapRedactionsToSpans(page, [redaction(text, ...bytesOf(page, text, occurrence))]);
+    const [match] = mapRedactionsToSpans(page, [
+      redaction(text, ...bytesOf(page, text, occurrence)),
+    ]);
     expect(texts(match.rects)).toEqual(expected);
   });
 

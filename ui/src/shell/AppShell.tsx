@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import type { PageImageData, RedactionRect } from '../api/types';
+import { useRedactions } from '../review/useRedactions';
 import { SettingsView } from '../settings/SettingsView';
 import { UploadView } from '../upload/UploadView';
 import { HistoryView } from '../views/HistoryView';
@@ -20,6 +21,15 @@ export function AppShell() {
   // The viewer replaces these with providers built from its page layout.
   const rectsProvider = useRef<() => RedactionRect[]>(() => []);
   const flatPagesProvider = useRef<() => Promise<PageImageData[]>>(async () => []);
+  const setRectsProvider = useCallback(
+    (p: () => RedactionRect[]) => (rectsProvider.current = p),
+    [],
+  );
+  const setFlatPagesProvider = useCallback(
+    (p: () => Promise<PageImageData[]>) => (flatPagesProvider.current = p),
+    [],
+  );
+  const redactionsHook = useRedactions(documentId);
 
   const openDocument = useCallback((id: string, type: string) => {
     setDocumentId(id);
@@ -54,8 +64,11 @@ export function AppShell() {
           narrow={narrow}
           advancedMode={advancedMode}
           onToggleAdvanced={() => setAdvancedMode((on) => !on)}
-          onRectsReady={(p) => (rectsProvider.current = p)}
-          onFlatPagesReady={(p) => (flatPagesProvider.current = p)}
+          redactionsHook={redactionsHook}
+          onRectsReady={setRectsProvider}
+          onFlatPagesReady={setFlatPagesProvider}
+          getPdfRects={() => rectsProvider.current()}
+          renderFlatPages={() => flatPagesProvider.current()}
           onExportSuccess={setToastPath}
         />
       ) : (

@@ -1,56 +1,50 @@
-import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { PageImageData, RedactionRect } from '../api/types';
-import { StatusBadge } from '../display/StatusBadge';
-import { useDocument } from '../hooks/useDocument';
+import { DocumentViewer } from '../review/DocumentViewer';
+import { RedactionSidebar } from '../review/RedactionSidebar';
+import type { RedactionsStore } from '../review/useRedactions';
+import '../review/review.css';
 
-// What the shell hands to the review view: the current document, advanced mode, the export
-// providers the viewer registers, and the export toast.
+// What the shell hands to the review view: the current document, advanced mode, the shared
+// redactions store, the export providers the viewer registers and the sidebar calls, and the
+// export toast.
 export interface ReviewViewProps {
   documentId: string;
   fileType: string;
   narrow: boolean;
   advancedMode: boolean;
   onToggleAdvanced: () => void;
+  redactionsHook: RedactionsStore;
   onRectsReady: (provider: () => RedactionRect[]) => void;
   onFlatPagesReady: (provider: () => Promise<PageImageData[]>) => void;
+  getPdfRects: () => RedactionRect[];
+  renderFlatPages: () => Promise<PageImageData[]>;
   onExportSuccess: (path: string) => void;
 }
 
-// The page viewer and the redactions sidebar take this place; until then it shows the
-// document's row as the backend reports it.
-export function ReviewView({ documentId }: ReviewViewProps) {
-  const { t } = useTranslation();
-  const { document, loading, error, loadDocument } = useDocument();
-
-  useEffect(() => {
-    void loadDocument(documentId);
-  }, [documentId, loadDocument]);
-
+export function ReviewView(props: ReviewViewProps) {
   return (
-    <div className="review" data-testid="review-view">
+    <div className={`review${props.narrow ? ' review-narrow' : ''}`} data-testid="review-view">
       <div className="review-main">
-        {loading ? (
-          <div className="centered muted">
-            <span className="spinner" />
-            {t('viewer.loading')}
-          </div>
-        ) : error ? (
-          <div className="error-box">
-            <strong>{t('viewer.errorTitle')}</strong>
-            <div>{error}</div>
-          </div>
-        ) : (
-          document && (
-            <header className="review-header">
-              <span className="review-filename" data-testid="review-filename">
-                {document.filename}
-              </span>
-              <StatusBadge status={document.status} />
-            </header>
-          )
-        )}
+        <DocumentViewer
+          documentId={props.documentId}
+          advancedMode={props.advancedMode}
+          redactionsHook={props.redactionsHook}
+          onRectsReady={props.onRectsReady}
+          onFlatPagesReady={props.onFlatPagesReady}
+        />
       </div>
+      <RedactionSidebar
+        documentId={props.documentId}
+        fileType={props.fileType}
+        getPdfRects={props.getPdfRects}
+        renderFlatPages={props.renderFlatPages}
+        advancedMode={props.advancedMode}
+        onToggleAdvanced={props.onToggleAdvanced}
+        redactionsHook={props.redactionsHook}
+        onExportSuccess={props.onExportSuccess}
+        mobile={props.narrow}
+      />
     </div>
   );
 }

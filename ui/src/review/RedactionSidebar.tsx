@@ -1,0 +1,299 @@
+import { useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { exportClean, exportCleanFlat, openFile } from '../api/commands';
+import { errorText } from '../api/errors';
+import type { PageImageData, RedactionRect, RedactionRow } from '../api/types';
+import { categoryColor, categoryLabel } from '../display/categories';
+import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
+import type { RedactionsStore } from './useRedactions';
+
+export interface RedactionSidebarProps {
+  documentId: string;
+  fileType: string;
+  getPdfRects: () => RedactionRect[];
+  renderFlatPages: () => Promise<PageImageData[]>;
+  advancedMode: boolean;
+  onToggleAdvanced: () => void;
+  redactionsHook: RedactionsStore;
+  onExportSuccess: (path: string) => void;
+  mobile: boolean;
+}
+
+function RedactionItem({
+  row,
+  selected,
+  editing,
+  editText,
+  onSelect,
+  onDecide,
+  onStartEdit,
+  onEditText,
+  onCommitEdit,
+  onCancelEdit,
+}: {
+  row: RedactionRow;
+  selected: boolean;
+  editing: boolean;
+  editText: string;
+  onSelect: () => void;
+  onDecide: (status: string) => void;
+  onStartEdit: () => void;
+  onEditText: (text: string) => void;
+  onCommitEdit: () => void;
+  onCancelEdit: () => void;
+}) {
+  const { t } = useTranslation();
+  const stop = (action: () => void) => (e: React.MouseEvent) => {
+    e.stopPropagation();
+    action();
+  };
+  return (
+    <li
+      className={`redaction-row${selected ? ' redaction-row-selected' : ''}`}
+      data-testid="redaction-row"
+      data-id={row.id}
+      data-status={row.status}
+      onClick={onSelect}
+    >
+      <div className="redaction-row-line">
+        <span className="redaction-text mono">{row.original_text}</span>
+        {editing ? (
+          <input
+            className="redaction-edit"
+            data-testid="replacement-input"
+            autoFocus
+            value={editText}
+            onClick={(e) => e.stopPropagation()}
+            onChange={(e) => onEditText(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === 'Enter') onCommitEdit();
+              else if (e.key === 'Escape') onCancelEdit();
+            }}
+          />
+        ) : (
+          <span className="redaction-actions">
+            <button
+              type="button"
+              title={t('sidebar.approve')}
+              data-action="approve"
+              className={`icon-button${row.status === 'approved' ? ' icon-button-approved' : ''}`}
+              onClick={stop(() => onDecide('approved'))}
+            >
+              ✓
+            </button>
+            <button
+              type="button"
+              title={t('sidebar.reject')}
+              data-action="reject"
+              className={`icon-button${row.status === 'rejected' ? ' icon-button-rejected' : ''}`}
+              onClick={stop(() => onDecide('rejected'))}
+            >
+              ✕
+            </button>
+            <button
+              type="button"
+              title={t('sidebar.editReplacement')}
+              data-action="edit"
+              className="icon-button"
+              onClick={stop(onStartEdit)}
+            >
+              ✎
+            </button>
+          </span>
+        )}
+      </div>
+      <div className="redaction-detail">
+        → {row.replacement} {confidenceText(row.confidence)}
+      </div>
+    </li>
+  );
+}
+
+function SidebarPanel(props: RedactionSidebarProps) {
+  const { t } = useTranslation();
+  const { documentId, fileType, redactionsHook: store } = props;
+  const [exporting, setExporting] = useState(false);
+  const [exportError, setExportError] = useState<string | null>(null);
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const [editText, setEditText] = useState('');
+
+  if (store.loading) {
+    return <div className="sidebar-loading muted">{t('sidebar.loading')}</div>;
+  }
+  const counts = countStatuses(store.redactions);
+
+  const runExport = async () => {
+    setExporting(true);
+    setExportError(null);
+    try {
+      const rects = props.getPdfRects();
+      console.log('[Veldra] Exporting with', rects.length, 'redaction rects, fileType:', fileType);
+      if (rects.length === 0) {
+        setExportError(t('sidebar.exportErrorNoApproved'));
+        return;
+      }
+      let path: string;
+      if (fileType === 'docx') {
+        console.log('[Veldra] Exporting redacted DOCX...');
+        path = await exportClean(documentId, rects, 'text_replace');
+      } else {
+        console.log('[Veldra] Rendering flattened pages...');
+        path = await exportCleanFlat(documentId, await props.renderFlatPages());
+      }
+      console.log('[Veldra] Exported to:', path);
+      props.onExportSuccess(path);
+      try {
+        await openFile(path);
+      } catch (e) {
+        console.error('Failed to open exported file:', e);
+      }
+    } catch (e) {
+      console.error('Export failed:', e);
+      setExportError(errorText(e));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <div className="sidebar-panel" data-testid="redaction-sidebar">
+      <div className="sidebar-header">
+        <h2 className="sidebar-title">{t('sidebar.title')}</h2>
+        <div className="sidebar-counts" data-testid="sidebar-counts">
+          <span>{t('sidebar.total', { count: counts.total })}</span>
+          <span>{t('sidebar.pending', { count: counts.pending })}</span>
+          <span className="sidebar-approved">
+            {t('sidebar.approved', { count: counts.approved })}
+          </span>
+        </div>
+        <div className="sidebar-buttons">
+          <button
+            type="button"
+            className="button button-green"
+            data-testid="approve-all"
+            disabled={counts.pending === 0}
+            onClick={() => void store.bulkApprove()}
+          >
+            {t('sidebar.approveAll')}
+          </button>
+          <button
+            type="button"
+            className="button button-blue"
+            data-testid="export-clean"
+            disabled={exporting || counts.approved === 0}
+            onClick={() => void runExport()}
+          >
+            {exporting ? t('sidebar.exporting') : t('sidebar.exportClean')}
+          </button>
+        </div>
+        {exportError && (
+          <div className="sidebar-error" data-testid="export-error">
+            {exportError}
+          </div>
+        )}
+        <button
+          type="button"
+          className={`button advanced-toggle${props.advancedMode ? ' advanced-toggle-on' : ''}`}
+          data-testid="advanced-toggle"
+          onClick={props.onToggleAdvanced}
+        >
+          {props.advancedMode ? t('sidebar.exitAdvanced') : t('sidebar.enterAdvanced')}
+        </button>
+      </div>
+      <div className="sidebar-list">
+        {groupByCategory(store.redactions).map((group) => (
+          <section key={group.category} className="sidebar-group" data-category={group.category}>
+            <div className="sidebar-group-header">
+              <span className="dot" style={{ background: categoryColor(group.category) }} />
+              <span className="sidebar-group-label">{categoryLabel(group.category, t)}</span>
+              <button
+                type="button"
+                className="text-button-green"
+                data-testid="approve-category"
+                onClick={() => void store.bulkApprove(group.category)}
+              >
+                {t('sidebar.approveCount', { count: group.rows.length })}
+              </button>
+            </div>
+            <ul className="sidebar-rows">
+              {group.rows.map((row) => (
+                <RedactionItem
+                  key={row.id}
+                  row={row}
+                  selected={row.id === store.selectedId}
+                  editing={row.id === editingId}
+                  editText={editText}
+                  onSelect={() => store.setSelectedId(row.id)}
+                  onDecide={(status) => void store.updateRedaction(row.id, status)}
+                  onStartEdit={() => {
+                    setEditingId(row.id);
+                    setEditText(row.replacement);
+                  }}
+                  onEditText={setEditText}
+                  onCommitEdit={() => {
+                    void store.updateRedaction(row.id, 'approved', editText);
+                    setEditingId(null);
+                  }}
+                  onCancelEdit={() => setEditingId(null)}
+                />
+              ))}
+            </ul>
+          </section>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+// In the narrow layout the panel is a sheet over the bottom bar: a drag on its handle of more
+// than 30 pixels opens or closes it, a click toggles it.
+function BottomSheet({ children }: { children: React.ReactNode }) {
+  const [open, setOpen] = useState(false);
+  const dragStart = useRef<number | null>(null);
+  // A drag already decided; the click the browser may report after it must not undo that.
+  const dragged = useRef(false);
+  const press = (y: number) => {
+    dragStart.current = y;
+    dragged.current = false;
+  };
+  const release = (y: number) => {
+    if (dragStart.current === null) return;
+    const moved = y - dragStart.current;
+    dragStart.current = null;
+    if (moved < -30) setOpen(true);
+    else if (moved > 30) setOpen(false);
+    dragged.current = Math.abs(moved) > 30;
+  };
+  return (
+    <div
+      className={`bottom-sheet${open ? ' bottom-sheet-open' : ''}`}
+      data-testid="bottom-sheet"
+      data-open={open}
+    >
+      <div
+        className="bottom-sheet-handle"
+        data-testid="sheet-handle"
+        onTouchStart={(e) => press(e.touches[0].clientY)}
+        onTouchEnd={(e) => release(e.changedTouches[0].clientY)}
+        onMouseDown={(e) => press(e.clientY)}
+        onMouseUp={(e) => release(e.clientY)}
+        onClick={() => {
+          if (!dragged.current) setOpen((o) => !o);
+          dragged.current = false;
+        }}
+      >
+        <span className="bottom-sheet-bar" />
+      </div>
+      <div className="bottom-sheet-content">{children}</div>
+    </div>
+  );
+}
+
+export function RedactionSidebar(props: RedactionSidebarProps) {
+  const panel = <SidebarPanel {...props} />;
+  return props.mobile ? (
+    <BottomSheet>{panel}</BottomSheet>
+  ) : (
+    <aside className="sidebar">{panel}</aside>
+  );
+}

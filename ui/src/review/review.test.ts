@@ -1,0 +1,104 @@
+import { describe, expect, it } from 'vitest';
+import type { RedactionRow } from '../api/types';
+import { applyProgressEvent, NO_PROGRESS, scanIndicatorText } from './scanStatus';
+import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
+import { approvePending } from './useRedactions';
+
+const row = (id: string, category: string, status: string): RedactionRow => ({
+  id,
+  document_id: 'd',
+  page: 0,
+  start_offset: 0,
+  end_offset: 1,
+  original_text: id,
+  replacement: '',
+  category,
+  detection_layer: 'regex',
+  confidence: 0.5,
+  status,
+  reviewed_at: null,
+});
+
+const rows = [
+  row('a', 'Email', 'pending'),
+  row('b', 'PersonName', 'approved'),
+  row('c', 'Email', 'rejected'),
+  row('d', 'Date', 'pending'),
+  row('e', 'PersonName', 'pending'),
+];
+
+describe('sidebar grouping and counts', () => {
+  it('groups by first occurrence of the category and keeps list order', () => {
+    expect(groupByCategory(rows).map((g) => [g.category, g.rows.map((r) => r.id)])).toEqual([
+      ['Email', ['a', 'c']],
+      ['PersonName', ['b', 'e']],
+      ['Date', ['d']],
+    ]);
+    expect(groupByCategory([])).toEqual([]);
+  });
+
+  it('counts all rows, pending and approved', () => {
+    expect(countStatuses(rows)).toEqual({ total: 5, pending: 3, approved: 1 });
+  });
+
+  it.each([
+    [undefined, ['approved', 'approved', 'rejected', 'approved', 'approved']],
+    ['Email', ['approved', 'approved', 'rejected', 'pending', 'pending']],
+    ['Nope', ['pending', 'approved', 'rejected', 'pending', 'pending']],
+  ])('approves only pending rows of category %s', (category, statuses) => {
+    expect(approvePending(rows, category).map((r) => r.status)).toEqual(statuses);
+  });
+
+  it.each([
+    [0.855, '86%'],
+    [1, '100%'],
+    [0, '0%'],
+  ])('shows confidence %f as %s', (c, text) => expect(confidenceText(c)).toBe(text));
+});
+
+describe('scan indicator', () => {
+  const scan = (page: number, totalPages: number, llmActive: boolean) =>
+    applyProgressEvent(
+      NO_PROGRESS,
+      'scan-progress',
+      { documentId: 'd', page, totalPages, llmActive },
+      'd',
+    );
+  const llm = (state: typeof NO_PROGRESS, phase: string, tokensGenerated = 0) =>
+    applyProgressEvent(state, 'llm-progress', { documentId: 'd', phase, tokensGenerated }, 'd');
+
+  it.each([
+    ['no progress yet', NO_PROGRESS, 'Scanning'],
+    ['without AI', scan(0, 3, false), 'Scanning (1/3)'],
+    ['AI active, no AI report yet', scan(1, 3, true), 'Scanning (2/3 · AI)'],
+    ['AI phase', llm(scan(1, 3, true), 'chunk 2/5'), 'Scanning (2/3 · AI: chunk 2/5)'],
+    [
+      'AI generating',
+      llm(scan(2, 3, true), 'generating', 42),
+      'Scanning (3/3 · AI: generating (42 tokens))',
+    ],
+    ['AI report while AI is off', llm(scan(0, 2, false), 'chunk 1/1'), 'Scanning (1/2)'],
+    [
+      'next page drops the AI part',
+      applyProgressEvent(
+        llm(scan(0, 3, true), 'chunk 1/2'),
+        'scan-progress',
+        { documentId: 'd', page: 1, totalPages: 3, llmActive: true },
+        'd',
+      ),
+      'Scanning (2/3 · AI)',
+    ],
+    [
+      'events of another document are ignored',
+      applyProgressEvent(
+        scan(0, 3, false),
+        'scan-progress',
+        { documentId: 'x', page: 2, totalPages: 9, llmActive: true },
+        'd',
+      ),
+      'Scanning (1/3)',
+    ],
+  ])('%s', (_, state, expected) => {
+    expect(scanIndicatorText('Scanning', state.scan, state.llm)).toBe(expected);
+  });
+});
