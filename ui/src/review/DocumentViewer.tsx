@@ -85,6 +85,8 @@ export function DocumentViewer({
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
   const [loadError, setLoadError] = useState<string | null>(null);
+  // The load has run to its end: laid out, scanned if needed, list and row refreshed.
+  const [settled, setSettled] = useState(false);
   const { redactions, selectedId, setSelectedId, reload } = redactionsHook;
 
   useEffect(() => {
@@ -110,6 +112,7 @@ export function DocumentViewer({
     (async () => {
       setLoading(true);
       setLoadError(null);
+      setSettled(false);
       const doc = rowRef.current;
       try {
         if (!doc) return;
@@ -153,6 +156,7 @@ export function DocumentViewer({
         }
         await reload();
         if (!cancelled) await refreshRow();
+        if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
         if (!cancelled) setLoadError(errorText(e));
@@ -256,7 +260,7 @@ export function DocumentViewer({
     onManualRedaction,
   });
   return (
-    <div className="viewer-scroll" data-testid="document-viewer">
+    <div className="viewer-scroll" data-testid="document-viewer" data-settled={settled}>
       <header className="viewer-header">
         <span className="viewer-filename" data-testid="review-filename">
           {row.filename}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { RedactionRow } from '../api/types';
 import { layoutDocxPage, layoutPdfPage, type TextItemLike, type ViewportLike } from './layout';
+import { buildRedactionRects } from './exportProviders';
 import { locateText, mapRedactionsToSpans, unitIndexOfByteOffset, type PageData } from './spans';
 
 // An unrotated US letter page at scale 1.5: y flips, both directions exact.
@@ -207,5 +208,38 @@ describe('byte offsets', () => {
     expect(locateText(page, 'José', 7)).toEqual({ startOffset: 8, endOffset: 13 });
     expect(locateText(page, 'José', 3)).toEqual({ startOffset: 0, endOffset: 5 });
     expect(locateText(page, 'Ana')).toEqual({ startOffset: -1, endOffset: 0 });
+  });
+});
+
+describe('export rectangles', () => {
+  const page = pdfPage([
+    item('Client: '),
+    item('John Smith', true),
+    item('Witness: ', false, 72, 680),
+    item('John Smith', false, 150, 680),
+  ]);
+  const docx = layoutDocxPage(0, 'Ana Lima\n');
+
+  it('covers each approved finding at its own place, with DOCX rectangles of zeros', () => {
+    const rows = [
+      redaction('John Smith', ...bytesOf(page, 'John Smith', 0), { status: 'approved' }),
+      redaction('John Smith', ...bytesOf(page, 'John Smith', 1), {
+        status: 'approved',
+        replacement: '',
+      }),
+      redaction('Client', 0, 6, { status: 'pending' }),
+      redaction('Ana Lima', 0, 8, { status: 'approved', page: 1 }),
+      redaction('Nowhere', -1, 0, { status: 'approved' }),
+    ];
+    const rects = buildRedactionRects([page, docx], rows);
+    expect(rects.map((r) => [r.page, r.y, r.replacement])).toEqual([
+      [0, page.textSpans[1].pdfY, '[NAME]'],
+      [0, page.textSpans[3].pdfY, undefined],
+      [1, 0, '[NAME]'],
+    ]);
+    expect(rects[0].y).not.toBe(rects[1].y);
+    expect('replacement' in rects[1]).toBe(false);
+    expect(rects[2]).toMatchObject({ x: 0, width: 0, height: 0, category: 'PersonName' });
+    expect(buildRedactionRects([page], [rows[4]])).toEqual([]);
   });
 });
