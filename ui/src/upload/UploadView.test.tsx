@@ -1,0 +1,139 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import type { i18n as I18n } from 'i18next';
+import { I18nextProvider } from 'react-i18next';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
+import { UploadView } from './UploadView';
+
+type DropHandler = (e: { kind: string; paths?: string[]; files?: File[] }) => void;
+
+const bridge = vi.hoisted(() => ({
+  invoke: vi.fn(),
+  openFileDialog: vi.fn(),
+  hasFilePaths: vi.fn(() => true),
+  drop: null as null | ((e: { kind: string; paths?: string[]; files?: File[] }) => void),
+}));
+vi.mock('@bridge', () => ({
+  invoke: bridge.invoke,
+  openFileDialog: bridge.openFileDialog,
+  hasFilePaths: bridge.hasFilePaths,
+  listen: () => () => {},
+  onFileDrop: (handler: DropHandler) => {
+    bridge.drop = handler;
+    return () => {
+      bridge.drop = null;
+    };
+  },
+}));
+
+let i18n: I18n;
+beforeEach(async () => {
+  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
+  i18n = await createI18n();
+  bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown>) => {
+    if (command === 'upload_document' || command === 'upload_document_bytes') return 'doc-1';
+    if (command === 'get_document') return { id: args.id, filename: 'x', status: 'processing' };
+    throw `unexpected ${command}`;
+  });
+  bridge.hasFilePaths.mockReturnValue(true);
+});
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+  localStorage.clear();
+});
+
+function renderUpload() {
+  const onDocumentReady = vi.fn();
+  const view = render(
+    <I18nextProvider i18n={i18n}>
+      <UploadView narrow={false} onDocumentReady={onDocumentReady} />
+    </I18nextProvider>,
+  );
+  return { onDocumentReady, view };
+}
+
+const uploads = () =>
+  bridge.invoke.mock.calls.filter(([c]) => c === 'upload_document').map(([, a]) => a);
+
+describe('drag and drop', () => {
+  it.each([
+    // dropped paths, expected upload path, file type handed to the shell
+    [['/a/Report.PDF', '/a/b.docx', '/a/c.pdf'], '/a/Report.PDF', 'pdf'],
+    [['/a/lease.docx'], '/a/lease.docx', 'docx'],
+    [['/a/old.doc', '/a/c.pdf'], null, null],
+    [['/a/scan.png'], null, null],
+    [[], null, null],
+  ])('%j', async (paths, uploaded, fileType) => {
+    const { onDocumentReady } = renderUpload();
+    await act(async () => bridge.drop!({ kind: 'drop', paths }));
+    if (uploaded) {
+      expect(uploads()).toEqual([{ filePath: uploaded, pageCount: 0 }]);
+      expect(onDocumentReady).toHaveBeenCalledWith('doc-1', fileType);
+    } else {
+      expect(bridge.invoke).not.toHaveBeenCalled();
+      expect(onDocumentReady).not.toHaveBeenCalled();
+      expect(screen.queryByRole('alert')).toBeNull();
+    }
+  });
+
+  it('marks the drop zone while files are dragged over the window', async () => {
+    renderUpload();
+    const zone = screen.getByTestId('drop-zone');
+    await act(async () => bridge.drop!({ kind: 'enter', paths: ['/a/x.pdf'] }));
+    expect(zone.className).toContain('drop-zone-dragging');
+    await act(async () => bridge.drop!({ kind: 'leave' }));
+    expect(zone.className).not.toContain('drop-zone-dragging');
+  });
+
+  it('sends a dropped file through the byte upload when the transport has no paths', async () => {
+    const { onDocumentReady } = renderUpload();
+    const bytes = new Uint8Array([0, 255, 10]);
+    const file = new File([bytes], 'Contract.PDF');
+    // jsdom's File cannot read itself back; the browser's can.
+    Object.defineProperty(file, 'arrayBuffer', { value: async () => bytes.buffer });
+    await act(async () => bridge.drop!({ kind: 'drop', files: [file] }));
+    await vi.waitFor(() => expect(onDocumentReady).toHaveBeenCalledWith('doc-1', 'pdf'));
+    expect(bridge.invoke).toHaveBeenCalledWith('upload_document_bytes', {
+      filename: 'Contract.PDF',
+      data: 'AP8K',
+    });
+  });
+
+  it('stops listening when the view is left', () => {
+    const { view } = renderUpload();
+    expect(bridge.drop).not.toBeNull();
+    view.unmount();
+    expect(bridge.drop).toBeNull();
+  });
+});
+
+describe('open-file dialog', () => {
+  it('uploads the chosen path and does nothing when cancelled', async () => {
+    const { onDocumentReady } = renderUpload();
+    bridge.openFileDialog.mockResolvedValueOnce(null);
+    await act(async () => fireEvent.click(screen.getByTestId('drop-zone')));
+    expect(bridge.openFileDialog).toHaveBeenCalledWith([
+      { name: 'Documents', extensions: ['pdf', 'docx'] },
+    ]);
+    expect(bridge.invoke).not.toHaveBeenCalled();
+
+    bridge.openFileDialog.mockResolvedValueOnce('/home/a/noextension');
+    await act(async () => fireEvent.click(screen.getByTestId('drop-zone')));
+    expect(uploads()).toEqual([{ filePath: '/home/a/noextension', pageCount: 0 }]);
+    expect(onDocumentReady).toHaveBeenCalledWith('doc-1', '/home/a/noextension');
+  });
+
+  it('shows the backend error under the drop zone and clears it on the next try', async () => {
+    bridge.invoke.mockRejectedValueOnce('Unsupported file type. Please upload a PDF or DOCX.');
+    const { onDocumentReady } = renderUpload();
+    bridge.openFileDialog.mockResolvedValue('/a/notes.txt');
+    await act(async () => fireEvent.click(screen.getByTestId('drop-zone')));
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Unsupported file type. Please upload a PDF or DOCX.',
+    );
+    expect(onDocumentReady).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(screen.getByTestId('drop-zone')));
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
