@@ -1,7 +1,194 @@
+// scan_document_text: stores each page text (file and row), runs the detection pipeline on
+// it, stores every finding as a pending redaction and an entity, stores the cleaned text and
+// moves the document to review. One page's rows are written in one transaction, so a page
+// that fails leaves nothing half-written, and the database lock is free between pages.
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+
+#include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "llm/llm_scanner.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/unicode.h"
+#include "util/files.h"
+#include "util/uuid.h"
 
 namespace veldra::commands {
+namespace {
 
-void register_scan_commands(CommandTable&) {}
+namespace fs = std::filesystem;
+using pipeline::PiiEntity;
+
+std::uint64_t now_secs() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
+}
+
+void emit_quietly(const AppHandle& app, std::string_view event, const OJson& payload) {
+  if (!app.emit) return;
+  try {
+    app.emit(event, payload);
+  } catch (...) {
+    // A listener that fails must not stop the scan.
+  }
+}
+
+// The id names the page files, so it must not reach outside the "text" folder.
+bool is_file_safe_id(const std::string& id) {
+  return id.find('/') == std::string::npos && id.find('\0') == std::string::npos && id != "." &&
+         id != "..";
+}
+
+// Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
+// is loaded. The runtime lock is held only around the pipeline call.
+std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
+                                   std::uint32_t page, const std::string& text) {
+  const auto& codes = pipeline::all_jurisdictions();
+  llm::LlmState& llm = *state.llm_state;
+  if (!llm.enabled.load()) return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+
+  llm.last_used_secs.store(now_secs());
+  std::unique_lock lock(llm.runtime_mu);
+  if (llm.runtime_broken || !llm.runtime) {
+    lock.unlock();
+    return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  }
+  const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
+                                                     const std::string& phase) {
+    emit_quietly(
+        app, "llm-progress",
+        OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
+  };
+  try {
+    return pipeline::run_pipeline(text, page, codes, llm.runtime.get(), &progress);
+  } catch (const std::exception& e) {
+    spdlog::error("AI layer failed on page {}: {}", page, e.what());
+  } catch (...) {
+    spdlog::error("AI layer failed on page {}", page);
+  }
+  // The runtime may be half-way through a run; no scan may use it again.
+  llm.runtime_broken = true;
+  lock.unlock();
+  return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+}
+
+// The page text with every finding replaced by its label, last finding first so the
+// offsets of the ones still to be replaced stay valid.
+std::string cleaned_text(const std::string& text, std::vector<const PiiEntity*> found) {
+  std::stable_sort(found.begin(), found.end(), [](const PiiEntity* a, const PiiEntity* b) {
+    return a->start_offset > b->start_offset;
+  });
+  std::string out = text;
+  for (const PiiEntity* e : found) {
+    if (e->start_offset < out.size() && e->end_offset <= out.size()) {
+      out.replace(e->start_offset, e->end_offset - e->start_offset, e->replacement);
+    }
+  }
+  return out;
+}
+
+// Stores the page row, its cleaned text and one redaction and one entity per finding.
+std::expected<void, std::string> store_page(AppState& state, const std::string& id,
+                                            std::int32_t page, const std::string& text,
+                                            const std::vector<PiiEntity>& found) {
+  std::vector<const PiiEntity*> refs;
+  for (const PiiEntity& e : found) refs.push_back(&e);
+  const std::string cleaned = cleaned_text(text, refs);
+
+  std::string failure;
+  auto fail = [&failure](const char* what, const std::string& why) {
+    failure = fmt::format(fmt::runtime(what), why);
+    return std::unexpected(why);
+  };
+  auto r = state.db.transaction([&]() -> storage::DbResult<void> {
+    if (auto p = state.db.insert_document_page(id, page, text); !p) {
+      return fail("Failed to store page text: {}", p.error());
+    }
+    (void)state.db.update_page_cleaned_text(id, page, cleaned);  // a failure is not fatal
+    for (const PiiEntity& e : found) {
+      const std::string category = pipeline::to_string(e.category);
+      const auto start = static_cast<std::int32_t>(e.start_offset);
+      const auto end = static_cast<std::int32_t>(e.end_offset);
+      if (auto x =
+              state.db.insert_redaction(e.id, id, page, start, end, e.original_text, e.replacement,
+                                        category, e.detection_layer, e.confidence);
+          !x) {
+        return fail("Failed to store redaction: {}", x.error());
+      }
+      const std::string normalized(pipeline::unicode::trim(e.original_text));
+      if (auto x =
+              state.db.insert_entity(util::uuid_v4(), id, e.original_text, normalized, category,
+                                     page, start, end, e.confidence, e.detection_layer);
+          !x) {
+        return fail("Failed to store entity: {}", x.error());
+      }
+    }
+    return {};
+  });
+  if (!r) {
+    if (failure.empty()) failure = fmt::format("Failed to store page text: {}", r.error());
+    return std::unexpected(failure);
+  }
+  return {};
+}
+
+Result scan_document_text(Call& c) {
+  const std::string id = c.args.str("id");
+  const std::vector<std::string> pages = c.args.str_array("pages");
+  AppState& state = c.state;
+
+  llm::LlmState& llm = *state.llm_state;
+  const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
+
+  if (!is_file_safe_id(id)) {
+    return std::unexpected(fmt::format("Failed to write text: {}", util::os_error_text(EINVAL)));
+  }
+  const fs::path text_dir = state.app_data_dir / "text";
+  if (auto r = util::create_dirs(text_dir); !r) {
+    return std::unexpected(fmt::format("Failed to create text dir: {}", r.error()));
+  }
+
+  std::uint32_t total = 0;
+  const auto page_count = static_cast<std::uint32_t>(pages.size());
+  for (std::uint32_t i = 0; i < page_count; ++i) {
+    const std::string& text = pages[i];
+    emit_quietly(c.app, "scan-progress",
+                 OJson{{"documentId", id},
+                       {"page", i},
+                       {"totalPages", page_count},
+                       {"llmActive", llm_active},
+                       {"phase", llm_active ? "llm" : "heuristic"}});
+    if (auto r = util::write_file(text_dir / fmt::format("{}_{}.txt", id, i), text); !r) {
+      return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
+    }
+    const std::vector<PiiEntity> found = detect_page(state, c.app, id, i, text);
+    if (auto r = store_page(state, id, static_cast<std::int32_t>(i), text, found); !r) {
+      return std::unexpected(r.error());
+    }
+    total += static_cast<std::uint32_t>(found.size());
+  }
+
+  if (auto r = state.db.update_document_page_count(id, static_cast<std::int32_t>(page_count)); !r) {
+    return std::unexpected(fmt::format("Failed to update page count: {}", r.error()));
+  }
+  if (auto r = state.db.update_document_status(id, "review", static_cast<std::int32_t>(total));
+      !r) {
+    return std::unexpected(fmt::format("Failed to update document: {}", r.error()));
+  }
+  (void)state.db.insert_audit_log(
+      id, "scan_complete", fmt::format("Found {} PII entities across {} pages", total, page_count));
+  return OJson(total);
+}
+
+}  // namespace
+
+void register_scan_commands(CommandTable& t) { t["scan_document_text"] = scan_document_text; }
 
 }  // namespace veldra::commands

@@ -19,15 +19,18 @@ class LlmState {
   LlmState(const LlmState&) = delete;
   LlmState& operator=(const LlmState&) = delete;
 
-  // True when a model is loaded. Takes the runtime lock briefly.
+  // True when a usable model is loaded. Takes the runtime lock briefly.
   bool is_model_loaded() {
     std::lock_guard lock(runtime_mu);
-    return runtime != nullptr;
+    return runtime != nullptr && !runtime_broken;
   }
 
   // The loaded model, guarded by runtime_mu. Scans hold the lock for one page.
   std::mutex runtime_mu;
   std::unique_ptr<LlmRuntime> runtime;
+  // Set, under runtime_mu, when a holder of the lock failed part-way through using the
+  // runtime; the runtime may be in any state, so scans stop using it.
+  bool runtime_broken = false;
 
   // Download progress of the model files, 0.0 to 1.0, guarded by progress_mu.
   std::mutex progress_mu;

@@ -276,7 +276,8 @@ void read_row(RowReader& r, EntitySummary& s) {
 }  // namespace
 
 struct Database::Conn {
-  std::mutex mu;
+  // Re-entrant so a transaction can run this class's own methods while it holds the lock.
+  std::recursive_mutex mu;
   sqlite3* db = nullptr;
   ~Conn() {
     if (db) sqlite3_close_v2(db);
@@ -350,6 +351,15 @@ DbResult<void> Database::exec_batch(sqlite3* conn, const char* sql) {
 DbResult<void> Database::with_conn(const std::function<DbResult<void>(sqlite3*)>& action) {
   std::lock_guard lock(conn_->mu);
   return action(conn_->db);
+}
+
+DbResult<void> Database::transaction(const std::function<DbResult<void>()>& body) {
+  std::lock_guard lock(conn_->mu);
+  if (auto r = exec_batch(conn_->db, "BEGIN IMMEDIATE"); !r) return r;
+  DbResult<void> result = body();
+  if (result) result = exec_batch(conn_->db, "COMMIT");
+  if (!result) exec_batch(conn_->db, "ROLLBACK");
+  return result;
 }
 
 DbResult<void> Database::insert_document(const std::string& id, const std::string& filename,

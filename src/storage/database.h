@@ -35,6 +35,10 @@ class Database {
 
   // Runs `action` with the connection while holding the lock.
   DbResult<void> with_conn(const std::function<DbResult<void>(sqlite3*)>& action);
+  // Runs `body` in one transaction while holding the lock, so no other thread's statement
+  // lands inside it: commits when `body` succeeds, rolls back and returns its error when it
+  // fails. `body` may call any method of this class (the lock is re-entrant).
+  DbResult<void> transaction(const std::function<DbResult<void>()>& body);
   // Runs a multi-statement batch; stops at the first failing statement.
   static DbResult<void> exec_batch(sqlite3* conn, const char* sql);
 
