@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace veldra::commands {
+namespace {
+
+using veldra::testing::TestApp;
+
+class ReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db().insert_document("doc", "c.pdf", "pdf", "hash", 0, "/x/doc.enc").has_value());
+    // Page 0: a name, an e-mail address and a phone number; page 1: a second address.
+    auto r = app_.call(
+        "scan_document_text",
+        R"({"id":"doc","pages":["Name: John Smith, jane@acme.com, 555-123-4567","bob@acme.com"]})");
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_EQ(*r, 4);
+  }
+  storage::Database& db() { return app_.state().db; }
+  std::vector<storage::RedactionRow> redactions() { return db().get_redactions("doc").value(); }
+  Json call(const std::string& name, const Json& args) {
+    auto r = app_.call(name, args.dump());
+    EXPECT_TRUE(r.has_value()) << name << ": " << (r ? "" : r.error());
+    return r ? Json::parse(r->dump()) : Json();
+  }
+  // category -> status of every redaction
+  std::multimap<std::string, std::string> statuses() {
+    std::multimap<std::string, std::string> out;
+    for (const auto& x : redactions()) out.emplace(x.category, x.status);
+    return out;
+  }
+  std::string id_of(const std::string& category) {
+    for (const auto& x : redactions()) {
+      if (x.category == category) return x.id;
+    }
+    return "";
+  }
+
+  TestApp app_;
+};
+
+TEST_F(ReviewTest, ListsRowsByPageThenOffset) {
+  Json redactions = call("get_redactions", {{"documentId", "doc"}});
+  ASSERT_EQ(redactions.size(), 4u);
+  std::vector<std::string> texts;
+  for (const auto& x : redactions) texts.push_back(x["original_text"]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"John Smith", "jane@acme.com", "555-123-4567",
+                                             "bob@acme.com"}));
+  EXPECT_EQ(redactions[3]["page"], 1);
+  EXPECT_TRUE(redactions[0].contains("reviewed_at"));
+
+  Json entities = call("get_document_entities", {{"documentId", "doc"}});
+  ASSERT_EQ(entities.size(), 4u);
+  EXPECT_EQ(entities[0]["normalized_text"], "John Smith");
+  EXPECT_EQ(entities[3]["page"], 1);
+
+  EXPECT_EQ(call("get_redactions", {{"documentId", "none"}}), Json::array());
+  EXPECT_EQ(call("get_document_entities", {{"documentId", "none"}}), Json::array());
+}
+
+TEST_F(ReviewTest, UpdateRedactionStoresTheDecision) {
+  const std::string phone = id_of("PhoneNumber");
+  EXPECT_EQ(call("update_redaction", {{"id", phone}, {"status", "approved"}}), Json(nullptr));
+  auto row = [&] {
+    for (const auto& x : redactions()) {
+      if (x.id == phone) return x;
+    }
+    return storage::RedactionRow{};
+  };
+  EXPECT_EQ(row().status, "approved");
+  EXPECT_EQ(row().replacement, "[REDACTED PHONE]");
+  EXPECT_TRUE(row().reviewed_at.has_value());
+
+  call("update_redaction", {{"id", phone}, {"status", "rejected"}, {"replacement", "[TEL]"}});
+  EXPECT_EQ(row().status, "rejected");
+  EXPECT_EQ(row().replacement, "[TEL]");
+  // JSON null is no replacement; any status text is stored as received.
+  call("update_redaction", {{"id", phone}, {"status", "later"}, {"replacement", nullptr}});
+  EXPECT_EQ(row().status, "later");
+  EXPECT_EQ(row().replacement, "[TEL]");
+  // An unknown id changes nothing and is no error; the document's count stays.
+  EXPECT_EQ(call("update_redaction", {{"id", "nope"}, {"status", "approved"}}), Json(nullptr));
+  EXPECT_EQ(db().get_document("doc").value()->pii_count, 4);
+}
+
+TEST_F(ReviewTest, BulkApproveTouchesOnlyPendingRowsOfTheCategory) {
+  call("update_redaction", {{"id", id_of("PersonName")}, {"status", "rejected"}});
+  call("bulk_approve", {{"documentId", "doc"}, {"category", "Email"}});
+  EXPECT_EQ(statuses(), (std::multimap<std::string, std::string>{{"Email", "approved"},
+                                                                 {"Email", "approved"},
+                                                                 {"PersonName", "rejected"},
+                                                                 {"PhoneNumber", "pending"}}));
+  call("bulk_approve", {{"documentId", "doc"}});
+  EXPECT_EQ(statuses(), (std::multimap<std::string, std::string>{{"Email", "approved"},
+                                                                 {"Email", "approved"},
+                                                                 {"PersonName", "rejected"},
+                                                                 {"PhoneNumber", "approved"}}));
+}
+
+TEST_F(ReviewTest, ManualRedactionStoresTextsAsSentAndRecountsEveryRow) {
+  call("update_redaction", {{"id", id_of("Email")}, {"status", "rejected"}});
+  Json id = call("add_manual_redaction", {{"documentId", "doc"},
+                                          {"page", 1},
+                                          {"startOffset", 0},
+                                          {"endOffset", 3},
+                                          {"originalText", " bob "},
+                                          {"replacement", "[REDACTED]"},
+                                          {"category", "PersonName"}});
+  ASSERT_TRUE(id.is_string());
+  EXPECT_EQ(id.get<std::string>().size(), 36u);
+
+  storage::RedactionRow manual;
+  for (const auto& x : redactions()) {
+    if (x.id == id) manual = x;
+  }
+  EXPECT_EQ(manual.replacement, "[REDACTED]");
+  EXPECT_EQ(manual.category, "PersonName");
+  EXPECT_EQ(manual.detection_layer, "manual");
+  EXPECT_DOUBLE_EQ(manual.confidence, 1.0);
+  EXPECT_EQ(manual.status, "pending");
+  EXPECT_EQ(manual.original_text, " bob ");
+
+  auto entities = db().get_entities_by_document("doc").value();
+  ASSERT_EQ(entities.size(), 5u);
+  bool seen = false;
+  for (const auto& e : entities) {
+    if (e.detection_layer != "manual") continue;
+    seen = true;
+    EXPECT_NE(e.id, manual.id);
+    EXPECT_EQ(e.normalized_text, "bob");
+    EXPECT_DOUBLE_EQ(e.confidence, 1.0);
+  }
+  EXPECT_TRUE(seen);
+  // Every redaction row counts, the rejected one included.
+  auto doc = db().get_document("doc").value().value();
+  EXPECT_EQ(doc.pii_count, 5);
+  EXPECT_EQ(doc.status, "review");
+  // The page's cleaned text is left alone.
+  EXPECT_EQ(db().get_document_pages("doc").value()[1].cleaned_text, "[REDACTED EMAIL]");
+}
+
+TEST_F(ReviewTest, DatabaseFailuresBecomeTheirTexts) {
+  ASSERT_TRUE(db().with_conn([](sqlite3* c) {
+                    return storage::Database::exec_batch(c, "DROP TABLE redactions");
+                  })
+                  .has_value());
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"get_redactions", {{"documentId", "doc"}}, "Database error: no such table: redactions"},
+      {"update_redaction",
+       {{"id", "x"}, {"status", "approved"}},
+       "Database error: no such table: redactions"},
+      {"bulk_approve", {{"documentId", "doc"}}, "Database error: no such table: redactions"},
+      {"add_manual_redaction",
+       {{"documentId", "doc"},
+        {"page", 0},
+        {"startOffset", 0},
+        {"endOffset", 1},
+        {"originalText", "x"},
+        {"replacement", "[X]"},
+        {"category", "Email"}},
+       "Failed to add redaction: no such table: redactions"},
+  };
+  for (const Case& c : cases) {
+    auto r = app_.call(c.command, c.args.dump());
+    ASSERT_FALSE(r.has_value()) << c.command;
+    EXPECT_EQ(r.error(), c.error);
+  }
+  // A failed manual redaction stores no entity either.
+  EXPECT_EQ(db().get_entities_by_document("doc").value().size(), 4u);
+}
+
+}  // namespace
+}  // namespace veldra::commands
