@@ -1,0 +1,210 @@
+#include "shell/http_bridge.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "shell/assets.h"
+#include "shell/http_client.h"
+#include "support/test_support.h"
+#include "util/base64.h"
+
+namespace veldra::shell {
+namespace {
+
+using testing::exchange;
+using testing::HttpReply;
+
+class HttpBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(bridge_.start().has_value()); }
+
+  std::string host() const { return fmt::format("127.0.0.1:{}", bridge_.port()); }
+  std::string token_header() const { return "X-Veldra-Token: " + bridge_.secret() + "\r\n"; }
+
+  HttpReply send(const std::string& method, const std::string& target, const std::string& extra,
+                 const std::string& body = "") {
+    return exchange(
+        bridge_.port(),
+        fmt::format("{} {} HTTP/1.1\r\n{}Content-Length: {}\r\nConnection: close\r\n\r\n{}", method,
+                    target, extra, body.size(), body));
+  }
+  HttpReply ipc(const std::string& command, const std::string& body) {
+    return send("POST", "/ipc/" + command, "Host: " + host() + "\r\n" + token_header(), body);
+  }
+
+  testing::TestApp app_;
+  HttpBridge bridge_{app_.state(), 0};
+};
+
+TEST_F(HttpBridgeTest, RefusesRequestsWithoutTheSecretOrFromElsewhere) {
+  const std::string h = "Host: " + host() + "\r\n";
+  const std::string good = token_header();
+  struct Case {
+    const char* what;
+    std::string method, target, headers;
+  };
+  const Case cases[] = {
+      {"no secret", "GET", "/", h},
+      {"wrong secret in the query", "GET", "/?token=0123", h},
+      {"wrong secret in a cookie", "GET", "/",
+       h + fmt::format("Cookie: veldra_token_{}=abc\r\n", bridge_.port())},
+      {"secret in another port's cookie", "GET", "/",
+       h + fmt::format("Cookie: veldra_token_1={}\r\n", bridge_.secret())},
+      {"command without secret", "POST", "/ipc/get_history", h},
+      {"events without secret", "GET", "/events", h},
+      {"foreign Host", "GET", "/", "Host: evil.example\r\n" + good},
+      {"foreign Host on our port", "GET", "/",
+       fmt::format("Host: evil.example:{}\r\n", bridge_.port()) + good},
+      {"no Host", "GET", "/", good},
+      {"foreign Origin", "POST", "/ipc/get_history", h + good + "Origin: http://evil.example\r\n"},
+      {"opaque Origin", "POST", "/ipc/get_history", h + good + "Origin: null\r\n"},
+      {"Origin on another port", "GET", "/", h + good + "Origin: http://127.0.0.1:1\r\n"},
+  };
+  for (const Case& c : cases) {
+    HttpReply r = send(c.method, c.target, c.headers, c.method == "POST" ? "{}" : "");
+    EXPECT_EQ(r.status, 403) << c.what;
+    EXPECT_EQ(r.body.find("Veldra"), std::string::npos) << c.what;
+  }
+}
+
+TEST_F(HttpBridgeTest, SecretInTheAddressBecomesACookieThatOpensThePage) {
+  const std::string h = "Host: " + host() + "\r\n";
+  HttpReply first = send("GET", "/?token=" + bridge_.secret(), h);
+  ASSERT_EQ(first.status, 303);
+  EXPECT_EQ(first.headers["location"], "/");
+  const std::string cookie = fmt::format("veldra_token_{}={}", bridge_.port(), bridge_.secret());
+  EXPECT_TRUE(first.headers["set-cookie"].starts_with(cookie + ";"));
+  EXPECT_NE(first.headers["set-cookie"].find("HttpOnly"), std::string::npos);
+
+  for (const std::string target : {"/", "/review", "/history/"}) {
+    HttpReply page = send("GET", target, h + "Cookie: " + cookie + "\r\n");
+    ASSERT_EQ(page.status, 200) << target;
+    EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8") << target;
+    EXPECT_NE(page.body.find("<title>Veldra</title>"), std::string::npos) << target;
+    EXPECT_NE(page.headers["content-security-policy"].find("default-src 'self'"),
+              std::string::npos);
+  }
+  // The localhost name works as well, with the same secret.
+  HttpReply named = send("GET", "/",
+                         fmt::format("Host: localhost:{}\r\n", bridge_.port()) + token_header() +
+                             fmt::format("Origin: http://localhost:{}\r\n", bridge_.port()));
+  EXPECT_EQ(named.status, 200);
+}
+
+TEST_F(HttpBridgeTest, ServesEveryEmbeddedFileWithItsType) {
+  for (const Asset& a : embedded_assets()) {
+    HttpReply r =
+        send("GET", "/" + std::string(a.path), "Host: " + host() + "\r\n" + token_header());
+    ASSERT_EQ(r.status, 200) << a.path;
+    EXPECT_EQ(r.headers["content-type"], a.content_type) << a.path;
+    EXPECT_EQ(r.body, a.bytes) << a.path;
+  }
+}
+
+TEST_F(HttpBridgeTest, CommandsReplyWithTheirResultOrTheirErrorString) {
+  struct Case {
+    const char* command;
+    const char* body;
+    int status;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"get_document", R"({"id":"0b5a5c1e-0000-4000-8000-000000000000"})", 422,
+       R"("Document not found")"},
+      {"upload_document", R"({"filePath":"/tmp/x.pdf"})", 422,
+       R"("command upload_document missing required key pageCount")"},
+      {"upload_document", R"({"filePath":"/tmp/x.txt","pageCount":0})", 422,
+       R"("Unsupported file type. Please upload a PDF or DOCX.")"},
+      {"no_such_command", "{}", 404, R"("command no_such_command not found")"},
+      {"get_document", "{not json", 400, nullptr},
+      {"get_document", "[1]", 400, nullptr},
+  };
+  for (const Case& c : cases) {
+    HttpReply r = ipc(c.command, c.body);
+    EXPECT_EQ(r.status, c.status) << c.command << " " << c.body;
+    EXPECT_EQ(r.headers["content-type"], "application/json");
+    // Every failure is a JSON string, which the bridge turns into the rejection value.
+    if (c.reply) {
+      EXPECT_EQ(r.body, c.reply) << c.command;
+    }
+    if (r.status != 200) {
+      EXPECT_TRUE(commands::Json::parse(r.body).is_string()) << r.body;
+    }
+  }
+}
+
+TEST_F(HttpBridgeTest, TenConcurrentLongCommandsAllComplete) {
+  // Uploads of a few megabytes each occupy the four command workers for a while; the other
+  // requests must wait their turn, not fail.
+  const std::string data = util::base64_encode(std::string(3 << 20, 'x'));
+  std::vector<HttpReply> replies(10);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 10; ++i) {
+    threads.emplace_back([&, i] {
+      replies[i] = ipc("upload_document_bytes",
+                       fmt::format(R"({{"filename":"contract-{}.pdf","data":"{}"}})", i, data));
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::set<std::string> ids;
+  for (const HttpReply& r : replies) {
+    ASSERT_EQ(r.status, 200) << r.body;
+    ids.insert(commands::Json::parse(r.body).get<std::string>());
+  }
+  EXPECT_EQ(ids.size(), 10u);
+  for (const std::string& id : ids) {
+    HttpReply row = ipc("get_document", fmt::format(R"({{"id":"{}"}})", id));
+    ASSERT_EQ(row.status, 200) << row.body;
+    EXPECT_EQ(commands::Json::parse(row.body)["id"], id);
+  }
+}
+
+// Reads from `fd` until `needle` has arrived; returns everything read.
+std::string read_until(int fd, const std::string& needle) {
+  std::string in;
+  char buf[4096];
+  while (in.find(needle) == std::string::npos) {
+    const ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    in.append(buf, static_cast<std::size_t>(n));
+  }
+  return in;
+}
+
+TEST_F(HttpBridgeTest, EventStreamDeliversEmittedEventsInOrder) {
+  const int fd = testing::connect_loopback(bridge_.port());
+  testing::send_text(
+      fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
+  const std::string head = read_until(fd, ": connected\n\n");
+  ASSERT_NE(head.find("Content-Type: text/event-stream"), std::string::npos) << head;
+
+  for (int page = 0; page < 3; ++page) {
+    bridge_.emit("scan-progress", commands::OJson{{"page", page}, {"total", 3}});
+  }
+  const std::string last = "data: {\"page\":2,\"total\":3}\n\n";
+  const std::string stream = read_until(fd, last);
+  close(fd);
+  const auto p0 = stream.find("event: scan-progress\ndata: {\"page\":0,\"total\":3}\n\n");
+  const auto p1 = stream.find("event: scan-progress\ndata: {\"page\":1,\"total\":3}\n\n");
+  const auto p2 = stream.find("event: scan-progress\n" + last);
+  ASSERT_NE(p2, std::string::npos) << stream;
+  EXPECT_LT(p0, p1);
+  EXPECT_LT(p1, p2);
+}
+
+TEST_F(HttpBridgeTest, StopsWhileAnEventStreamIsOpen) {
+  const int fd = testing::connect_loopback(bridge_.port());
+  testing::send_text(
+      fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
+  read_until(fd, ": connected\n\n");
+  bridge_.stop();  // must not wait for the client to go away
+  char c;
+  EXPECT_EQ(recv(fd, &c, 1, 0), 0);
+  close(fd);
+}
+
+}  // namespace
+}  // namespace veldra::shell

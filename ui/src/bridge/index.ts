@@ -1,0 +1,161 @@
+// The one way the interface talks to the backend, the same in both transports:
+// - in the desktop window the shell injects `window.__veldra` before any page script runs
+//   (commands go through WebKit's script message handler, events are pushed by the shell);
+// - in a browser (`veldra serve`) commands are `POST /ipc/<command>` and events arrive as
+//   Server-Sent Events on `/events`. There are no file paths there: no dialog, and drops carry
+//   `File` objects that the interface sends with `upload_document_bytes`.
+// Every failed command rejects with the backend's error string, never with an Error object.
+
+export type FileFilter = { name: string; extensions: string[] };
+
+export type FileDropKind = 'enter' | 'over' | 'drop' | 'leave';
+
+export type FileDropEvent = {
+  kind: FileDropKind;
+  // File system paths, for "enter" and "drop" in the desktop window.
+  paths?: string[];
+  // Browser only: the dropped files themselves (there are no paths in a browser).
+  files?: File[];
+};
+
+type Unlisten = () => void;
+
+// What the desktop shell injects.
+interface ShellRuntime {
+  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Unlisten;
+  openFileDialog(filters: FileFilter[]): Promise<string | null>;
+  onFileDrop(handler: (e: FileDropEvent) => void): Unlisten;
+}
+
+declare global {
+  interface Window {
+    __veldra?: ShellRuntime;
+  }
+}
+
+function shell(): ShellRuntime | undefined {
+  return typeof window === 'undefined' ? undefined : window.__veldra;
+}
+
+export function hasFilePaths(): boolean {
+  return shell() !== undefined;
+}
+
+export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const s = shell();
+  if (s) return s.invoke(command, args) as Promise<T>;
+  return httpInvoke<T>(command, args);
+}
+
+async function httpInvoke<T>(command: string, args: Record<string, unknown>): Promise<T> {
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(args),
+      credentials: 'same-origin',
+    });
+  } catch (e) {
+    return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
+  }
+  const text = await response.text();
+  let value: unknown = null;
+  if (text !== '') {
+    try {
+      value = JSON.parse(text);
+    } catch {
+      value = text;
+    }
+  }
+  if (!response.ok) {
+    return Promise.reject(typeof value === 'string' ? value : `HTTP ${response.status}`);
+  }
+  return value as T;
+}
+
+// Browser transport: one event stream shared by all listeners, closed when the last one goes.
+const httpListeners = new Map<string, Set<(payload: unknown) => void>>();
+let eventSource: EventSource | null = null;
+
+function deliver(event: string, data: string): void {
+  let payload: unknown;
+  try {
+    payload = JSON.parse(data);
+  } catch {
+    console.error('[Veldra] malformed event payload', event);
+    return;
+  }
+  for (const handler of [...(httpListeners.get(event) ?? [])]) handler(payload);
+}
+
+export function listen<T>(event: string, handler: (payload: T) => void): Unlisten {
+  const s = shell();
+  if (s) return s.listen(event, handler as (payload: unknown) => void);
+
+  if (!eventSource) eventSource = new EventSource('/events', { withCredentials: true });
+  let handlers = httpListeners.get(event);
+  if (!handlers) {
+    handlers = new Set();
+    httpListeners.set(event, handlers);
+    eventSource.addEventListener(event, (e) => deliver(event, (e as MessageEvent<string>).data));
+  }
+  const h = handler as (payload: unknown) => void;
+  handlers.add(h);
+  return () => {
+    httpListeners.get(event)?.delete(h);
+    const anyLeft = [...httpListeners.values()].some((set) => set.size > 0);
+    if (!anyLeft && eventSource) {
+      eventSource.close();
+      eventSource = null;
+      httpListeners.clear();
+    }
+  };
+}
+
+export function openFileDialog(filters: FileFilter[]): Promise<string | null> {
+  const s = shell();
+  if (s) return s.openFileDialog(filters);
+  return Promise.resolve(null);
+}
+
+export function onFileDrop(handler: (e: FileDropEvent) => void): Unlisten {
+  const s = shell();
+  if (s) return s.onFileDrop(handler);
+
+  // Browser: report the same kinds from the page's own drag events. Leaving a child element
+  // fires dragleave too, so count the nesting.
+  let depth = 0;
+  const carriesFiles = (e: DragEvent) => e.dataTransfer?.types.includes('Files') ?? false;
+  const onEnter = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    if (depth++ === 0) handler({ kind: 'enter' });
+  };
+  const onOver = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    handler({ kind: 'over' });
+  };
+  const onLeave = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    if (depth > 0 && --depth === 0) handler({ kind: 'leave' });
+  };
+  const onDrop = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    depth = 0;
+    handler({ kind: 'drop', files: [...(e.dataTransfer?.files ?? [])] });
+  };
+  window.addEventListener('dragenter', onEnter);
+  window.addEventListener('dragover', onOver);
+  window.addEventListener('dragleave', onLeave);
+  window.addEventListener('drop', onDrop);
+  return () => {
+    window.removeEventListener('dragenter', onEnter);
+    window.removeEventListener('dragover', onOver);
+    window.removeEventListener('dragleave', onLeave);
+    window.removeEventListener('drop', onDrop);
+  };
+}
