@@ -188,7 +188,7 @@ function EntityTable({
   return (
     <>
       <div className="table-scroll">
-        <table className="data-table" data-testid="entities-table">
+        <table className="data-table entities-table" data-testid="entities-table">
           <thead>
             <tr>
               {COLUMNS.map(({ key, label, numeric }) => (
