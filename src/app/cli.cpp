@@ -7,6 +7,7 @@
 #include "app/front_doors.h"
 #include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "util/launcher.h"
 
 namespace veldra {
 
@@ -36,6 +37,7 @@ int run_invoke(int argc, char** argv) {
     commands::OJson line = {{"event", event}, {"payload", payload}};
     std::cerr << line.dump() << "\n";
   };
+  app.open_path = util::open_with_desktop;
   commands::Dispatcher dispatcher(**state, app, 1, 1);
   auto result = dispatcher.call(name, args);
   if (!result) {

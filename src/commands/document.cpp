@@ -8,8 +8,11 @@
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
 #include "commands/upload.h"
+#include "document/docx_parser.h"
 #include "util/base64.h"
 #include "util/files.h"
+#include "util/launcher.h"
+#include "util/utf8.h"
 
 namespace veldra::commands {
 namespace {
@@ -42,6 +45,110 @@ Result get_document(Call& c) {
   return OJson(*row);
 }
 
+Result get_document_bytes(Call& c) {
+  const std::string id = c.args.str("id");
+  auto row = fetch_document(c.state, id);
+  if (!row) return std::unexpected(row.error());
+  auto bytes = util::read_file(row->original_path);
+  if (!bytes) return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
+  return OJson(util::base64_encode(*bytes));
+}
+
+std::string page_text_name(const std::string& id, std::int64_t page) {
+  return fmt::format("{}_{}.txt", id, page);
+}
+
+Result get_document_text(Call& c) {
+  const std::string id = c.args.str("id");
+  const std::uint32_t page = c.args.u32("page");
+  // An id that is not one plain name must not reach outside the "text" folder.
+  if (!util::is_plain_component(id)) {
+    return std::unexpected(
+        fmt::format("Failed to read page text: {}", util::os_error_text(ENOENT)));
+  }
+  auto text = util::read_file(c.state.app_data_dir / "text" / page_text_name(id, page));
+  if (!text) return std::unexpected(fmt::format("Failed to read page text: {}", text.error()));
+  if (!util::is_valid_utf8(*text)) {
+    return std::unexpected("Failed to read page text: stream did not contain valid UTF-8");
+  }
+  return OJson(std::move(*text));
+}
+
+Result get_document_pages(Call& c) {
+  const std::string document_id = c.args.str("documentId");
+  auto pages = c.state.db.get_document_pages(document_id);
+  if (!pages) return std::unexpected(fmt::format("Database error: {}", pages.error()));
+  return OJson(*pages);
+}
+
+Result extract_docx_text(Call& c) {
+  const std::string id = c.args.str("id");
+  auto row = fetch_document(c.state, id);
+  if (!row) return std::unexpected(row.error());
+  if (row->file_type != "docx") return std::unexpected("Not a DOCX document");
+  auto bytes = util::read_file(row->original_path);
+  if (!bytes) return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
+  const fs::path temp = c.state.app_data_dir / fmt::format("{}_tmp.docx", row->id);
+  if (auto w = util::write_file(temp, *bytes); !w) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return std::unexpected(fmt::format("Failed to write temp file: {}", w.error()));
+  }
+  bytes->clear();
+  bytes->shrink_to_fit();
+  auto pages = document::docx_parser::extract_docx_text(temp);
+  std::error_code ec;
+  fs::remove(temp, ec);
+  if (!pages) {
+    return std::unexpected(fmt::format("Failed to extract DOCX text: {}", pages.error()));
+  }
+  OJson texts = OJson::array();
+  for (auto& p : *pages) texts.push_back(std::move(p.text));
+  return texts;
+}
+
+Result delete_document(Call& c) {
+  const std::string id = c.args.str("id");
+  auto row = c.state.db.get_document(id);
+  if (!row) return std::unexpected(fmt::format("DB error: {}", row.error()));
+  if (*row) {
+    // Files go first and each failure is ignored: a file already gone is the goal reached.
+    const storage::DocumentRow& d = **row;
+    std::error_code ec;
+    if (!d.original_path.empty()) fs::remove(d.original_path, ec);
+    if (d.clean_path && !d.clean_path->empty()) fs::remove(*d.clean_path, ec);
+    for (std::int32_t i = 0; i < d.page_count; ++i) {
+      fs::remove(c.state.app_data_dir / "text" / page_text_name(d.id, i), ec);
+    }
+  }
+  if (auto r = c.state.db.delete_document(id); !r) {
+    return std::unexpected(fmt::format("Database error: {}", r.error()));
+  }
+  return OJson(nullptr);
+}
+
+Result reset_app_data(Call& c) {
+  for (const char* folder : {"text", "clean", "documents"}) {
+    std::error_code ec;
+    fs::remove_all(c.state.app_data_dir / folder, ec);
+  }
+  auto r = c.state.db.with_conn([](sqlite3* conn) {
+    return storage::Database::exec_batch(conn,
+                                         "DELETE FROM entities; DELETE FROM document_pages; "
+                                         "DELETE FROM redactions; DELETE FROM documents; "
+                                         "DELETE FROM audit_log;");
+  });
+  if (!r) return std::unexpected(fmt::format("DB reset failed: {}", r.error()));
+  return OJson(nullptr);
+}
+
+Result open_file(Call& c) {
+  const std::string path = c.args.str("path");
+  auto r = c.app.open_path ? c.app.open_path(path) : util::open_with_desktop(path);
+  if (!r) return std::unexpected(fmt::format("Failed to open file: {}", r.error()));
+  return OJson(nullptr);
+}
+
 }  // namespace
 
 std::expected<storage::DocumentRow, std::string> fetch_document(AppState& state,
@@ -56,6 +163,13 @@ void register_document_commands(CommandTable& t) {
   t["upload_document"] = upload_document;
   t["upload_document_bytes"] = upload_document_bytes;
   t["get_document"] = get_document;
+  t["get_document_bytes"] = get_document_bytes;
+  t["get_document_text"] = get_document_text;
+  t["get_document_pages"] = get_document_pages;
+  t["extract_docx_text"] = extract_docx_text;
+  t["delete_document"] = delete_document;
+  t["reset_app_data"] = reset_app_data;
+  t["open_file"] = open_file;
 }
 
 }  // namespace veldra::commands
