@@ -49,15 +49,18 @@ function needsScan(row: DocumentRow): boolean {
   return row.status === 'processing' || scansInFlight.has(row.id);
 }
 
-async function layoutPdf(pdf: PdfDocument, isCancelled: () => boolean): Promise<PageData[]> {
-  const pages: PageData[] = [];
-  for (let n = 1; n <= pdf.numPages && !isCancelled(); n++) {
-    const page = await pdf.getPage(n);
-    const viewport = page.getViewport({ scale: PDF_SCALE });
-    const content = await page.getTextContent();
-    pages.push(layoutPdfPage(n, viewport, content.items));
-  }
-  return pages;
+// Text content is asked for every page at once: the library's worker answers in turn, and the
+// page texts come back in page order.
+async function layoutPdf(pdf: PdfDocument): Promise<PageData[]> {
+  const numbers = Array.from({ length: pdf.numPages }, (_, i) => i + 1);
+  return Promise.all(
+    numbers.map(async (n) => {
+      const page = await pdf.getPage(n);
+      const viewport = page.getViewport({ scale: PDF_SCALE });
+      const content = await page.getTextContent();
+      return layoutPdfPage(n, viewport, content.items);
+    }),
+  );
 }
 
 export function DocumentViewer({
@@ -108,7 +111,6 @@ export function DocumentViewer({
   // this one: it then changes nothing more (a command already sent still runs to its end).
   useEffect(() => {
     let cancelled = false;
-    const isCancelled = () => cancelled;
     (async () => {
       setLoading(true);
       setLoadError(null);
@@ -138,7 +140,7 @@ export function DocumentViewer({
           const pdf = await openPdf(bytes);
           if (cancelled) return;
           setPdfDoc(pdf);
-          const laidOut = await layoutPdf(pdf, isCancelled);
+          const laidOut = await layoutPdf(pdf);
           if (cancelled) return;
           setPages(laidOut);
           setLoading(false);
