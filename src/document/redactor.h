@@ -1,0 +1,70 @@
+#pragma once
+// The writers of clean files:
+// - export_redacted_pdf paints opaque boxes over rectangles of an existing PDF, drawn on top
+//   of the untouched page content (black bars, or white boxes with a grey category label);
+// - export_redacted_docx replaces the approved texts in the character data of a DOCX
+//   package's main part and rewrites every other entry unchanged;
+// - create_pdf_from_images writes a new PDF with one JPEG picture per page.
+// Each returns nothing on success and the user-visible error text otherwise.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "document/zip_package.h"
+#include "storage/rows.h"
+
+namespace veldra::document::redactor {
+
+// One area to cover, in PDF user-space points of page `page` (zero-based), origin at the
+// page's lower-left corner.
+struct RedactionRect {
+  std::uint32_t page = 0;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  std::optional<std::string> replacement;
+  std::optional<std::string> category;
+};
+
+// One page of a flat export: a complete JPEG file and the page size it is stretched over.
+struct PageImage {
+  std::string jpeg;
+  std::uint32_t width = 0;  // pixels
+  std::uint32_t height = 0;
+  double page_width = 0;  // points
+  double page_height = 0;
+};
+
+// The short label of a category name ("PersonName" -> "NAME"); "REDACTED" for any other text.
+std::string_view category_label(std::string_view category);
+
+// The resource name under which labelled pages reach the label font.
+inline constexpr const char* kLabelFontName = "F_VD_Redact";
+
+std::expected<void, std::string> export_redacted_pdf(std::string_view pdf,
+                                                     std::span<const RedactionRect> rects,
+                                                     const std::filesystem::path& output,
+                                                     bool text_replacement);
+
+std::expected<void, std::string> export_redacted_docx(
+    std::string_view package, std::span<const storage::RedactionRow> redactions,
+    const std::filesystem::path& output, bool text_labels, const ZipLimits& limits = {});
+
+// The replacement rules of export_redacted_docx applied to the XML source of one part:
+// only character data changes; tags, attributes, comments, processing instructions and
+// CDATA sections stay byte for byte, and no match cuts through a character or entity
+// reference. `redactions` are used as given (already filtered and ordered).
+std::string replace_in_character_data(std::string_view xml,
+                                      std::span<const storage::RedactionRow* const> redactions,
+                                      bool text_labels);
+
+std::expected<void, std::string> create_pdf_from_images(std::span<const PageImage> pages,
+                                                        const std::filesystem::path& output);
+
+}  // namespace veldra::document::redactor

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+
+#include "document/docx_builder.h"
+#include "document/docx_parser.h"
+#include "document/real_fixtures.h"
+#include "document/redactor.h"
+#include "document/tools.h"
+
+namespace veldra::document::redactor {
+namespace {
+
+namespace fs = std::filesystem;
+
+storage::RedactionRow row(std::string original, std::string category = "PersonName",
+                          std::string status = "approved", std::string replacement = "") {
+  storage::RedactionRow r;
+  r.original_text = std::move(original);
+  r.category = std::move(category);
+  r.status = std::move(status);
+  r.replacement = std::move(replacement);
+  return r;
+}
+
+std::string replace(const std::string& xml, const std::vector<storage::RedactionRow>& rows,
+                    bool labels) {
+  std::vector<const storage::RedactionRow*> ptrs;
+  for (const auto& r : rows) ptrs.push_back(&r);
+  return replace_in_character_data(xml, ptrs, labels);
+}
+
+TEST(DocxReplace, ReplacesOnlyCharacterData) {
+  const std::string block = "\xE2\x96\x88";
+  auto blocks = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += block;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::vector<storage::RedactionRow> rows;
+    bool labels;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"label from the category",
+       "<w:t>Ana Lima</w:t>",
+       {row("Ana Lima")},
+       true,
+       "<w:t>[NAME]</w:t>"},
+      {"the edited replacement wins and is escaped",
+       "<w:t>Ana</w:t>",
+       {row("Ana", "PersonName", "approved", "<A&B>")},
+       true,
+       "<w:t>&lt;A&amp;B&gt;</w:t>"},
+      {"escaped and raw forms of an original with an ampersand",
+       "<w:t>Smith &amp; Co</w:t><w:t a=\"Smith & Co\">x</w:t>",
+       {row("Smith & Co", "CompanyName")},
+       true,
+       "<w:t>[COMPANY]</w:t><w:t a=\"Smith & Co\">x</w:t>"},
+      {"blocks count bytes, at most twenty",
+       "<w:t>0123456789 Zoë ab</w:t>",
+       {row("0123456789"), row("Zoë")},
+       false,
+       "<w:t>" + blocks(10) + " " + blocks(4) + " ab</w:t>"},
+      {"forty bytes give twenty blocks",
+       "<w:t>" + std::string(40, 'x') + "</w:t>",
+       {row(std::string(40, 'x'))},
+       false,
+       "<w:t>" + blocks(20) + "</w:t>"},
+      {"markup that holds the text stays",
+       "<w:body w:val=\"body\"><!-- body --><w:t>body</w:t></w:body>",
+       {row("body")},
+       true,
+       "<w:body w:val=\"body\"><!-- body --><w:t>[NAME]</w:t></w:body>"},
+      {"a quoted > does not end a tag",
+       "<w:t a=\"x>Ana\">Ana</w:t>",
+       {row("Ana")},
+       true,
+       "<w:t a=\"x>Ana\">[NAME]</w:t>"},
+      {"no match cuts through a reference",
+       "<w:t>Tom &amp; Jerry amp</w:t>",
+       {row("amp")},
+       true,
+       "<w:t>Tom &amp; Jerry [NAME]</w:t>"},
+      {"a run split in two is not found",
+       "<w:t>Ana </w:t><w:t>Lima</w:t>",
+       {row("Ana Lima")},
+       true,
+       "<w:t>Ana </w:t><w:t>Lima</w:t>"},
+      {"empty originals are skipped", "<w:t>x</w:t>", {row("")}, true, "<w:t>x</w:t>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(replace(c.xml, c.rows, c.labels), c.out) << c.what;
+  }
+}
+
+class DocxExport : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+  fs::path out_ = dir_.path() / "out.docx";
+};
+
+TEST_F(DocxExport, ApprovedLongestFirstAndEveryOtherEntryUnchanged) {
+  const std::string body = testing::paragraphs(
+      {"Maria Silva signs.", "Maria agrees.", "Pending Joao.", "Rejected Rui."});
+  std::string input = testing::make_zip({
+      {"[Content_Types].xml", "<Types/>", ZIP_CM_STORE},
+      {"word/document.xml", testing::document_xml(body)},
+      {"word/header1.xml", "<w:hdr><w:t>Maria Silva</w:t></w:hdr>"},
+      {"word/media/image1.png", std::string(1000, '\x7f'), ZIP_CM_STORE},
+  });
+  const std::vector<storage::RedactionRow> rows = {row("Maria"), row("Maria Silva"),
+                                                   row("Joao", "PersonName", "pending"),
+                                                   row("Rui", "PersonName", "rejected")};
+  auto r = export_redacted_docx(input, rows, out_, true);
+  ASSERT_TRUE(r.has_value()) << r.error();
+
+  auto check = testing::run_tool("unzip -t " + testing::quoted(out_));
+  EXPECT_EQ(check.status, 0) << check.out;
+  const std::string output = testing::read_all(out_);
+  auto src = ZipReader::open(input);
+  auto dst = ZipReader::open(output);
+  ASSERT_TRUE(src && dst);
+  ASSERT_EQ(dst->size(), src->size());
+  for (std::uint64_t i = 0; i < src->size(); ++i) {
+    EXPECT_EQ(dst->name(i), src->name(i));
+    EXPECT_EQ(dst->compression(i), src->compression(i)) << src->name(i);
+    if (src->name(i) == "word/document.xml") continue;
+    EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
+  }
+  auto text = docx_parser::extract_docx_text_from_bytes(output);
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_EQ((*text)[0].text, "[NAME] signs.\n[NAME] agrees.\nPending Joao.\nRejected Rui.\n");
+}
+
+TEST_F(DocxExport, FailuresNameTheirStepAndLeaveNoPackage) {
+  const std::string good = testing::make_docx(testing::paragraphs({"x"}));
+  struct Case {
+    const char* what;
+    std::string input;
+    fs::path out;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"not a zip", "nope", out_, "Failed to read DOCX zip: Not a zip archive"},
+      {"no main part", testing::make_zip({{"a.xml", "<a/>"}}), out_,
+       "Failed to find document.xml: No such file"},
+      {"output folder missing", good, dir_.path() / "no" / "x.docx",
+       "Failed to create output DOCX: No such file or directory (os error 2)"},
+      {"an entry that expands past the cap",
+       testing::make_zip({{"word/document.xml", "<w:t>x</w:t>"},
+                          {"word/media/big.bin", std::string(3 << 20, '\0')}}),
+       out_, "Failed to read entry: " + too_large_text("word/media/big.bin", 1 << 20)},
+  };
+  for (const auto& c : cases) {
+    auto r = export_redacted_docx(c.input, std::vector{row("x")}, c.out, true,
+                                  ZipLimits{.entry_bytes = 1 << 20, .total_bytes = 8 << 20});
+    ASSERT_FALSE(r.has_value()) << c.what;
+    EXPECT_EQ(r.error(), c.error) << c.what;
+    EXPECT_FALSE(fs::exists(c.out)) << c.what;
+  }
+}
+
+// The text of every `t` element, one string per element.
+std::vector<std::string> t_texts(const std::string& xml) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; (at = xml.find(":t>", at)) != std::string::npos || false;) {
+    at += 3;
+    std::size_t end = xml.find('<', at);
+    if (end == std::string::npos) break;
+    if (end > at) out.push_back(xml.substr(at, end - at));
+  }
+  return out;
+}
+
+TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
+  const auto files = testing::real_fixtures("docx");
+  if (files.empty()) GTEST_SKIP() << "no real-world fixtures in " << testing::real_fixtures_dir();
+  testing::TempDir dir;
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string input = testing::read_all(file);
+    auto src = ZipReader::open(input);
+    const fs::path out = dir.path() / "out.docx";
+    fs::remove(out);
+    if (!src) {
+      EXPECT_FALSE(export_redacted_docx(input, {}, out, true).has_value());
+      EXPECT_FALSE(fs::exists(out));
+      continue;
+    }
+    const std::string xml = src->read(src->locate("word/document.xml").value()).value();
+    // Whole runs of text from the document, the way a reviewer's findings would look.
+    std::vector<storage::RedactionRow> rows;
+    for (const auto& t : t_texts(xml)) {
+      if (t.size() >= 4 && t.find('&') == std::string::npos && rows.size() < 5) {
+        rows.push_back(row(t));
+      }
+    }
+    for (bool labels : {true, false}) {
+      auto r = export_redacted_docx(input, rows, out, labels);
+      ASSERT_TRUE(r.has_value()) << r.error();
+      auto check = testing::run_tool("unzip -t " + testing::quoted(out));
+      EXPECT_EQ(check.status, 0) << check.out;
+      const std::string output = testing::read_all(out);
+      auto dst = ZipReader::open(output);
+      ASSERT_TRUE(dst.has_value());
+      const std::string out_xml = dst->read(dst->locate("word/document.xml").value()).value();
+      EXPECT_TRUE(docx_parser::text_of_document_xml(out_xml).has_value());
+      for (const auto& t : t_texts(out_xml)) {
+        for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
+      }
+      for (std::uint64_t i = 0; i < src->size(); ++i) {
+        if (src->name(i) == "word/document.xml") continue;
+        EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldra::document::redactor
