@@ -5,6 +5,7 @@ import { join, resolve } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 import * as zlib from 'node:zlib';
 import { type BrowserContext, chromium, type Page } from 'playwright-core';
+import { afterAll, beforeAll, beforeEach } from 'vitest';
 
 const binary = resolve(process.env.VELDRA_BIN ?? '../build/veldra');
 export const outputDir = resolve(process.env.VELDRA_TEST_OUTPUT ?? '../test-output/ui');
@@ -162,4 +163,48 @@ export function makeDocx(paragraphs: string[]): Buffer {
       '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
     'word/document.xml': `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${body}</w:body></w:document>`,
   });
+}
+
+export interface App {
+  readonly page: Page;
+  nav: (key: string) => ReturnType<Page['locator']>;
+  view: () => Promise<string | null>;
+  chooseFile: (name: string, content: Buffer) => Promise<void>;
+}
+
+// One server and one browser per test file; every test starts on the upload view in English
+// with nothing stored in the page.
+export function setUpApp(): App {
+  let server: Server;
+  let browser: Browser;
+  beforeAll(async () => {
+    server = await startServer();
+    browser = await startBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+  beforeEach(async () => {
+    const page = browser.page;
+    await page.setViewportSize(WIDE);
+    await page.goto(server.url);
+    await page.evaluate(() => {
+      localStorage.clear();
+      localStorage.setItem('veldra-language', 'en');
+    });
+    await page.reload();
+    await page.waitForSelector('[data-testid=upload-view]');
+  });
+  return {
+    get page() {
+      return browser.page;
+    },
+    nav: (key) => browser.page.locator(`nav [data-nav=${key}]`),
+    view: () => browser.page.locator('main').getAttribute('data-view'),
+    chooseFile: (name, content) =>
+      browser.page
+        .locator('[data-testid=file-input]')
+        .setInputFiles({ name, mimeType: 'application/octet-stream', buffer: content }),
+  };
 }
