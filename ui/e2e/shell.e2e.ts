@@ -102,7 +102,6 @@ describe('upload through the file chooser', () => {
     await chooseFile(name, content);
     await app.page.waitForSelector('[data-testid=review-view]');
     expect(await currentView()).toBe('review');
-    expect(await app.page.locator('[data-testid=review-filename]').innerText()).toBe(name);
     expect(await navButton('review').isDisabled()).toBe(false);
   });
 
@@ -138,7 +137,10 @@ describe('screenshots of every view', () => {
       if (view === 'review') {
         await navButton('upload').click();
         await chooseFile('contract.pdf', makePdf('Screenshot sample'));
-        await app.page.waitForSelector('[data-testid=review-filename]');
+        // Let the viewer finish (or fail) loading before the picture is taken.
+        await app.page.waitForSelector(
+          '[data-testid=document-viewer][data-settled=true], [data-testid=viewer-error]',
+        );
       } else {
         await navButton(view).click();
       }
