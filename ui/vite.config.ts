@@ -1,15 +1,11 @@
-import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 
-// The window shell provides the bridge module; until it is in the tree the interface builds
-// against a placeholder that reports the bridge as missing.
-const bridge = existsSync(here('./src/bridge/index.ts'))
-  ? here('./src/bridge/index.ts')
-  : here('./src/bridge-pending/index.ts');
+// The window shell's bridge: the one way the interface reaches the backend.
+const bridge = here('./src/bridge/index.ts');
 
 export default defineConfig({
   plugins: [react()],
