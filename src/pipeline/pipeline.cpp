@@ -25,9 +25,14 @@ const std::vector<std::string>& all_jurisdictions() {
 
 std::vector<PiiEntity> run_layers_1_2(std::string_view text, std::uint32_t page,
                                       const std::vector<std::string>& jurisdictions) {
-  // The scanners are cheap to build: their compiled expressions are shared by the process.
-  std::vector<PiiEntity> found = RegexScanner(jurisdictions).scan(text, page);
-  std::vector<PiiEntity> heuristic = HeuristicScanner().scan(text, page, claims_of(found));
+  // Both scanners are immutable, so the usual ones are built once and shared by every page
+  // and thread; the results are those of scanners built for this page.
+  static const RegexScanner usual_regex(all_jurisdictions());
+  static const HeuristicScanner heuristic_scanner;
+  std::vector<PiiEntity> found = jurisdictions == all_jurisdictions()
+                                     ? usual_regex.scan(text, page)
+                                     : RegexScanner(jurisdictions).scan(text, page);
+  std::vector<PiiEntity> heuristic = heuristic_scanner.scan(text, page, claims_of(found));
   found.insert(found.end(), std::make_move_iterator(heuristic.begin()),
                std::make_move_iterator(heuristic.end()));
   return found;

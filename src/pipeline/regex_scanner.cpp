@@ -39,7 +39,7 @@ std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t p
   std::vector<PiiEntity> found;
   Claims claimed;
   for (const PatternDef& row : patterns_) {
-    row.regex->for_each_match(text, [&](const UnicodeRegex::Match& m) {
+    row.regex->for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
       const Span s = m.span(0);
       if (s.end - s.start < 3) return;
       if (row.category == PiiCategory::PhoneNumber && ascii_digits(m.text(0)) < 7) return;

@@ -483,6 +483,14 @@ std::string after_word_context() { return "(?:\\z|" + nonword_class() + ")"; }
 
 std::vector<Node> copy_of(const std::vector<Node>& nodes) { return nodes; }
 
+// 1 for "the text's edge or a non-word character", 2 for "a word character", -1 when the
+// context differs between branches and only the markers can tell where the match lies.
+int context_kind(const Node& n) {
+  if (n.kind != Node::kRaw) return -1;
+  if (n.raw == word_class()) return 2;
+  return 1;
+}
+
 // `seq` follows a \b at the start of the pattern: prefix it with the character of context the
 // boundary needs.
 std::expected<std::vector<Node>, Error> rewrite_leading(std::vector<Node> seq) {
@@ -686,11 +694,13 @@ std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
     auto r = rewrite_trailing(std::move(seq), {});
     if (!r) return std::unexpected(r.error());
     seq = std::move(*r);
+    re->trail_context_ = context_kind(seq.back());
   }
   if (leading) {
     auto r = rewrite_leading(std::move(seq));
     if (!r) return std::unexpected(r.error());
     seq = std::move(*r);
+    re->lead_context_ = context_kind(seq.front());
   }
   re->lookbehind_ = leading;
 
@@ -712,27 +722,65 @@ std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
   return re;
 }
 
-bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, Match& m) const {
+Span UnicodeRegex::whole_from_context(std::string_view text, std::string_view raw) const {
+  std::size_t start = static_cast<std::size_t>(raw.data() - text.data());
+  std::size_t end = start + raw.size();
+  std::size_t len;
+  if (lead_context_ == 2 || (lead_context_ == 1 && start < end &&
+                             !unicode::is_word(unicode::decode(text, start, &len)))) {
+    unicode::decode(text, start, &len);
+    start += len;
+  }
+  if (end > start) {
+    const std::size_t last = unicode::prev_boundary(text, end);
+    if (trail_context_ == 2 ||
+        (trail_context_ == 1 && !unicode::is_word(unicode::decode(text, last, &len)))) {
+      end = last;
+    }
+  }
+  return {start, end};
+}
+
+bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool groups, Match& m) const {
+  const bool from_context =
+      !groups && whole_by_markers_ && lead_context_ >= 0 && trail_context_ >= 0;
+  const bool need_markers = whole_by_markers_ && !from_context;
+  const std::size_t wanted = groups || need_markers ? static_cast<std::size_t>(re2_groups_) + 1 : 1;
   m.re_ = this;
   m.subject_ = text;
-  m.raw_.assign(static_cast<std::size_t>(re2_groups_) + 1, std::string_view());
+  m.groups_ = wanted > 1 || groups_ == 0;
+  m.raw_.assign(wanted, std::string_view());
   const re2::StringPiece subject(text.data(), text.size());
   // The consumed context of a leading \b sits just before the match, so the search starts
   // one character early; the context may belong to the previous match.
   std::size_t from = lookbehind_ && pos > 0 ? unicode::prev_boundary(text, pos) : pos;
-  std::vector<re2::StringPiece> raw(m.raw_.size());
+  re2::StringPiece raw[64];
+  std::vector<re2::StringPiece> many;
+  re2::StringPiece* out = raw;
+  if (wanted > std::size(raw)) {
+    many.resize(wanted);
+    out = many.data();
+  }
   while (true) {
-    if (!re_->Match(subject, from, text.size(), RE2::UNANCHORED, raw.data(),
-                    static_cast<int>(raw.size()))) {
+    if (!re_->Match(subject, from, text.size(), RE2::UNANCHORED, out, static_cast<int>(wanted))) {
       return false;
     }
-    for (std::size_t i = 0; i < raw.size(); ++i) {
+    for (std::size_t i = 0; i < wanted; ++i) {
       m.raw_[i] =
-          raw[i].data() ? std::string_view(raw[i].data(), raw[i].size()) : std::string_view();
+          out[i].data() ? std::string_view(out[i].data(), out[i].size()) : std::string_view();
+    }
+    if (!whole_by_markers_) {
+      const std::size_t start = static_cast<std::size_t>(m.raw_[0].data() - text.data());
+      m.whole_ = {start, start + m.raw_[0].size()};
+    } else if (from_context) {
+      m.whole_ = whole_from_context(text, m.raw_[0]);
+    } else {
+      bool found_start, found_end;
+      m.whole_ = {m.position(starts_[0], &found_start), m.position(ends_[0], &found_end)};
     }
     // Only the start-of-text alternative can place a match before `pos`, and only when the
     // previous match was a single character at the very start; search on without it.
-    if (m.span(0).start >= pos || from == pos) return true;
+    if (m.whole_.start >= pos || from == pos) return true;
     from = pos;
   }
 }
@@ -756,17 +804,16 @@ std::size_t UnicodeRegex::Match::position(const std::vector<int>& indexes, bool*
 }
 
 bool UnicodeRegex::Match::matched(int group) const {
-  if (group == 0 && !re_->whole_by_markers_) return raw_[0].data() != nullptr;
+  if (group == 0) return true;
+  if (!groups_) return false;
   bool found;
   position(re_->starts_[static_cast<std::size_t>(group)], &found);
   return found;
 }
 
 Span UnicodeRegex::Match::span(int group) const {
-  if (group == 0 && !re_->whole_by_markers_) {
-    const std::size_t start = static_cast<std::size_t>(raw_[0].data() - subject_.data());
-    return {start, start + raw_[0].size()};
-  }
+  if (group == 0) return whole_;
+  if (!groups_) return {};
   bool found_start, found_end;
   const std::size_t start = position(re_->starts_[static_cast<std::size_t>(group)], &found_start);
   const std::size_t end = position(re_->ends_[static_cast<std::size_t>(group)], &found_end);

@@ -59,17 +59,35 @@ class UnicodeRegex {
     const UnicodeRegex* re_ = nullptr;
     std::string_view subject_;
     std::vector<std::string_view> raw_;
+    Span whole_;
+    bool groups_ = false;
     std::size_t position(const std::vector<int>& indexes, bool* found) const;
   };
 
   // Calls `visit` for every successive non-overlapping match in `text`, left to right.
   template <class Visit>
   void for_each_match(std::string_view text, Visit&& visit) const {
+    iterate(text, /*groups=*/true, visit);
+  }
+  // The same matches when only group 0 is wanted: cheaper, as RE2 can skip locating groups.
+  template <class Visit>
+  void for_each_whole_match(std::string_view text, Visit&& visit) const {
+    iterate(text, /*groups=*/false, visit);
+  }
+
+  int group_count() const { return groups_; }
+  // The RE2 form the pattern was translated into.
+  const std::string& translated() const { return translated_; }
+
+ private:
+  UnicodeRegex() = default;
+  template <class Visit>
+  void iterate(std::string_view text, bool groups, Visit& visit) const {
     Match m;
     std::size_t pos = 0;
-    while (next_match(text, pos, m)) {
+    while (next_match(text, pos, groups, m)) {
       visit(static_cast<const Match&>(m));
-      const Span whole = m.span(0);
+      const Span whole = m.whole_;
       if (whole.end > whole.start) {
         pos = whole.end;
       } else if (whole.end < text.size()) {
@@ -79,14 +97,8 @@ class UnicodeRegex {
       }
     }
   }
-
-  int group_count() const { return groups_; }
-  // The RE2 form the pattern was translated into.
-  const std::string& translated() const { return translated_; }
-
- private:
-  UnicodeRegex() = default;
-  bool next_match(std::string_view text, std::size_t pos, Match& m) const;
+  bool next_match(std::string_view text, std::size_t pos, bool groups, Match& m) const;
+  Span whole_from_context(std::string_view text, std::string_view raw) const;
   static std::size_t next_after_empty(std::string_view text, std::size_t pos);
 
   std::unique_ptr<re2::RE2> re_;
@@ -95,6 +107,10 @@ class UnicodeRegex {
   int re2_groups_ = 0;
   bool lookbehind_ = false;  // the match is preceded by one consumed character of context
   bool whole_by_markers_ = false;
+  // How group 0 can be read off RE2's whole match when the group markers are skipped: the
+  // kind of context consumed before and after it (0 none, 1 "edge or non-word character",
+  // 2 "word character"), or -1 when only the markers can tell.
+  int lead_context_ = 0, trail_context_ = 0;
   // For each group: the RE2 capture indexes of its start and end markers; the first one that
   // took part gives the position.
   std::vector<std::vector<int>> starts_, ends_;

@@ -28,6 +28,13 @@ std::vector<std::string> matches(const char* pattern, std::string_view text, int
   (*re)->for_each_match(text, [&](const UnicodeRegex::Match& m) {
     out.push_back(m.matched(group) ? std::string(m.text(group)) : "<unmatched>");
   });
+  if (group == 0) {
+    // Reading group 0 off the consumed context must agree with the position markers.
+    std::vector<std::string> whole;
+    (*re)->for_each_whole_match(
+        text, [&](const UnicodeRegex::Match& m) { whole.emplace_back(m.text(0)); });
+    EXPECT_EQ(whole, out) << pattern << " on " << text;
+  }
   return out;
 }
 

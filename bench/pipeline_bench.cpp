@@ -1,0 +1,62 @@
+// Layers 1 and 2 on generated contract pages, one core. Throughput is in bytes of page text.
+#include <benchmark/benchmark.h>
+
+#include "contract_text.h"
+#include "pipeline/heuristic_scanner.h"
+#include "pipeline/patterns/patterns.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/unicode_regex.h"
+
+namespace {
+
+using veldra::pipeline::all_jurisdictions;
+using veldra::pipeline::run_layers_1_2;
+
+void run_pages(benchmark::State& state, bool english, bool portuguese, std::size_t page_bytes) {
+  std::vector<std::string> pages;
+  for (int i = 0; i < 16; ++i)
+    pages.push_back(veldra::bench::page_text(page_bytes, english, portuguese, i * 7));
+  run_layers_1_2(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
+  std::size_t bytes = 0, findings = 0, i = 0;
+  for (auto _ : state) {
+    const std::string& page = pages[i++ % pages.size()];
+    auto found = run_layers_1_2(page, 0, all_jurisdictions());
+    benchmark::DoNotOptimize(found.data());
+    bytes += page.size();
+    findings += found.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  state.counters["findings/page"] =
+      benchmark::Counter(static_cast<double>(findings) / static_cast<double>(state.iterations()));
+}
+
+void BM_Layers12_EnglishPage(benchmark::State& s) { run_pages(s, true, false, 4000); }
+void BM_Layers12_PortuguesePage(benchmark::State& s) { run_pages(s, false, true, 4000); }
+void BM_Layers12_MixedPage(benchmark::State& s) { run_pages(s, true, true, 4000); }
+// A megabyte page without line breaks: time must stay linear in the length.
+void BM_Layers12_OneMegabytePage(benchmark::State& s) { run_pages(s, true, true, 1 << 20); }
+
+// What the first scan of a process pays once: translating and compiling all 26 expressions.
+void BM_CompileAllExpressions(benchmark::State& state) {
+  std::vector<std::string_view> all;
+  for (auto pack :
+       {veldra::pipeline::patterns::global_patterns(), veldra::pipeline::patterns::us_patterns(),
+        veldra::pipeline::patterns::eu_patterns(), veldra::pipeline::patterns::br_patterns(),
+        veldra::pipeline::patterns::de_patterns()}) {
+    for (const auto& row : pack) all.push_back(row.source);
+  }
+  for (auto e : veldra::pipeline::HeuristicScanner::expressions()) all.push_back(e);
+  for (auto _ : state) {
+    for (auto p : all) benchmark::DoNotOptimize(veldra::pipeline::UnicodeRegex::compile(p));
+  }
+}
+
+BENCHMARK(BM_Layers12_EnglishPage);
+BENCHMARK(BM_Layers12_PortuguesePage);
+BENCHMARK(BM_Layers12_MixedPage);
+BENCHMARK(BM_Layers12_OneMegabytePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileAllExpressions)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
