@@ -1,0 +1,63 @@
+// The whole scan_document_text command on a 100-page document with about 30 findings per
+// page: pipeline, page files, page rows, cleaned texts and two rows per finding, in a real
+// SQLite database in a temporary data directory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/startup.h"
+#include "commands/dispatcher.h"
+#include "contract_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void BM_ScanHundredPages(benchmark::State& state) {
+  std::string tmpl = (fs::temp_directory_path() / "veldra-bench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const fs::path home = tmpl;
+  {
+    auto app = veldra::start_up_in(home / "data");
+    if (!app) {
+      state.SkipWithError(app.error().c_str());
+      return;
+    }
+    veldra::commands::AppHandle handle;
+    handle.emit = [](std::string_view, const veldra::commands::OJson&) {};
+    veldra::commands::Dispatcher dispatcher(**app, handle, 1, 1);
+
+    std::vector<std::string> pages;
+    for (int i = 0; i < 100; ++i) pages.push_back(veldra::bench::page_text(1900, true, true, i));
+    std::size_t bytes = 0;
+    for (const auto& p : pages) bytes += p.size();
+    // Compile the shared expressions outside the timing.
+    (void)dispatcher.call("scan_document_text", {{"id", "warm"}, {"pages", {"x"}}});
+
+    int n = 0;
+    std::uint64_t findings = 0;
+    for (auto _ : state) {
+      const std::string id = "doc" + std::to_string(n++);
+      auto r = dispatcher.call("scan_document_text", {{"id", id}, {"pages", pages}});
+      if (!r) {
+        state.SkipWithError(r.error().c_str());
+        break;
+      }
+      findings = r->get<std::uint64_t>();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+    state.counters["findings"] = static_cast<double>(findings);
+    state.counters["findings/page"] = static_cast<double>(findings) / 100.0;
+  }
+  fs::remove_all(home);
+}
+
+BENCHMARK(BM_ScanHundredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
