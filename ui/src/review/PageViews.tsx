@@ -271,19 +271,21 @@ export function DocxPageView({
     >
       {pageData.textSpans.map((s, i) => (
         <div key={i} className="docx-line" style={{ minHeight: s.height }}>
-          <span data-start={s.start}>{s.text}</span>
-          {(bySpan.get(i) ?? []).map((m) => (
-            <HighlightBox
-              key={m.redaction.id}
-              match={m}
-              span={{ x: 0, y: 0, width: '100%', height: '100%' }}
-              selected={m.redaction.id === selectedId}
-              ring={false}
-              advancedMode={advancedMode}
-              title={`${m.redaction.category}: ${m.redaction.original_text}`}
-              onSelect={onSelectRedaction}
-            />
-          ))}
+          <span className="docx-run">
+            <span data-start={s.start}>{s.text}</span>
+            {(bySpan.get(i) ?? []).map((m) => (
+              <HighlightBox
+                key={m.redaction.id}
+                match={m}
+                span={{ x: 0, y: 0, width: '100%', height: '100%' }}
+                selected={m.redaction.id === selectedId}
+                ring={false}
+                advancedMode={advancedMode}
+                title={`${m.redaction.category}: ${m.redaction.original_text}`}
+                onSelect={onSelectRedaction}
+              />
+            ))}
+          </span>
         </div>
       ))}
       {popup}
