@@ -1,0 +1,113 @@
+import { describe, expect, it } from 'vitest';
+import {
+  clearScanTexts,
+  counts,
+  decide,
+  docxFixture,
+  EMAIL,
+  highlights,
+  MANUAL,
+  NAME,
+  nameHighlightTops,
+  page,
+  pdfFixture,
+  PHONE,
+  redactByHand,
+  reopenFromHistory,
+  row,
+  rows,
+  scanned,
+  scanTexts,
+  statuses,
+  upload,
+  setUpReviewSession,
+} from './reviewSession';
+import { screenshot } from './support';
+
+// Review through `veldra serve` in Chromium: the scan with its progress, the highlights of two
+// findings of one name at their own places, every decision, a manual redaction, and reopening
+// a document without scanning it again.
+setUpReviewSession();
+
+describe('PDF review', () => {
+  it('scans with progress and records every decision', async () => {
+    await upload('contract.pdf', pdfFixture);
+    await scanned(4, 'contract.pdf');
+    const shown = await scanTexts();
+    expect(shown.length).toBeGreaterThan(0);
+    for (const text of shown) expect(text).toMatch(/^Scanning for PII\.\.\.( \([12]\/2\))?$/);
+    expect(await page.locator('[data-testid=pdf-page]').count()).toBe(2);
+    expect(await page.locator('[data-testid=page-info]').innerText()).toBe(
+      '2 pages | 4 PII detected',
+    );
+    expect(await counts()).toBe('4 total 4 pending 0 approved');
+
+    // Both findings of the name are drawn, each over its own line.
+    await expect.poll(() => highlights().count()).toBe(4);
+    expect(new Set(await nameHighlightTops()).size).toBe(2);
+    await screenshot(page, 'review-pdf-scanned');
+
+    // Rejecting the phone removes its highlight at once.
+    await decide(row(PHONE), 'reject');
+    await expect.poll(() => highlights().count()).toBe(3);
+    // Enter stores the edited replacement and approves the row; Escape changes nothing.
+    await row(EMAIL).locator('[data-action=edit]').click();
+    const input = page.locator('[data-testid=replacement-input]');
+    await input.fill('[EMAIL HIDDEN]');
+    await input.press('Enter');
+    await expect.poll(() => row(EMAIL).getAttribute('data-status')).toBe('approved');
+    expect(await row(EMAIL).innerText()).toContain('→ [EMAIL HIDDEN]');
+    await row(NAME).locator('[data-action=edit]').click();
+    await input.fill('nothing');
+    await input.press('Escape');
+    expect(await row(NAME).getAttribute('data-status')).toBe('pending');
+    expect(await row(NAME).innerText()).not.toContain('nothing');
+    // The category button counts every row of its group and approves its pending ones.
+    const names = page.locator('[data-category=PersonName] [data-testid=approve-category]');
+    expect(await names.innerText()).toBe('Approve 2');
+    await names.click();
+    // The list is grouped by category: the two names, then the e-mail, then the phone.
+    await expect.poll(statuses).toEqual(['approved', 'approved', 'approved', 'rejected']);
+
+    await redactByHand(MANUAL);
+    await expect.poll(() => rows().count()).toBe(5);
+    expect(await row(MANUAL).getAttribute('data-status')).toBe('pending');
+    expect(await row(MANUAL).innerText()).toContain('→ [REDACTED]');
+    await expect.poll(() => highlights().count()).toBe(4);
+    await page.locator('[data-testid=approve-all]').click();
+    await expect.poll(counts).toBe('5 total 0 pending 4 approved');
+    expect(await page.locator('[data-testid=approve-all]').isDisabled()).toBe(true);
+
+    // Leaving the review and coming back, or opening the document from the history, shows the
+    // stored findings without scanning again.
+    await clearScanTexts();
+    await page.locator('nav [data-nav=upload]').click();
+    await page.locator('nav [data-nav=review]').click();
+    await scanned(5, 'contract.pdf');
+    await reopenFromHistory('contract.pdf');
+    await scanned(5, 'contract.pdf');
+    expect(await scanTexts()).toEqual([]);
+    expect(await statuses()).toEqual(['approved', 'approved', 'approved', 'approved', 'rejected']);
+    await expect.poll(() => highlights().count()).toBe(4);
+  }, 180_000);
+});
+
+describe('DOCX review', () => {
+  it('scans, highlights both names and keeps its findings when reopened', async () => {
+    await upload('lease.docx', docxFixture);
+    await scanned(4, 'lease.docx');
+    expect(await page.locator('[data-testid=docx-page]').count()).toBe(1);
+    await expect.poll(() => highlights().count()).toBe(4);
+    expect(new Set(await nameHighlightTops()).size).toBe(2);
+    await screenshot(page, 'review-docx-scanned');
+
+    await decide(row(NAME, 1), 'approve');
+    await decide(row(PHONE), 'reject');
+    await expect.poll(counts).toBe('4 total 2 pending 1 approved');
+    await expect.poll(() => highlights().count()).toBe(3);
+
+    await reopenFromHistory('lease.docx');
+    await scanned(4, 'lease.docx');
+    expect(await statuses()).toEqual(['pending', 'approved', 'pending', 'rejected']);
+  }, 180_000);
+});
