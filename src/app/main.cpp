@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/front_doors.h"
+#include "llm/onnx_engine.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The inference library ships beside the executable; it is only opened when a model loads.
+  veldra::llm::select_engine(veldra::llm::default_engine_path());
   if (argc < 2) return veldra::run_window(argc, argv);
   const char* door = argv[1];
   if (std::strcmp(door, "invoke") == 0) return veldra::run_invoke(argc - 2, argv + 2);

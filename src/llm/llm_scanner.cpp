@@ -1,12 +1,84 @@
 #include "llm/llm_scanner.h"
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "llm/gliner.h"
+
 namespace veldra::llm {
 
-// Placeholder until the span scanner replaces it: the AI layer finds nothing yet.
-std::vector<pipeline::PiiEntity> scan(LlmRuntime&, std::string_view, std::uint32_t,
-                                      const std::vector<std::pair<std::size_t, std::size_t>>&,
-                                      const ProgressFn*) {
-  return {};
+namespace {
+
+bool intersects(std::size_t a_start, std::size_t a_end, std::size_t b_start, std::size_t b_end) {
+  return a_start < b_end && b_start < a_end;
+}
+
+std::expected<std::vector<gliner::Candidate>, std::string> run_chunk(
+    LlmRuntime& runtime, const std::vector<gliner::Word>& words, std::size_t begin,
+    std::size_t end) {
+  auto inputs = gliner::build_inputs(runtime.tokenizer, words, begin, end);
+  if (!inputs) return std::unexpected(inputs.error());
+  if (!runtime.session) return std::unexpected("ONNX run failed: no session loaded");
+  auto logits = runtime.session->run(*inputs);
+  if (!logits) {
+    switch (logits.error().kind) {
+      case RunError::kInput:
+        return std::unexpected(logits.error().text);
+      case RunError::kRun:
+        return std::unexpected("ONNX run failed: " + logits.error().text);
+      case RunError::kNoOutput:
+        return std::unexpected("no output from session");
+      case RunError::kExtract:
+        return std::unexpected("extract logits: " + logits.error().text);
+    }
+  }
+  auto candidates = gliner::collect_candidates(*logits, end - begin);
+  if (!candidates) return std::unexpected(candidates.error());
+  return gliner::select_spans(std::move(*candidates));
+}
+
+}  // namespace
+
+std::vector<pipeline::PiiEntity> scan(
+    LlmRuntime& runtime, std::string_view text, std::uint32_t page,
+    const std::vector<std::pair<std::size_t, std::size_t>>& claimed, const ProgressFn* progress) {
+  std::vector<pipeline::PiiEntity> found;
+  const std::vector<gliner::Word> words = gliner::split_words(text);
+  if (words.empty()) return found;
+  const auto chunks = gliner::chunk_ranges(words.size());
+
+  for (std::size_t index = 0; index < chunks.size(); ++index) {
+    if (progress && *progress) {
+      (*progress)(index, fmt::format("chunk {}/{}", index + 1, chunks.size()));
+    }
+    const auto [begin, end] = chunks[index];
+    auto accepted = run_chunk(runtime, words, begin, end);
+    if (!accepted) {
+      spdlog::warn("GLiNER inference failed for chunk {}: {}", index, accepted.error());
+      continue;
+    }
+    for (const gliner::Candidate& c : *accepted) {
+      const std::size_t start = words[begin + c.first].start;
+      const std::size_t stop = words[begin + c.last].end;
+      if (start >= stop || stop > text.size()) continue;
+      auto overlaps = [&](std::size_t s, std::size_t e) { return intersects(start, stop, s, e); };
+      if (std::any_of(claimed.begin(), claimed.end(),
+                      [&](const auto& r) { return overlaps(r.first, r.second); })) {
+        continue;
+      }
+      // Chunks overlap by 20 words; the finding accepted first keeps its place.
+      if (std::any_of(found.begin(), found.end(), [&](const pipeline::PiiEntity& e) {
+            return overlaps(e.start_offset, e.end_offset);
+          })) {
+        continue;
+      }
+      found.push_back(pipeline::make_entity(text, start, stop, gliner::kLabels[c.label].category,
+                                            static_cast<double>(c.score), pipeline::kLayerLlm,
+                                            page));
+    }
+  }
+  if (progress && *progress) (*progress)(found.size(), "done");
+  return found;
 }
 
 }  // namespace veldra::llm
