@@ -1,3 +1,5 @@
+#include <spdlog/spdlog.h>
+
 #include <cstring>
 #include <iostream>
 
@@ -17,6 +19,9 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Diagnostics go through the logging facade, which keeps no sink: stdout carries the
+  // command line's JSON results and must not receive log lines.
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("veldra"));
   // The inference library ships beside the executable; it is only opened when a model loads.
   veldra::llm::select_engine(veldra::llm::default_engine_path());
   if (argc < 2) return veldra::run_window(argc, argv);
