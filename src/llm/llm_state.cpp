@@ -27,6 +27,8 @@ void LlmState::install(std::unique_ptr<LlmRuntime> loaded) {
     std::lock_guard lock(runtime_mu);
     previous = std::move(runtime);
     runtime = std::move(loaded);
+    // A fresh model carries nothing of a failure inside the one it replaces.
+    runtime_broken = false;
   }
   // The earlier model is freed outside the lock, so a waiting scan starts sooner.
   previous.reset();

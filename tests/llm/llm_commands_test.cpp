@@ -90,6 +90,48 @@ TEST(LlmCommands, LoadEnableAndAFailedReloadKeepsTheModel) {
   EXPECT_TRUE(app.state().llm_state->is_model_loaded());
 }
 
+// A scan with the model loaded stores "llm" findings where the model put them, after the
+// regex and heuristic findings and never over them, and forwards the AI layer's progress.
+TEST(LlmCommands, ScanStoresModelFindingsBesideTheOtherLayers) {
+  TestApp app;
+  testing::make_tiny_model(app.data_dir() / "models");
+  ASSERT_TRUE(app.state().db.insert_document("doc", "c.pdf", "pdf", "h", 0, "/x").has_value());
+  ASSERT_TRUE(app.call("llm_load_model").has_value());
+  const std::string page = "Mail alice@example.com or alice, acme corp.";
+  auto total =
+      app.call("scan_document_text", commands::Json{{"id", "doc"}, {"pages", {page}}}.dump());
+  ASSERT_TRUE(total.has_value()) << total.error();
+
+  auto rows = app.call("get_redactions", R"({"documentId": "doc"})").value();
+  std::vector<std::tuple<std::string, std::string, int, int>> llm;
+  std::vector<std::pair<int, int>> earlier;
+  for (const auto& r : rows) {
+    const int start = r["start_offset"].get<int>();
+    const int end = r["end_offset"].get<int>();
+    if (r["detection_layer"] == "llm") {
+      llm.emplace_back(r["category"].get<std::string>(), r["original_text"].get<std::string>(),
+                       start, end);
+    } else {
+      earlier.emplace_back(start, end);
+    }
+  }
+  EXPECT_EQ(llm, (std::vector<std::tuple<std::string, std::string, int, int>>{
+                     {"PersonName", "alice,", 26, 32}, {"CompanyName", "acme corp.", 33, 43}}));
+  ASSERT_FALSE(earlier.empty());  // the e-mail address
+  for (auto [s, e] : earlier) {
+    for (const auto& f : llm) EXPECT_TRUE(e <= std::get<2>(f) || std::get<3>(f) <= s);
+  }
+
+  std::vector<std::string> phases;
+  for (const auto& [name, payload] : app.events()) {
+    if (name != "llm-progress") continue;
+    EXPECT_EQ(payload["documentId"], "doc");
+    EXPECT_EQ(payload["page"], 0);
+    phases.push_back(payload["phase"].get<std::string>() + "@" + payload["tokensGenerated"].dump());
+  }
+  EXPECT_EQ(phases, (std::vector<std::string>{"chunk 1/1@0", "done@2"}));
+}
+
 TEST(LlmState, IdleTimerUnloadsAnUnusedModel) {
   testing::TempDir dir;
   testing::make_tiny_model(dir.path() / "models");
