@@ -70,11 +70,12 @@ void LlmState::unload_if_idle() {
     const std::uint64_t again = last_used_secs.load();
     if (again == 0 || (now > again ? now - again : 0) < limit) return;
     dropped = std::move(runtime);
+    // Cleared with the unload, so nobody sees an unloaded model that still counts as in use.
+    if (dropped) last_used_secs = 0;
   }
   if (!dropped) return;
   dropped.reset();
   spdlog::info("LLM model unloaded after {}s idle", limit);
-  last_used_secs = 0;
 }
 
 }  // namespace veldra::llm
