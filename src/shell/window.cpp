@@ -1,0 +1,520 @@
+#include "shell/window.h"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/front_doors.h"
+#include "app/startup.h"
+#include "commands/dispatcher.h"
+#include "shell/assets.h"
+#include "shell/file_drop.h"
+#include "shell/front_door_support.h"
+#include "shell/http_io.h"
+#include "shell/policy.h"
+#include "shell/window_runtime.h"
+
+namespace veldra::shell {
+
+namespace {
+
+using commands::OJson;
+
+constexpr const char* kScheme = "veldra";
+constexpr const char* kOrigin = "veldra://app";
+constexpr std::size_t kMaxWaitingScripts = 10000;
+
+// Fixed at build time.
+struct WindowConfig {
+  std::string title = "Veldra";
+  int width = 1280;
+  int height = 800;
+  int min_width = 900;
+  int min_height = 600;
+  std::string start_uri = "veldra://app/index.html";
+  std::span<const Asset> assets;
+};
+
+WindowConfig build_config() {
+  WindowConfig config;
+  config.assets = embedded_assets();
+  if (!find_asset(config.assets, "index.html")) {
+    throw std::runtime_error("the embedded interface has no index.html");
+  }
+  return config;
+}
+
+// The configuration is built on its own thread with an 8 MiB stack, whatever the main
+// thread's limit is.
+WindowConfig build_config_on_large_stack() {
+  struct Job {
+    std::optional<WindowConfig> config;
+    std::string error;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    try {
+      j->config = build_config();
+    } catch (const std::exception& e) {
+      j->error = e.what();
+    } catch (...) {
+      j->error = "unknown failure";
+    }
+    return nullptr;
+  };
+  const int rc = pthread_create(&thread, &attr, body, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  if (!job.config) {
+    std::cerr << "the window configuration panicked during creation: " << job.error << std::endl;
+    std::exit(101);
+  }
+  return std::move(*job.config);
+}
+
+// Runs `fn` on the GTK main thread, in the order of the calls.
+void on_main_thread(std::function<void()> fn) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)),
+      [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+// A reply the page is waiting for; it must be finished on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+};
+
+PendingReply* hold_reply(WebKitScriptMessageReply* reply, JSCValue* message) {
+  return new PendingReply{webkit_script_message_reply_ref(reply),
+                          static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)))};
+}
+
+void finish(PendingReply* p, const OJson& envelope) {
+  JSCValue* value = jsc_value_new_string(p->context, envelope.dump().c_str());
+  webkit_script_message_reply_return_value(p->reply, value);
+  g_object_unref(value);
+  webkit_script_message_reply_unref(p->reply);
+  g_object_unref(p->context);
+  delete p;
+}
+
+OJson ok(OJson value) { return OJson{{"ok", true}, {"value", std::move(value)}}; }
+OJson failure(const std::string& error) { return OJson{{"ok", false}, {"error", error}}; }
+
+// "pdf" -> "*.[pP][dD][fF]": GTK's patterns are case-sensitive, file names are not.
+std::optional<std::string> extension_pattern(const std::string& ext) {
+  std::string pattern = "*.";
+  for (unsigned char c : ext) {
+    if (std::isalpha(c)) {
+      pattern += '[';
+      pattern += static_cast<char>(std::tolower(c));
+      pattern += static_cast<char>(std::toupper(c));
+      pattern += ']';
+    } else if (std::isdigit(c)) {
+      pattern += static_cast<char>(c);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (ext.empty()) return std::nullopt;
+  return pattern;
+}
+
+class Window {
+ public:
+  Window(std::unique_ptr<AppState> state, WindowConfig config, const WindowOptions& options)
+      : state_(std::move(state)), config_(std::move(config)), drop_([this](const OJson& event) {
+          run_in_page("window.__veldra && window.__veldra.drop(" + OJson(event.dump()).dump() +
+                      ")");
+        }) {
+    commands::AppHandle app;
+    app.emit = [this](std::string_view event, const OJson& payload) {
+      std::string script = "window.__veldra && window.__veldra.dispatch(" +
+                           OJson(std::string(event)).dump() + "," + OJson(payload.dump()).dump() +
+                           ")";
+      on_main_thread([this, script = std::move(script)] { run_in_page(script); });
+    };
+    app.open_path = desktop_opener();
+    emit_ = app.emit;
+    dispatcher_ = std::make_unique<commands::Dispatcher>(*state_, std::move(app));
+
+    create_context(options.allow_automation);
+    create_view(options.allow_automation);
+    create_window();
+    if (options.on_ready) {
+      WindowTestAccess access{
+          view_, &drop_, [this](const std::vector<std::string>& uris) { simulate(uris); }, emit_};
+      options.on_ready(access);
+    }
+    webkit_web_view_load_uri(view_, config_.start_uri.c_str());
+  }
+
+  ~Window() {
+    // Running commands finish before the state they use goes away.
+    dispatcher_.reset();
+    g_object_unref(content_);
+    g_object_unref(context_);
+  }
+
+ private:
+  void create_context(bool automation) {
+    // Website data (local storage with the interface's preferences) lives in the data
+    // directory, not in the desktop's shared folders.
+    const auto base = state_->app_data_dir / "webview";
+    WebKitWebsiteDataManager* data =
+        webkit_website_data_manager_new("base-data-directory", (base / "data").c_str(),
+                                        "base-cache-directory", (base / "cache").c_str(), nullptr);
+    context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_register_uri_scheme(context_, kScheme, &Window::on_scheme_request, this,
+                                           nullptr);
+    // Secure and CORS-enabled, so module scripts, workers and local storage work from it.
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    if (automation) {
+      webkit_web_context_set_automation_allowed(context_, TRUE);
+      g_signal_connect(context_, "automation-started", G_CALLBACK(&Window::on_automation_started),
+                       this);
+    }
+  }
+
+  void create_view(bool automation) {
+    content_ = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(content_, "veldra",
+                                                                           nullptr);
+    g_signal_connect(content_, "script-message-with-reply-received::veldra",
+                     G_CALLBACK(&Window::on_message), this);
+    WebKitUserScript* script =
+        webkit_user_script_new(kWindowRuntimeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_, script);
+    webkit_user_script_unref(script);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(settings, automation);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                         "user-content-manager", content_, "settings", settings,
+                                         "is-controlled-by-automation", automation, nullptr));
+    g_object_unref(settings);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&Window::on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(&Window::on_load_changed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&Window::on_web_process_gone),
+                     this);
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(&Window::on_drag_motion), this);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(&Window::on_drag_data), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(&Window::on_drag_leave), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(&Window::on_drag_drop), this);
+    if (automation) {
+      // A driver ends its session by closing the page; that closes the window.
+      g_signal_connect_swapped(
+          view_, "close", G_CALLBACK(+[](Window* w) { gtk_widget_destroy(w->window_); }), this);
+    }
+  }
+
+  void create_window() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), config_.width, config_.height);
+    GdkGeometry min{};
+    min.min_width = config_.min_width;
+    min.min_height = config_.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &min, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window_);
+  }
+
+  // Events wait until the page's runtime says it is ready, so none is lost during a load.
+  void run_in_page(const std::string& script) {
+    if (!page_ready_) {
+      if (waiting_.size() < kMaxWaitingScripts) waiting_.push_back(script);
+      return;
+    }
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  void page_is_ready() {
+    page_ready_ = true;
+    std::vector<std::string> waiting;
+    waiting.swap(waiting_);
+    for (const std::string& s : waiting) run_in_page(s);
+  }
+
+  void simulate(const std::vector<std::string>& uris) {
+    const std::vector<std::string> paths = paths_from_uris(uris);
+    drop_.on_motion();
+    drop_.on_data(paths);
+    drop_.on_motion();
+    drop_.on_leave();
+    drop_.on_drop();
+    drop_.on_data(paths);
+    drop_.settle_leave();
+  }
+
+  void invoke(const OJson& message, PendingReply* pending) {
+    const auto command = message.find("command");
+    const auto args = message.find("args");
+    if (command == message.end() || !command->is_string()) {
+      finish(pending, failure("the call names no command"));
+      return;
+    }
+    const std::string name = command->get<std::string>();
+    commands::Json arguments = args == message.end() || args->is_null()
+                                   ? commands::Json::object()
+                                   : commands::Json::parse(args->dump());
+    if (!arguments.is_object()) {
+      finish(pending, failure("arguments must be a JSON object"));
+      return;
+    }
+    const bool started = dispatcher_->dispatch(name, std::move(arguments), [pending](auto r) {
+      OJson envelope = r ? ok(std::move(*r)) : failure(r.error());
+      on_main_thread([pending, envelope = std::move(envelope)] { finish(pending, envelope); });
+    });
+    if (!started) finish(pending, failure(commands::Dispatcher::not_found_text(name)));
+  }
+
+  void open_dialog(const OJson& message, PendingReply* pending) {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        "Open", GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
+    const auto filters = message.find("filters");
+    if (filters != message.end() && filters->is_array()) {
+      for (const OJson& f : *filters) {
+        if (!f.is_object() || !f.contains("name") || !f["name"].is_string() ||
+            !f.contains("extensions") || !f["extensions"].is_array()) {
+          continue;
+        }
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f["name"].get<std::string>().c_str());
+        for (const OJson& ext : f["extensions"]) {
+          if (!ext.is_string()) continue;
+          if (auto pattern = extension_pattern(ext.get<std::string>())) {
+            gtk_file_filter_add_pattern(filter, pattern->c_str());
+          }
+        }
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), filter);
+      }
+    }
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(&Window::on_dialog_response), pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  }
+
+  static void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer p) {
+    OJson path = nullptr;
+    // Escape and closing the dialog answer with other codes; all of them mean "cancelled".
+    if (response == GTK_RESPONSE_ACCEPT) {
+      if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+        path = std::string(name);
+        g_free(name);
+      }
+    }
+    finish(static_cast<PendingReply*>(p), ok(std::move(path)));
+    g_object_unref(dialog);
+  }
+
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
+                             WebKitScriptMessageReply* reply, gpointer self) {
+    auto* w = static_cast<Window*>(self);
+    PendingReply* pending = hold_reply(reply, value);
+    gchar* text = jsc_value_to_string(value);
+    OJson message = OJson::parse(text ? text : "", nullptr, /*allow_exceptions=*/false);
+    g_free(text);
+    const std::string kind =
+        message.is_object() && message.contains("kind") && message["kind"].is_string()
+            ? message["kind"].get<std::string>()
+            : std::string();
+    if (kind == "invoke") {
+      w->invoke(message, pending);
+    } else if (kind == "dialog") {
+      w->open_dialog(message, pending);
+    } else if (kind == "ready") {
+      w->page_is_ready();
+      finish(pending, ok(nullptr));
+    } else {
+      finish(pending, failure("unknown message"));
+    }
+    return TRUE;
+  }
+
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+    auto* w = static_cast<Window*>(self);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* raw_path = webkit_uri_scheme_request_get_path(request);
+    std::optional<std::string> path = percent_decode(raw_path ? raw_path : "/");
+    const Asset* asset = nullptr;
+    if (path && uri && g_str_has_prefix(uri, "veldra://app/")) {
+      asset = resolve_asset(w->config_.assets, *path);
+    }
+    if (!asset) {
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    // The bytes are static, so the stream borrows them.
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(asset->bytes.data(), asset->bytes.size(), nullptr);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
+    const std::string type(asset->content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.substr(0, type.find(';')).c_str());
+    // Without an explicit Content-Type header fetch() sees none and WebAssembly streaming fails.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+  }
+
+  // Only the application's own pages are ever shown; a dropped file or a link elsewhere
+  // must not replace the interface, and nothing opens new windows.
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !g_str_has_prefix(uri, "veldra://app/")) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_STARTED) static_cast<Window*>(self)->page_ready_ = false;
+  }
+
+  static gboolean on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason,
+                                      gpointer) {
+    // The interface keeps nothing the backend does not have; reloading loses nothing.
+    webkit_web_view_reload(view);
+    return TRUE;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Veldra");
+    webkit_application_info_set_version(info, 0, 2, 2);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Window::on_create_web_view), self);
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self) {
+    return static_cast<Window*>(self)->view_;
+  }
+
+  // The drag handlers run before the web view's own and let it continue (FALSE), so the page
+  // still sees the drag and the drop is cancelled by the runtime's preventDefault.
+  static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) {
+    static_cast<Window*>(self)->drop_.on_motion();
+    return FALSE;
+  }
+
+  static void on_drag_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
+                           guint, gpointer self) {
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<std::string> list;
+    for (gchar** u = uris; *u; ++u) list.emplace_back(*u);
+    g_strfreev(uris);
+    static_cast<Window*>(self)->drop_.on_data(paths_from_uris(list));
+  }
+
+  static void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer self) {
+    auto* w = static_cast<Window*>(self);
+    w->drop_.on_leave();
+    on_main_thread([w] { w->drop_.settle_leave(); });
+  }
+
+  static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) {
+    static_cast<Window*>(self)->drop_.on_drop();
+    return FALSE;
+  }
+
+  std::unique_ptr<AppState> state_;
+  WindowConfig config_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* window_ = nullptr;
+  bool page_ready_ = false;
+  std::vector<std::string> waiting_;
+  FileDrop drop_;
+  std::function<void(std::string_view, const OJson&)> emit_;
+  std::unique_ptr<commands::Dispatcher> dispatcher_;
+};
+
+}  // namespace
+
+int run_window_with(int argc, char** argv, const WindowOptions& options) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
+    return run_serve(0, nullptr);
+  }
+  struct Launch {
+    WindowConfig config;
+    const WindowOptions* options;
+    std::unique_ptr<Window> window;
+  } launch{build_config_on_large_stack(), &options, nullptr};
+
+  // The start-up step runs inside the event loop, before the window can send any command.
+  g_idle_add(
+      [](gpointer p) -> gboolean {
+        auto* l = static_cast<Launch*>(p);
+        auto state = start_up();
+        if (!state) fatal(state.error());
+        l->window = std::make_unique<Window>(std::move(*state), l->config, *l->options);
+        return G_SOURCE_REMOVE;
+      },
+      &launch);
+  gtk_main();
+  launch.window.reset();
+  return 0;
+}
+
+}  // namespace veldra::shell
+
+namespace veldra {
+
+int run_window(int argc, char** argv) { return shell::run_window_with(argc, argv, {}); }
+
+}  // namespace veldra

@@ -1,0 +1,39 @@
+#pragma once
+// The desktop window: one GTK window holding a WebKitGTK web view that shows the embedded
+// interface from the "veldra" URI scheme and talks to the commands through the window runtime
+// (see window_runtime.h). Command work runs on the Dispatcher's workers, never on the GTK
+// main thread; replies and events come back to the main thread before they touch WebKit.
+
+#include <functional>
+#include <string_view>
+
+#include "commands/channel.h"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace veldra::shell {
+
+class FileDrop;
+
+// What a test build may reach inside a running window.
+struct WindowTestAccess {
+  WebKitWebView* view;
+  FileDrop* drop;
+  // Feeds one drag the way GTK reports it (motion, data, motion, leave, drop) with these
+  // file:// URIs, bypassing only the X drag source.
+  std::function<void(const std::vector<std::string>& uris)> simulate_drop;
+  std::function<void(std::string_view event, const commands::OJson& payload)> emit;
+};
+
+struct WindowOptions {
+  // Lets WebKitWebDriver drive the window. Only test builds set it.
+  bool allow_automation = false;
+  // Called on the main thread once the window exists.
+  std::function<void(WindowTestAccess&)> on_ready;
+};
+
+// Runs the window until it is closed; the process's exit status. Falls back to the browser
+// transport when no display is available.
+int run_window_with(int argc, char** argv, const WindowOptions& options);
+
+}  // namespace veldra::shell
