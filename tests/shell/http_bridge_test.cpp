@@ -195,6 +195,32 @@ TEST_F(HttpBridgeTest, EventStreamDeliversEmittedEventsInOrder) {
   EXPECT_LT(p1, p2);
 }
 
+TEST_F(HttpBridgeTest, EventStreamCarriesTheScanProgressOfAScanCalledOverHttp) {
+  const int fd = testing::connect_loopback(bridge_.port());
+  testing::send_text(
+      fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
+  read_until(fd, ": connected\n\n");
+
+  HttpReply upload = ipc("upload_document_bytes",
+                         fmt::format(R"({{"filename":"c.pdf","data":"{}"}})",
+                                     util::base64_encode(std::string_view("%PDF-1.4\n%%EOF\n"))));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  const std::string id = commands::Json::parse(upload.body).get<std::string>();
+  HttpReply scan =
+      ipc("scan_document_text",
+          fmt::format(R"({{"id":"{}","pages":["Maria Silva","maria@example.com"]}})", id));
+  ASSERT_EQ(scan.status, 200) << scan.body;
+
+  const std::string stream = read_until(fd, "\"page\":1,");
+  close(fd);
+  for (int page = 0; page < 2; ++page) {
+    EXPECT_NE(stream.find(fmt::format(
+                  "event: scan-progress\ndata: {{\"documentId\":\"{}\",\"page\":{},", id, page)),
+              std::string::npos)
+        << stream;
+  }
+}
+
 TEST_F(HttpBridgeTest, StopsWhileAnEventStreamIsOpen) {
   const int fd = testing::connect_loopback(bridge_.port());
   testing::send_text(
