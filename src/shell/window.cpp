@@ -486,7 +486,10 @@ class Window {
 }  // namespace
 
 int run_window_with(int argc, char** argv, const WindowOptions& options) {
-  if (!gtk_init_check(&argc, &argv)) {
+  // Decided before GTK starts any thread, so the browser transport's signal handling covers
+  // every thread of the process.
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  if (!display || !gtk_init_check(&argc, &argv)) {
     std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
     return run_serve(0, nullptr);
   }
