@@ -7,4 +7,5 @@ if [ ! -f build-asan/build.ninja ]; then
 fi
 ninja -C build-asan --quiet
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j2
