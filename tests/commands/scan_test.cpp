@@ -209,7 +209,9 @@ TEST(ScanFailures, DatabaseFailuresStopThePageWithoutHalfWrittenRows) {
     auto pages = db.get_document_pages("doc").value();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].page_number, 0);
-    if (std::string(c.table) == "entities") EXPECT_EQ(row_count(db, "redactions"), 0u);
+    if (std::string(c.table) == "entities") {
+      EXPECT_EQ(row_count(db, "redactions"), 0u);
+    }
     auto doc = db.get_document("doc").value().value();
     EXPECT_EQ(doc.status, "processing");
     EXPECT_EQ(doc.page_count, 0);

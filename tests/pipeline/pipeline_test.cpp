@@ -30,7 +30,9 @@ TEST(Pipeline, WithoutRuntimeIsRegexThenHeuristicSorted) {
                                                     "123.456.789-09", "Rua Augusta, 1500"}));
   for (std::size_t i = 0; i < final.size(); ++i) {
     EXPECT_EQ(final[i].page, 3u);
-    if (i) EXPECT_LE(final[i - 1].end_offset, final[i].start_offset);
+    if (i) {
+      EXPECT_LE(final[i - 1].end_offset, final[i].start_offset);
+    }
   }
 }
 
