@@ -76,9 +76,7 @@ Result get_document_text(Call& c) {
 
 Result get_document_pages(Call& c) {
   const std::string document_id = c.args.str("documentId");
-  auto pages = c.state.db.get_document_pages(document_id);
-  if (!pages) return std::unexpected(fmt::format("Database error: {}", pages.error()));
-  return OJson(*pages);
+  return rows_or_error(c.state.db.get_document_pages(document_id));
 }
 
 Result extract_docx_text(Call& c) {

@@ -3,15 +3,10 @@
 
 #include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/lookup.h"
 
 namespace veldra::commands {
 namespace {
-
-template <class T>
-Result rows_or_error(storage::DbResult<T> rows) {
-  if (!rows) return std::unexpected(fmt::format("Database error: {}", rows.error()));
-  return OJson(*rows);
-}
 
 Result get_history(Call& c) {
   const std::int64_t offset = c.args.i64("offset");

@@ -5,23 +5,13 @@
 
 #include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "commands/lookup.h"
 #include "pipeline/types.h"
 #include "pipeline/unicode.h"
 #include "util/uuid.h"
 
 namespace veldra::commands {
 namespace {
-
-template <class T>
-Result rows_or_error(storage::DbResult<T> r) {
-  if (!r) return std::unexpected(fmt::format("Database error: {}", r.error()));
-  return OJson(std::move(*r));
-}
-
-Result done_or_error(storage::DbResult<void> r) {
-  if (!r) return std::unexpected(fmt::format("Database error: {}", r.error()));
-  return OJson(nullptr);
-}
 
 Result get_redactions(Call& c) {
   const std::string document_id = c.args.str("documentId");
