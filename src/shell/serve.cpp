@@ -1,6 +1,9 @@
 // veldra serve [--port N]
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <iostream>
@@ -22,6 +25,15 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
+int stop_pipe[2] = {-1, -1};
+
+void note_stop(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] auto written = write(stop_pipe[1], &byte, 1);
+  errno = saved;
+}
+
 }  // namespace
 
 int run_serve(int argc, char** argv) {
@@ -41,12 +53,18 @@ int run_serve(int argc, char** argv) {
     port = *parsed;
   }
 
-  // Block the stop signals before any thread starts so that only sigwait below sees them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // A handler, not a blocked mask with sigwait: libraries loaded with the executable (the web
+  // engine's JavaScript runtime among them) start threads before main runs, and those threads
+  // would take a process-wide SIGTERM with its default action. The handler only writes one
+  // byte, which is safe in any thread; the main thread waits for it.
+  if (pipe2(stop_pipe, O_CLOEXEC) != 0)
+    shell::fatal(std::string("cannot create a pipe: ") + std::strerror(errno));
+  struct sigaction on_stop {};
+  on_stop.sa_handler = note_stop;
+  on_stop.sa_flags = SA_RESTART;
+  sigemptyset(&on_stop.sa_mask);
+  sigaction(SIGINT, &on_stop, nullptr);
+  sigaction(SIGTERM, &on_stop, nullptr);
 
   auto state = start_up();
   if (!state) shell::fatal(state.error());
@@ -54,8 +72,9 @@ int run_serve(int argc, char** argv) {
   if (auto r = bridge.start(); !r) shell::fatal(r.error());
   std::cout << "Veldra is serving the interface at " << bridge.address() << std::endl;
 
-  int sig = 0;
-  sigwait(&stop_signals, &sig);
+  char byte = 0;
+  while (read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
   bridge.stop();
   return 0;
 }

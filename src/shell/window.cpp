@@ -486,8 +486,7 @@ class Window {
 }  // namespace
 
 int run_window_with(int argc, char** argv, const WindowOptions& options) {
-  // Decided before GTK starts any thread, so the browser transport's signal handling covers
-  // every thread of the process.
+  // Without a display the browser transport takes over before GTK is touched.
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
   if (!display || !gtk_init_check(&argc, &argv)) {
     std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
