@@ -152,8 +152,12 @@ describe('history view', () => {
     }
   });
 
-  it('deletes a document with its rows and files', async () => {
+  it('deletes a document with its rows and files, and closes it in review', async () => {
     const { dataDir, exported } = await openHistory();
+    await rowOf(exported.id).locator('[data-action=open]').click();
+    await app.page.locator('[data-testid=review-filename]').waitFor();
+    expect(await app.nav('review').isEnabled()).toBe(true);
+    await app.nav('history').click();
     const files = [
       exported.original_path,
       exported.clean_path!,
@@ -164,6 +168,7 @@ describe('history view', () => {
     await rowOf(exported.id).locator('[data-action=delete]').click();
     await expect.poll(() => rowOf(exported.id).count()).toBe(0);
     expect(files.filter((f) => existsSync(f))).toEqual([]);
+    expect(await app.nav('review').isDisabled()).toBe(true);
     for (const table of ['documents', 'entities', 'redactions', 'document_pages']) {
       const column = table === 'documents' ? 'id' : 'document_id';
       expect(sql(dataDir, `SELECT 1 FROM ${table} WHERE ${column} = '${exported.id}'`)).toEqual([]);

@@ -36,10 +36,14 @@ afterEach(() => {
   localStorage.clear();
 });
 
-const renderHistory = (narrow = false, onOpenDocument = vi.fn()) => {
+const renderHistory = (narrow = false, onOpenDocument = vi.fn(), onDocumentDeleted = vi.fn()) => {
   render(
     <I18nextProvider i18n={i18n}>
-      <HistoryView narrow={narrow} onOpenDocument={onOpenDocument} />
+      <HistoryView
+        narrow={narrow}
+        onOpenDocument={onOpenDocument}
+        onDocumentDeleted={onDocumentDeleted}
+      />
     </I18nextProvider>,
   );
   return onOpenDocument;
@@ -81,7 +85,7 @@ describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
     });
   });
 
-  it('remove a row only when the backend confirms the delete', async () => {
+  it('remove a row, and tell the shell, only when the backend confirms the delete', async () => {
     let deleteFails = true;
     backend.invoke.mockImplementation(async (command: string) => {
       if (command === 'get_history') return [row('a'), row('b')];
@@ -90,15 +94,18 @@ describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
         return null;
       }
     });
-    renderHistory(narrow);
+    const deleted = vi.fn();
+    renderHistory(narrow, vi.fn(), deleted);
     await settle();
     fireEvent.click(within(rowOf('a')).getByText('Delete'));
     await settle();
     expect(shownIds()).toEqual(['a', 'b']);
+    expect(deleted).not.toHaveBeenCalled();
     deleteFails = false;
     fireEvent.click(within(rowOf('a')).getByText('Delete'));
     await settle();
     expect(shownIds()).toEqual(['b']);
+    expect(deleted).toHaveBeenCalledExactlyOnceWith('a');
     expect(backend.invoke).toHaveBeenCalledWith('delete_document', { id: 'a' });
   });
 });

@@ -8,7 +8,8 @@ export interface HistoryList {
   search: string;
   loading: boolean;
   setSearch: (text: string) => void;
-  remove: (id: string) => Promise<void>;
+  /** Resolves true once the backend has deleted the document. */
+  remove: (id: string) => Promise<boolean>;
 }
 
 export function useHistoryList(): HistoryList {
@@ -47,9 +48,10 @@ export function useHistoryList(): HistoryList {
     try {
       await deleteDocument(id);
     } catch {
-      return;
+      return false;
     }
     setDocuments((rows) => rows.filter((row) => row.id !== id));
+    return true;
   }, []);
 
   return { documents, search, loading, setSearch: changeSearch, remove };

@@ -38,15 +38,27 @@ export function AppShell() {
     setToastPath(null);
   }, []);
 
-  // After all data is removed nothing may point at a deleted document.
-  const dataCleared = useCallback(() => {
+  // Nothing may point at a document that no longer exists.
+  const forgetDocument = useCallback(() => {
     setDocumentId(null);
     setFileType('pdf');
     setToastPath(null);
     rectsProvider.current = () => [];
     flatPagesProvider.current = async () => [];
-    setView('upload');
   }, []);
+
+  const dataCleared = useCallback(() => {
+    forgetDocument();
+    setView('upload');
+  }, [forgetDocument]);
+
+  // A deleted document cannot stay open for review or export.
+  const documentDeleted = useCallback(
+    (id: string) => {
+      if (id === documentId) forgetDocument();
+    },
+    [documentId, forgetDocument],
+  );
 
   const nav = { active: view, hasDocument: documentId !== null, onSelect: setView };
 
@@ -76,7 +88,13 @@ export function AppShell() {
       );
       break;
     case 'history':
-      main = <HistoryView narrow={narrow} onOpenDocument={openDocument} />;
+      main = (
+        <HistoryView
+          narrow={narrow}
+          onOpenDocument={openDocument}
+          onDocumentDeleted={documentDeleted}
+        />
+      );
       break;
     case 'entities':
       main = <SensitiveDataView onOpenDocument={openDocument} />;

@@ -10,6 +10,8 @@ import { useHistoryList } from '../history/useHistoryList';
 interface Props {
   narrow: boolean;
   onOpenDocument: (id: string, fileType: string) => void;
+  /** Told after the backend has deleted a document. */
+  onDocumentDeleted?: (id: string) => void;
 }
 
 interface RowActions {
@@ -18,7 +20,7 @@ interface RowActions {
   remove: (row: DocumentRow) => void;
 }
 
-export function HistoryView({ narrow, onOpenDocument }: Props) {
+export function HistoryView({ narrow, onOpenDocument, onDocumentDeleted }: Props) {
   const { t } = useTranslation();
   const { documents, search, loading, setSearch, remove } = useHistoryList();
 
@@ -26,7 +28,10 @@ export function HistoryView({ narrow, onOpenDocument }: Props) {
     open: (row) => onOpenDocument(row.id, row.file_type),
     // Opening is the desktop's business; when it cannot, there is nothing useful to show.
     viewClean: (row) => void openFile(row.clean_path!).catch(() => {}),
-    remove: (row) => void remove(row.id),
+    remove: (row) =>
+      void remove(row.id).then((deleted) => {
+        if (deleted) onDocumentDeleted?.(row.id);
+      }),
   };
 
   let body: React.ReactNode;
