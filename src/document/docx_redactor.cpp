@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "document/redactor.h"
@@ -81,6 +83,8 @@ std::size_t markup_end(std::string_view xml, std::size_t at) {
   return xml.size();
 }
 
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool reference_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
 }
@@ -119,6 +123,235 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   text = std::move(out);
 }
 
+// What a piece of markup means to the text the reader extracts (see docx_parser): text
+// is taken between an opening (or self-closing) `t` element and the next closing one, and
+// every closing `p` element ends a line.
+enum class Mark { kOther, kTextOn, kTextOff, kLineEnd };
+
+Mark mark_of(std::string_view tag) {
+  if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
+  const bool closing = tag[1] == '/';
+  std::size_t b = closing ? 2 : 1;
+  std::size_t e = b;
+  while (e < tag.size() && tag[e] != '>' && tag[e] != '/' && !is_xml_space(tag[e])) ++e;
+  std::string_view name = tag.substr(b, e - b);
+  if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+  if (name == "t") return closing ? Mark::kTextOff : Mark::kTextOn;
+  if (name == "p" && closing) return Mark::kLineEnd;
+  return Mark::kOther;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Character data with its references resolved. `literal` holds one flag per byte: 1 when
+// the byte stood in the source as is (only those are trimmed, as the reader does).
+struct Decoded {
+  std::string text;
+  std::string literal;
+};
+
+Decoded decode(std::string_view src) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+  Decoded d;
+  for (std::size_t i = 0; i < src.size();) {
+    if (src[i] == '&') {
+      std::string_view rest = src.substr(i + 1);
+      bool done = false;
+      for (const auto& [name, c] : kNamed) {
+        if (rest.starts_with(name)) {
+          d.text += c;
+          d.literal += '\0';
+          i += 1 + name.size();
+          done = true;
+          break;
+        }
+      }
+      if (!done && rest.starts_with('#')) {
+        const std::size_t semi = rest.find(';');
+        const bool hex = rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X');
+        std::uint32_t cp = 0;
+        const char* first = rest.data() + (hex ? 2 : 1);
+        const char* last = rest.data() + (semi == std::string_view::npos ? 0 : semi);
+        if (semi != std::string_view::npos && first < last) {
+          auto [p, ec] = std::from_chars(first, last, cp, hex ? 16 : 10);
+          if (ec == std::errc() && p == last && cp <= 0x10FFFF) {
+            const std::size_t before = d.text.size();
+            append_utf8(d.text, cp);
+            d.literal.append(d.text.size() - before, '\0');
+            i += 1 + semi + 1;
+            done = true;
+          }
+        }
+      }
+      if (done) continue;
+    }
+    d.text += src[i++];
+    d.literal += '\1';
+  }
+  return d;
+}
+
+std::string escape_character_data(std::string_view s) {
+  std::string out = escape_xml(s);
+  // A raw carriage return would be read back as a line feed.
+  std::string fixed;
+  for (char c : out) {
+    if (c == '\r') {
+      fixed += "&#13;";
+    } else {
+      fixed += c;
+    }
+  }
+  return fixed;
+}
+
+// The text the reader extracts from the main part (see docx_parser), built from the
+// character data joined with "<" in place of each piece of markup. Each segment is one
+// piece's contribution: its trimmed text, decoded when the piece holds references.
+struct ReaderText {
+  struct Segment {
+    std::size_t piece_at, piece_size;  // the piece's source in the joined text
+    std::size_t begin, end;            // the trimmed text, in the decoded piece
+    std::size_t at;                    // where that text starts in `text`
+    std::size_t decoded;               // index into `decoded`, or npos when the source is plain
+  };
+  std::string text;
+  std::vector<Segment> segments;
+  std::vector<std::string> decoded;
+
+  // The segments an occurrence [at, end) touches: from the first that ends after its start
+  // to the last that starts before its end (line feeds between pieces belong to none).
+  std::pair<std::size_t, std::size_t> touched(std::size_t at, std::size_t end) const {
+    auto first = std::partition_point(segments.begin(), segments.end(), [&](const Segment& s) {
+      return s.at + (s.end - s.begin) <= at;
+    });
+    auto stop =
+        std::partition_point(first, segments.end(), [&](const Segment& s) { return s.at < end; });
+    return {static_cast<std::size_t>(first - segments.begin()),
+            static_cast<std::size_t>(stop - segments.begin())};
+  }
+
+  bool crosses_pieces(std::string_view original) const {
+    for (std::size_t at = text.find(original); at != std::string::npos;
+         at = text.find(original, at + 1)) {
+      auto [first, stop] = touched(at, at + original.size());
+      if (stop - first >= 2) return true;
+    }
+    return false;
+  }
+};
+
+ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
+  ReaderText rt;
+  rt.text.reserve(joined.size() / 2);
+  bool capture = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0;; ++i) {
+    const std::size_t lt = std::min(joined.find('<', start), joined.size());
+    if (capture && lt > start) {
+      const std::string_view src(joined.data() + start, lt - start);
+      std::string_view t = src;
+      std::string literal;
+      std::size_t decoded = std::string::npos;
+      if (src.find('&') != std::string_view::npos) {
+        Decoded d = decode(src);
+        decoded = rt.decoded.size();
+        rt.decoded.push_back(std::move(d.text));
+        literal = std::move(d.literal);
+        t = rt.decoded.back();
+      }
+      auto trimmable = [&](std::size_t k) {
+        return (literal.empty() || literal[k]) && is_xml_space(t[k]);
+      };
+      std::size_t b = 0, e = t.size();
+      while (b < e && trimmable(b)) ++b;
+      while (e > b && trimmable(e - 1)) --e;
+      if (b < e) {
+        rt.segments.push_back({start, lt - start, b, e, rt.text.size(), decoded});
+        rt.text.append(t.substr(b, e - b));
+      } else if (decoded != std::string::npos) {
+        rt.decoded.pop_back();
+      }
+    }
+    if (lt == joined.size() || i >= marks.size()) break;
+    if (marks[i] == Mark::kTextOn) capture = true;
+    if (marks[i] == Mark::kTextOff) capture = false;
+    if (marks[i] == Mark::kLineEnd) rt.text += '\n';
+    start = lt + 1;
+  }
+  return rt;
+}
+
+// Replaces the occurrences of `original` that the reader's text holds across two or more
+// pieces of character data, as Word leaves a word that it split into several runs. The
+// replacement goes where the occurrence starts; the rest of it is removed from the pieces
+// that follow. An occurrence inside one piece is left to the plain substitution.
+void replace_across_pieces(std::string& joined, std::span<const Mark> marks,
+                           std::string_view original, std::string_view replacement) {
+  const ReaderText rt = reader_text(joined, marks);
+  struct Edit {
+    std::size_t segment;
+    std::size_t from, to;  // in the decoded piece
+    bool first;
+  };
+  std::vector<Edit> edits;
+  for (std::size_t at = rt.text.find(original); at != std::string::npos;) {
+    const std::size_t end = at + original.size();
+    auto [first, stop] = rt.touched(at, end);
+    if (stop - first >= 2) {
+      for (std::size_t k = first; k < stop; ++k) {
+        const auto& s = rt.segments[k];
+        const std::size_t from = k == first && at > s.at ? s.begin + (at - s.at) : s.begin;
+        const std::size_t to = k + 1 == stop ? std::min(s.end, s.begin + (end - s.at)) : s.end;
+        edits.push_back({k, from, to, k == first});
+      }
+    }
+    at = rt.text.find(original, end);
+  }
+  if (edits.empty()) return;
+
+  const std::string escaped = escape_xml(replacement);
+  std::string out;
+  out.reserve(joined.size());
+  std::size_t copied = 0;
+  for (std::size_t e = 0; e < edits.size();) {
+    const auto& s = rt.segments[edits[e].segment];
+    const bool plain = s.decoded == std::string::npos;
+    const std::string_view t =
+        plain ? std::string_view(joined).substr(s.piece_at, s.piece_size) : rt.decoded[s.decoded];
+    std::string piece;
+    std::size_t done = 0;
+    for (; e < edits.size() && rt.segments[edits[e].segment].piece_at == s.piece_at; ++e) {
+      piece.append(t.substr(done, edits[e].from - done));
+      if (edits[e].first) piece.append(plain ? escaped : replacement);
+      done = edits[e].to;
+    }
+    piece.append(t.substr(done));
+    out.append(joined, copied, s.piece_at - copied);
+    out.append(plain ? piece : escape_character_data(piece));
+    copied = s.piece_at + s.piece_size;
+  }
+  out.append(joined, copied);
+  joined = std::move(out);
+}
+
 }  // namespace
 
 std::string replace_in_character_data(std::string_view xml,
@@ -128,6 +361,7 @@ std::string replace_in_character_data(std::string_view xml,
   // a bare "<" (escaped forms never do and raw forms with one are not searched), so no
   // match can span two pieces and the pieces come apart again at the same places.
   std::vector<std::string_view> markup;
+  std::vector<Mark> marks;
   std::string text;
   text.reserve(xml.size());
   for (std::size_t i = 0; i < xml.size();) {
@@ -136,17 +370,26 @@ std::string replace_in_character_data(std::string_view xml,
     if (lt == xml.size()) break;
     const std::size_t end = markup_end(xml, lt);
     markup.push_back(xml.substr(lt, end - lt));
+    marks.push_back(mark_of(markup.back()));
     text += '<';
     i = end;
   }
 
+  // Only a text that crosses pieces in the reader's text of the source can cross them later:
+  // earlier replacements add labels, never text of the document.
+  const ReaderText source_text = reader_text(text, marks);
+
   for (const storage::RedactionRow* r : redactions) {
     if (r->original_text.empty()) continue;
-    const std::string to = escape_xml(replacement_text(*r, text_labels));
+    const std::string with = replacement_text(*r, text_labels);
+    const std::string to = escape_xml(with);
     const std::string from = escape_xml(r->original_text);
     replace_all(text, from, to);
     if (from != r->original_text && r->original_text.find('<') == std::string::npos) {
       replace_all(text, r->original_text, to);
+    }
+    if (source_text.crosses_pieces(r->original_text)) {
+      replace_across_pieces(text, marks, r->original_text, with);
     }
   }
 

@@ -86,11 +86,38 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
        {row("amp")},
        true,
        "<w:t>Tom &amp; Jerry [NAME]</w:t>"},
-      {"a run split in two is not found",
-       "<w:t>Ana </w:t><w:t>Lima</w:t>",
+      {"a word split into runs: the label where it starts, the rest removed",
+       "<w:p><w:r><w:t>Dr. Mar</w:t></w:r><w:r><w:t xml:space=\"preserve\">ia Silva signs</w:t>"
+       "</w:r></w:p>",
+       {row("Maria Silva")},
+       true,
+       "<w:p><w:r><w:t>Dr. [NAME]</w:t></w:r><w:r><w:t xml:space=\"preserve\"> signs</w:t>"
+       "</w:r></w:p>"},
+      {"three runs, one a character reference; blocks count the original's bytes",
+       "<w:t>Jo</w:t><w:t>&#227;</w:t><w:t>o Silva, CPF</w:t>",
+       {row("Jo\xC3\xA3o Silva")},
+       false,
+       "<w:t>" + blocks(11) + "</w:t><w:t></w:t><w:t>, CPF</w:t>"},
+      {"text outside t elements is not the reader's and stays",
+       "<w:t>An</w:t><w:delText>x</w:delText><w:t>a Lima</w:t>",
        {row("Ana Lima")},
        true,
-       "<w:t>Ana </w:t><w:t>Lima</w:t>"},
+       "<w:t>[NAME]</w:t><w:delText>x</w:delText><w:t></w:t>"},
+      {"across a paragraph end",
+       "<w:p><w:t>Ana</w:t></w:p><w:p><w:t>Lima &amp; Co</w:t></w:p>",
+       {row("Ana\nLima")},
+       true,
+       "<w:p><w:t>[NAME]</w:t></w:p><w:p><w:t> &amp; Co</w:t></w:p>"},
+      {"longest first across runs, then the shorter text",
+       "<w:t>Maria Sil</w:t><w:t>va and Maria</w:t>",
+       {row("Maria Silva"), row("Maria")},
+       true,
+       "<w:t>[NAME]</w:t><w:t> and [NAME]</w:t>"},
+      {"spaces the reader trims at run edges are not part of its text",
+       "<w:t xml:space=\"preserve\">Ana </w:t><w:t>Lima</w:t>",
+       {row("Ana Lima")},
+       true,
+       "<w:t xml:space=\"preserve\">Ana </w:t><w:t>Lima</w:t>"},
       {"empty originals are skipped", "<w:t>x</w:t>", {row("")}, true, "<w:t>x</w:t>"},
   };
   for (const auto& c : cases) {
@@ -200,6 +227,18 @@ TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
         rows.push_back(row(t));
       }
     }
+    // And stretches of the text as the reviewer sees it, which may cross runs.
+    const std::string seen = docx_parser::text_of_document_xml(xml).value();
+    for (int k = 1; k <= 8; ++k) {
+      std::size_t at = seen.size() * k / 9;
+      while (at < seen.size() && (seen[at] & 0xC0) == 0x80) ++at;
+      std::size_t end = std::min(seen.size(), at + 14);
+      while (end < seen.size() && (seen[end] & 0xC0) == 0x80) ++end;
+      const std::string stretch = seen.substr(at, end - at);
+      if (stretch.size() >= 6 && stretch.find('\n') == std::string::npos) {
+        rows.push_back(row(stretch));
+      }
+    }
     for (bool labels : {true, false}) {
       auto r = export_redacted_docx(input, rows, out, labels);
       ASSERT_TRUE(r.has_value()) << r.error();
@@ -209,7 +248,11 @@ TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
       auto dst = ZipReader::open(output);
       ASSERT_TRUE(dst.has_value());
       const std::string out_xml = dst->read(dst->locate("word/document.xml").value()).value();
-      EXPECT_TRUE(docx_parser::text_of_document_xml(out_xml).has_value());
+      const auto out_text = docx_parser::text_of_document_xml(out_xml);
+      ASSERT_TRUE(out_text.has_value()) << out_text.error();
+      for (const auto& r : rows) {
+        EXPECT_EQ(out_text->find(r.original_text), std::string::npos) << r.original_text;
+      }
       for (const auto& t : t_texts(out_xml)) {
         for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
       }
