@@ -1,4 +1,6 @@
-// Clean copy of a DOCX package: approved texts replaced in the main part's character data.
+// Clean copy of a DOCX package: approved texts replaced in the character data of the main
+// part and of the other parts that carry the document's text (headers, footers, notes,
+// comments, properties). Every other entry is copied unchanged.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -354,6 +356,17 @@ void replace_across_pieces(std::string& joined, std::span<const Mark> marks,
 
 }  // namespace
 
+bool holds_document_text(std::string_view name) {
+  auto numbered = [&](std::string_view stem) {
+    if (!name.starts_with(stem) || !name.ends_with(".xml")) return false;
+    const std::string_view digits = name.substr(stem.size(), name.size() - stem.size() - 4);
+    return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return numbered("word/header") || numbered("word/footer") || name == "word/footnotes.xml" ||
+         name == "word/endnotes.xml" || name == "word/comments.xml" ||
+         name == "docProps/core.xml" || name == "docProps/app.xml";
+}
+
 std::string replace_in_character_data(std::string_view xml,
                                       std::span<const storage::RedactionRow* const> redactions,
                                       bool text_labels) {
@@ -456,6 +469,8 @@ std::expected<void, std::string> export_redacted_docx(
     } else {
       auto data = zip->read(i);
       if (!data) return fail(fmt::format("Failed to read entry: {}", data.error()));
+      if (holds_document_text(name))
+        *data = replace_in_character_data(*data, approved, text_labels);
       contents.push_back(std::move(*data));
       content = contents.back();
     }

@@ -56,6 +56,11 @@ std::expected<void, std::string> export_redacted_docx(
     std::string_view package, std::span<const storage::RedactionRow> redactions,
     const std::filesystem::path& output, bool text_labels, const ZipLimits& limits = {});
 
+// Parts besides the main one that carry text of the document or names of the people behind
+// it (headers, footers, foot- and endnotes, comments, the document's properties): an
+// approved text found in the body must not stay readable there either.
+bool holds_document_text(std::string_view entry_name);
+
 // The replacement rules of export_redacted_docx applied to the XML source of one part:
 // only character data changes; tags, attributes, comments, processing instructions and
 // CDATA sections stay byte for byte, and no match cuts through a character or entity

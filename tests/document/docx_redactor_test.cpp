@@ -2,6 +2,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <map>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
@@ -131,15 +132,25 @@ class DocxExport : public ::testing::Test {
   fs::path out_ = dir_.path() / "out.docx";
 };
 
-TEST_F(DocxExport, ApprovedLongestFirstAndEveryOtherEntryUnchanged) {
+TEST_F(DocxExport, ApprovedLongestFirstInEveryTextPartAndOtherEntriesUnchanged) {
   const std::string body = testing::paragraphs(
       {"Maria Silva signs.", "Maria agrees.", "Pending Joao.", "Rejected Rui."});
   std::string input = testing::make_zip({
       {"[Content_Types].xml", "<Types/>", ZIP_CM_STORE},
       {"word/document.xml", testing::document_xml(body)},
-      {"word/header1.xml", "<w:hdr><w:t>Maria Silva</w:t></w:hdr>"},
+      {"word/header1.xml", "<w:hdr><w:p><w:t>Maria Sil</w:t><w:t>va, Rui</w:t></w:p></w:hdr>"},
+      {"word/styles.xml", "<w:styles><w:name>Maria</w:name></w:styles>"},
+      {"docProps/core.xml",
+       "<cp:coreProperties><dc:creator>Maria Silva</dc:creator>"
+       "</cp:coreProperties>"},
       {"word/media/image1.png", std::string(1000, '\x7f'), ZIP_CM_STORE},
   });
+  // The parts that carry the document's text lose the approved names too; the rest stays.
+  const std::map<std::string, std::string> changed = {
+      {"word/header1.xml", "<w:hdr><w:p><w:t>[NAME]</w:t><w:t>, Rui</w:t></w:p></w:hdr>"},
+      {"docProps/core.xml",
+       "<cp:coreProperties><dc:creator>[NAME]</dc:creator></cp:coreProperties>"},
+  };
   const std::vector<storage::RedactionRow> rows = {row("Maria"), row("Maria Silva"),
                                                    row("Joao", "PersonName", "pending"),
                                                    row("Rui", "PersonName", "rejected")};
@@ -157,7 +168,10 @@ TEST_F(DocxExport, ApprovedLongestFirstAndEveryOtherEntryUnchanged) {
     EXPECT_EQ(dst->name(i), src->name(i));
     EXPECT_EQ(dst->compression(i), src->compression(i)) << src->name(i);
     if (src->name(i) == "word/document.xml") continue;
-    EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
+    const auto expected = changed.find(src->name(i));
+    EXPECT_EQ(dst->read(i).value(),
+              expected == changed.end() ? src->read(i).value() : expected->second)
+        << src->name(i);
   }
   auto text = docx_parser::extract_docx_text_from_bytes(output);
   ASSERT_TRUE(text.has_value()) << text.error();
@@ -258,7 +272,14 @@ TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
       }
       for (std::uint64_t i = 0; i < src->size(); ++i) {
         if (src->name(i) == "word/document.xml") continue;
-        EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
+        if (!holds_document_text(src->name(i))) {
+          EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
+          continue;
+        }
+        const std::string part = dst->read(i).value();
+        for (const auto& t : t_texts(part)) {
+          for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
+        }
       }
     }
   }
