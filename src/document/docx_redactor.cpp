@@ -105,11 +105,12 @@ bool inside_reference(std::string_view text, std::size_t p) {
 
 // Replaces every non-overlapping `from` in `text` by `to`, scanning from the start; a match
 // that would cut through a reference is passed over.
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
+// `out` is scratch space whose capacity the next call reuses: a document sees one call per
+// redaction, and fresh buffers for each would spend most of the time in page faults.
+void replace_all(std::string& text, std::string_view from, std::string_view to, std::string& out) {
   std::size_t at = text.find(from);
   if (at == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
+  out.clear();
   std::size_t copied = 0;
   while (at != std::string::npos) {
     if (inside_reference(text, at) || inside_reference(text, at + from.size())) {
@@ -122,7 +123,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     at = text.find(from, copied);
   }
   out.append(text, copied);
-  text = std::move(out);
+  text.swap(out);
 }
 
 // What a piece of markup means to the text the reader extracts (see docx_parser): text
@@ -392,14 +393,16 @@ std::string replace_in_character_data(std::string_view xml,
   // earlier replacements add labels, never text of the document.
   const ReaderText source_text = reader_text(text, marks);
 
+  std::string scratch;
+  scratch.reserve(text.size());
   for (const storage::RedactionRow* r : redactions) {
     if (r->original_text.empty()) continue;
     const std::string with = replacement_text(*r, text_labels);
     const std::string to = escape_xml(with);
     const std::string from = escape_xml(r->original_text);
-    replace_all(text, from, to);
+    replace_all(text, from, to, scratch);
     if (from != r->original_text && r->original_text.find('<') == std::string::npos) {
-      replace_all(text, r->original_text, to);
+      replace_all(text, r->original_text, to, scratch);
     }
     if (source_text.crosses_pieces(r->original_text)) {
       replace_across_pieces(text, marks, r->original_text, with);
