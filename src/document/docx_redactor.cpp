@@ -225,9 +225,9 @@ std::string escape_character_data(std::string_view s) {
   return fixed;
 }
 
-// The text the reader extracts from the main part (see docx_parser), built from the
-// character data joined with "<" in place of each piece of markup. Each segment is one
-// piece's contribution: its trimmed text, decoded when the piece holds references.
+// The text the reader extracts from a part (see docx_parser), built from the character
+// data joined with "<" in place of each piece of markup. Each segment is one piece's
+// contribution: its trimmed text, decoded when the piece holds references.
 struct ReaderText {
   struct Segment {
     std::size_t piece_at, piece_size;  // the piece's source in the joined text
@@ -237,7 +237,7 @@ struct ReaderText {
   };
   std::string text;
   std::vector<Segment> segments;
-  std::vector<std::string> decoded;
+  std::vector<Decoded> decoded;
 
   // The segments an occurrence [at, end) touches: from the first that ends after its start
   // to the last that starts before its end (line feeds between pieces belong to none).
@@ -251,11 +251,21 @@ struct ReaderText {
             static_cast<std::size_t>(stop - segments.begin())};
   }
 
-  bool crosses_pieces(std::string_view original) const {
+  // Whether the plain substitution in the source can miss an occurrence: one that spans
+  // pieces, or one that a reference other than the four escapes helps to spell
+  // ("Jo&#227;o").
+  bool needs_reader_pass(std::string_view original) const {
     for (std::size_t at = text.find(original); at != std::string::npos;
          at = text.find(original, at + 1)) {
       auto [first, stop] = touched(at, at + original.size());
       if (stop - first >= 2) return true;
+      if (stop - first == 1 && segments[first].decoded != std::string::npos) {
+        const Segment& s = segments[first];
+        const std::string_view literal = decoded[s.decoded].literal;
+        const std::size_t from = s.begin + (at > s.at ? at - s.at : 0);
+        const std::size_t to = std::min(s.end, s.begin + (at + original.size() - s.at));
+        if (literal.substr(from, to - from).find('\0') != std::string_view::npos) return true;
+      }
     }
     return false;
   }
@@ -271,14 +281,13 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
     if (capture && lt > start) {
       const std::string_view src(joined.data() + start, lt - start);
       std::string_view t = src;
-      std::string literal;
+      std::string_view literal;
       std::size_t decoded = std::string::npos;
       if (src.find('&') != std::string_view::npos) {
-        Decoded d = decode(src);
         decoded = rt.decoded.size();
-        rt.decoded.push_back(std::move(d.text));
-        literal = std::move(d.literal);
-        t = rt.decoded.back();
+        rt.decoded.push_back(decode(src));
+        t = rt.decoded.back().text;
+        literal = rt.decoded.back().literal;
       }
       auto trimmable = [&](std::size_t k) {
         return (literal.empty() || literal[k]) && is_xml_space(t[k]);
@@ -302,12 +311,12 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
   return rt;
 }
 
-// Replaces the occurrences of `original` that the reader's text holds across two or more
-// pieces of character data, as Word leaves a word that it split into several runs. The
-// replacement goes where the occurrence starts; the rest of it is removed from the pieces
-// that follow. An occurrence inside one piece is left to the plain substitution.
-void replace_across_pieces(std::string& joined, std::span<const Mark> marks,
-                           std::string_view original, std::string_view replacement) {
+// Replaces every occurrence of `original` that the reader's text still holds after the plain
+// substitution: across two or more pieces of character data, as Word leaves a word that it
+// split into several runs, or spelt with references. The replacement goes where the
+// occurrence starts; the rest of it is removed from the pieces that follow.
+void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
+                            std::string_view original, std::string_view replacement) {
   const ReaderText rt = reader_text(joined, marks);
   struct Edit {
     std::size_t segment;
@@ -318,7 +327,7 @@ void replace_across_pieces(std::string& joined, std::span<const Mark> marks,
   for (std::size_t at = rt.text.find(original); at != std::string::npos;) {
     const std::size_t end = at + original.size();
     auto [first, stop] = rt.touched(at, end);
-    if (stop - first >= 2) {
+    if (stop > first) {
       for (std::size_t k = first; k < stop; ++k) {
         const auto& s = rt.segments[k];
         const std::size_t from = k == first && at > s.at ? s.begin + (at - s.at) : s.begin;
@@ -337,8 +346,8 @@ void replace_across_pieces(std::string& joined, std::span<const Mark> marks,
   for (std::size_t e = 0; e < edits.size();) {
     const auto& s = rt.segments[edits[e].segment];
     const bool plain = s.decoded == std::string::npos;
-    const std::string_view t =
-        plain ? std::string_view(joined).substr(s.piece_at, s.piece_size) : rt.decoded[s.decoded];
+    const std::string_view t = plain ? std::string_view(joined).substr(s.piece_at, s.piece_size)
+                                     : rt.decoded[s.decoded].text;
     std::string piece;
     std::size_t done = 0;
     for (; e < edits.size() && rt.segments[edits[e].segment].piece_at == s.piece_at; ++e) {
@@ -389,8 +398,8 @@ std::string replace_in_character_data(std::string_view xml,
     i = end;
   }
 
-  // Only a text that crosses pieces in the reader's text of the source can cross them later:
-  // earlier replacements add labels, never text of the document.
+  // Whether a text needs the reader pass is read off the source: earlier replacements add
+  // labels, never text of the document, so they cannot make a text cross pieces.
   const ReaderText source_text = reader_text(text, marks);
 
   std::string scratch;
@@ -404,8 +413,8 @@ std::string replace_in_character_data(std::string_view xml,
     if (from != r->original_text && r->original_text.find('<') == std::string::npos) {
       replace_all(text, r->original_text, to, scratch);
     }
-    if (source_text.crosses_pieces(r->original_text)) {
-      replace_across_pieces(text, marks, r->original_text, with);
+    if (source_text.needs_reader_pass(r->original_text)) {
+      replace_in_reader_text(text, marks, r->original_text, with);
     }
   }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
@@ -99,6 +100,11 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
        {row("Jo\xC3\xA3o Silva")},
        false,
        "<w:t>" + blocks(11) + "</w:t><w:t></w:t><w:t>, CPF</w:t>"},
+      {"spelt with references the four escapes do not cover",
+       "<w:t>Jo&#227;o Silva and O&apos;Brien</w:t>",
+       {row("Jo\xC3\xA3o Silva"), row("O'Brien")},
+       true,
+       "<w:t>[NAME] and [NAME]</w:t>"},
       {"text outside t elements is not the reader's and stays",
        "<w:t>An</w:t><w:delText>x</w:delText><w:t>a Lima</w:t>",
        {row("Ana Lima")},
@@ -123,6 +129,71 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(replace(c.xml, c.rows, c.labels), c.out) << c.what;
+  }
+}
+
+// Random paragraphs cut into random runs, some characters written as references, and
+// approved texts taken from what the reader extracts: none of them may be left in the
+// reader's text of the result, which must stay well formed.
+TEST(DocxReplace, NoApprovedTextSurvivesHoweverTheRunsFall) {
+  std::mt19937 rng(20261215);
+  auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  // Each character of the alphabet with the ways the source may spell it.
+  const std::vector<std::vector<std::string>> alphabet = {{"a"},
+                                                          {"b"},
+                                                          {"o"},
+                                                          {" "},
+                                                          {"&amp;"},
+                                                          {"'", "&apos;"},
+                                                          {"\xC3\xA3", "&#227;", "&#xE3;"},
+                                                          {"&lt;"},
+                                                          {"&gt;", ">"},
+                                                          {"\"", "&quot;"}};
+  for (int round = 0; round < 400; ++round) {
+    std::string xml = "<w:document><w:body>";
+    for (std::size_t p = 0, paragraphs = 1 + pick(3); p < paragraphs; ++p) {
+      xml += "<w:p>";
+      for (std::size_t r = 0, runs = 1 + pick(5); r < runs; ++r) {
+        xml += pick(4) == 0 ? "<w:r><w:t xml:space=\"preserve\">" : "<w:r><w:t>";
+        for (std::size_t c = 0, chars = pick(6); c < chars; ++c) {
+          const auto& spellings = alphabet[pick(alphabet.size())];
+          xml += spellings[pick(spellings.size())];
+        }
+        xml += "</w:t></w:r>";
+        if (pick(5) == 0) xml += "<w:proofErr w:type=\"spellStart\"/>";
+      }
+      xml += "</w:p>";
+    }
+    xml += "</w:body></w:document>";
+    const std::string seen = docx_parser::text_of_document_xml(xml).value();
+    if (seen.empty()) continue;
+    std::vector<storage::RedactionRow> rows;
+    for (std::size_t k = 0, n = 1 + pick(3); k < n; ++k) {
+      std::size_t at = pick(seen.size());
+      std::size_t end = std::min(seen.size(), at + 1 + pick(8));
+      while (at > 0 && (seen[at] & 0xC0) == 0x80) --at;
+      while (end < seen.size() && (seen[end] & 0xC0) == 0x80) ++end;
+      // Findings never begin or end with white space.
+      while (at < end && (seen[at] == ' ' || seen[at] == '\n')) ++at;
+      while (end > at && (seen[end - 1] == ' ' || seen[end - 1] == '\n')) --end;
+      if (at < end) rows.push_back(row(seen.substr(at, end - at)));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+      return a.original_text.size() > b.original_text.size();
+    });
+    for (bool labels : {true, false}) {
+      const std::string out = replace(xml, rows, labels);
+      const auto text = docx_parser::text_of_document_xml(out);
+      ASSERT_TRUE(text.has_value()) << text.error() << "\n" << xml << "\n" << out;
+      for (const auto& r : rows) {
+        EXPECT_EQ(text->find(r.original_text), std::string::npos)
+            << "'" << r.original_text << "' in '" << *text << "'\n"
+            << xml << "\n"
+            << out;
+      }
+    }
   }
 }
 
