@@ -32,13 +32,19 @@ export const pdfFixture = makePdfPages([
   [['Second page of the agreement.']],
 ]);
 
-export const docxFixture = makeDocx([
-  `Client: ${NAME}`,
-  CONTROL,
-  `Contact: ${EMAIL}`,
-  `Witness: ${NAME}`,
-  `Phone: ${PHONE}`,
-]);
+// The witness's name is split across runs, and the header repeats the client's name.
+export const docxFixture = makeDocx(
+  [
+    `Client: ${NAME}`,
+    CONTROL,
+    `Contact: ${EMAIL}`,
+    ['Witness: Jo', 'hn Sm', 'ith'],
+    `Phone: ${PHONE}`,
+  ],
+  {
+    'word/header1.xml': `<?xml version="1.0" encoding="UTF-8"?><w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>Agreement with ${NAME}</w:t></w:r></w:p></w:hdr>`,
+  },
+);
 
 export function setUpReviewSession() {
   beforeAll(async () => {
