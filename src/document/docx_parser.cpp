@@ -22,7 +22,10 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\
 
 // Collects the text the rules above select. Expat hands character data over in chunks and
 // has already resolved references; a chunk whose source starts with "&" came from a
-// reference, and white space produced by a reference is not trimmed.
+// reference, and white space produced by a reference is not trimmed. Nor is the white space
+// of a text element that declares it significant (xml:space="preserve"): Word writes that on
+// every run whose text begins or ends with a space, and trimming it would glue the words on
+// either side of a run boundary together ("Maria" + " Silva" read as "MariaSilva").
 class TextCollector {
  public:
   TextCollector(XML_Parser p, std::string_view source) : parser_(p), source_(source) {}
@@ -40,16 +43,23 @@ class TextCollector {
   void end_piece() {
     if (piece_.empty()) return;
     std::size_t b = 0, e = piece_.size();
-    while (b < e && literal_[b] && is_xml_space(piece_[b])) ++b;
-    while (e > b && literal_[e - 1] && is_xml_space(piece_[e - 1])) --e;
+    if (!preserve_) {
+      while (b < e && literal_[b] && is_xml_space(piece_[b])) ++b;
+      while (e > b && literal_[e - 1] && is_xml_space(piece_[e - 1])) --e;
+    }
     if (capture_ && b < e) out_.append(piece_, b, e - b);
     piece_.clear();
     literal_.clear();
   }
 
-  void start(const XML_Char* name) {
+  void start(const XML_Char* name, const XML_Char** attributes) {
     end_piece();
-    if (local_name(name) == "t") capture_ = true;
+    if (local_name(name) != "t") return;
+    capture_ = true;
+    preserve_ = false;
+    for (const XML_Char** a = attributes; a[0]; a += 2) {
+      if (std::strcmp(a[0], "xml:space") == 0) preserve_ = std::strcmp(a[1], "preserve") == 0;
+    }
   }
 
   void end(const XML_Char* name) {
@@ -73,6 +83,7 @@ class TextCollector {
   XML_Parser parser_;
   std::string_view source_;
   bool capture_ = false;
+  bool preserve_ = false;  // the last text element opened keeps its white space
   bool in_cdata_ = false;
   std::string piece_;
   std::string literal_;  // one flag per byte of piece_: 1 when it stood in the source as is
@@ -93,8 +104,8 @@ std::expected<std::string, std::string> text_of_document_xml(std::string_view xm
   XML_SetUserData(p, &c);
   XML_SetElementHandler(
       p,
-      [](void* u, const XML_Char* name, const XML_Char**) {
-        static_cast<TextCollector*>(u)->start(name);
+      [](void* u, const XML_Char* name, const XML_Char** attributes) {
+        static_cast<TextCollector*>(u)->start(name, attributes);
       },
       [](void* u, const XML_Char* name) { static_cast<TextCollector*>(u)->end(name); });
   XML_SetCharacterDataHandler(

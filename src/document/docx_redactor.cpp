@@ -127,9 +127,26 @@ void replace_all(std::string& text, std::string_view from, std::string_view to, 
 }
 
 // What a piece of markup means to the text the reader extracts (see docx_parser): text
-// is taken between an opening (or self-closing) `t` element and the next closing one, and
-// every closing `p` element ends a line.
-enum class Mark { kOther, kTextOn, kTextOff, kLineEnd };
+// is taken between an opening (or self-closing) `t` element and the next closing one,
+// trimmed unless that element says xml:space="preserve", and every closing `p` element ends
+// a line.
+enum class Mark { kOther, kTextOn, kTextOnPreserved, kTextOff, kLineEnd };
+
+// Whether a start tag carries xml:space="preserve".
+bool preserves_space(std::string_view tag) {
+  for (std::size_t at = tag.find("xml:space"); at != std::string_view::npos;
+       at = tag.find("xml:space", at + 1)) {
+    std::size_t k = at + 9;
+    while (k < tag.size() && is_xml_space(tag[k])) ++k;
+    if (k >= tag.size() || tag[k] != '=') continue;
+    ++k;
+    while (k < tag.size() && is_xml_space(tag[k])) ++k;
+    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'')) continue;
+    const char quote = tag[k];
+    return tag.substr(k + 1).starts_with("preserve") && tag.size() > k + 9 && tag[k + 9] == quote;
+  }
+  return false;
+}
 
 Mark mark_of(std::string_view tag) {
   if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
@@ -139,7 +156,10 @@ Mark mark_of(std::string_view tag) {
   while (e < tag.size() && tag[e] != '>' && tag[e] != '/' && !is_xml_space(tag[e])) ++e;
   std::string_view name = tag.substr(b, e - b);
   if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
-  if (name == "t") return closing ? Mark::kTextOff : Mark::kTextOn;
+  if (name == "t") {
+    if (closing) return Mark::kTextOff;
+    return preserves_space(tag) ? Mark::kTextOnPreserved : Mark::kTextOn;
+  }
   if (name == "p" && closing) return Mark::kLineEnd;
   return Mark::kOther;
 }
@@ -275,6 +295,7 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
   ReaderText rt;
   rt.text.reserve(joined.size() / 2);
   bool capture = false;
+  bool preserve = false;
   std::size_t start = 0;
   for (std::size_t i = 0;; ++i) {
     const std::size_t lt = std::min(joined.find('<', start), joined.size());
@@ -290,7 +311,7 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
         literal = rt.decoded.back().literal;
       }
       auto trimmable = [&](std::size_t k) {
-        return (literal.empty() || literal[k]) && is_xml_space(t[k]);
+        return !preserve && (literal.empty() || literal[k]) && is_xml_space(t[k]);
       };
       std::size_t b = 0, e = t.size();
       while (b < e && trimmable(b)) ++b;
@@ -303,7 +324,10 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
       }
     }
     if (lt == joined.size() || i >= marks.size()) break;
-    if (marks[i] == Mark::kTextOn) capture = true;
+    if (marks[i] == Mark::kTextOn || marks[i] == Mark::kTextOnPreserved) {
+      capture = true;
+      preserve = marks[i] == Mark::kTextOnPreserved;
+    }
     if (marks[i] == Mark::kTextOff) capture = false;
     if (marks[i] == Mark::kLineEnd) rt.text += '\n';
     start = lt + 1;

@@ -27,10 +27,16 @@ TEST(DocxText, FollowsTheTextRules) {
        "<w:p><w:r><w:t>One</w:t></w:r></w:p>"
        "<w:p><w:r><w:t>Two</w:t></w:r></w:p>",
        "One\nTwo\n"},
-      {"run edges are trimmed",
-       R"(<w:p><w:r><w:t xml:space="preserve">Total </w:t></w:r>)"
-       R"(<w:r><w:t xml:space="preserve"> 42 </w:t></w:r></w:p>)",
+      {"run edges are trimmed", "<w:p><w:r><w:t>Total </w:t></w:r><w:r><w:t> 42 </w:t></w:r></w:p>",
        "Total42\n"},
+      {"a run that preserves its spaces keeps them",
+       R"(<w:p><w:r><w:t xml:space="preserve">Total </w:t></w:r>)"
+       R"(<w:r><w:t xml:space='preserve'> 42 </w:t></w:r><w:r><w:t> x </w:t></w:r></w:p>)",
+       "Total  42 x\n"},
+      {"a name split where the speller marked it keeps its space",
+       R"(<w:p><w:r><w:t xml:space="preserve">Client: </w:t></w:r><w:proofErr/>)"
+       R"(<w:r><w:t>Maria</w:t></w:r><w:r><w:t xml:space="preserve"> Silva</w:t></w:r></w:p>)",
+       "Client: Maria Silva\n"},
       {"inner white space stays", "<w:p><w:r><w:t>  Ana  Maria\t</w:t></w:r></w:p>",
        "Ana  Maria\n"},
       {"open-and-close empty paragraph gives an empty line",

@@ -121,10 +121,15 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
        true,
        "<w:t>[NAME]</w:t><w:t> and [NAME]</w:t>"},
       {"spaces the reader trims at run edges are not part of its text",
+       "<w:t>Ana </w:t><w:t>Lima</w:t>",
+       {row("Ana Lima")},
+       true,
+       "<w:t>Ana </w:t><w:t>Lima</w:t>"},
+      {"spaces of a run that preserves them are",
        "<w:t xml:space=\"preserve\">Ana </w:t><w:t>Lima</w:t>",
        {row("Ana Lima")},
        true,
-       "<w:t xml:space=\"preserve\">Ana </w:t><w:t>Lima</w:t>"},
+       "<w:t xml:space=\"preserve\">[NAME]</w:t><w:t></w:t>"},
       {"empty originals are skipped", "<w:t>x</w:t>", {row("")}, true, "<w:t>x</w:t>"},
   };
   for (const auto& c : cases) {
