@@ -1,6 +1,7 @@
 // Clean copy of a DOCX package: approved texts replaced in the character data of the main
 // part and of the other parts that carry the document's text (headers, footers, notes,
-// comments, properties). Every other entry is copied unchanged.
+// comments, properties), and in the targets of external links. Every other entry is copied
+// unchanged.
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/redactor.h"
@@ -401,6 +403,87 @@ bool holds_document_text(std::string_view name) {
          name == "docProps/core.xml" || name == "docProps/app.xml";
 }
 
+bool is_relationships_part(std::string_view name) {
+  return name.starts_with("word/_rels/") && name.ends_with(".rels");
+}
+
+std::string replace_in_link_targets(std::string_view rels,
+                                    std::span<const storage::RedactionRow* const> redactions,
+                                    bool text_labels) {
+  // Each attribute of a start tag: its name and where its value lies in the source.
+  struct Attribute {
+    std::string_view name;
+    std::size_t value_at, value_size;
+  };
+  auto attributes_of = [](std::string_view tag, std::size_t tag_at) {
+    std::vector<Attribute> out;
+    std::size_t k = 1;
+    while (k < tag.size() && !is_xml_space(tag[k]) && tag[k] != '>' && tag[k] != '/') ++k;
+    while (k < tag.size()) {
+      while (k < tag.size() && is_xml_space(tag[k])) ++k;
+      const std::size_t name_at = k;
+      while (k < tag.size() && tag[k] != '=' && !is_xml_space(tag[k]) && tag[k] != '>') ++k;
+      const std::string_view name = tag.substr(name_at, k - name_at);
+      while (k < tag.size() && (is_xml_space(tag[k]) || tag[k] == '=')) ++k;
+      if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
+      const std::size_t close = tag.find(tag[k], k + 1);
+      if (close == std::string_view::npos) break;
+      out.push_back({name, tag_at + k + 1, close - k - 1});
+      k = close + 1;
+    }
+    return out;
+  };
+  auto percent_encoded = [](std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '.' || c == '_' || c == '~') {
+        out += static_cast<char>(c);
+      } else {
+        out += fmt::format("%{:02X}", c);
+      }
+    }
+    return out;
+  };
+
+  std::string out;
+  out.reserve(rels.size());
+  std::size_t copied = 0;
+  for (std::size_t lt = rels.find('<'); lt != std::string_view::npos; lt = rels.find('<', lt + 1)) {
+    const std::size_t end = markup_end(rels, lt);
+    const std::string_view tag = rels.substr(lt, end - lt);
+    if (!tag.starts_with("<Relationship") || tag.starts_with("<Relationships")) continue;
+    const auto attributes = attributes_of(tag, lt);
+    auto value = [&](std::string_view name) -> std::optional<Attribute> {
+      for (const auto& a : attributes) {
+        if (a.name == name) return a;
+      }
+      return std::nullopt;
+    };
+    const auto mode = value("TargetMode");
+    const auto target = value("Target");
+    if (!mode || !target || rels.substr(mode->value_at, mode->value_size) != "External") continue;
+    std::string text(rels.substr(target->value_at, target->value_size));
+    std::string scratch;
+    bool changed = false;
+    for (const storage::RedactionRow* r : redactions) {
+      if (r->original_text.empty()) continue;
+      const std::string to = percent_encoded(replacement_text(*r, text_labels));
+      for (const std::string& from : {escape_xml(r->original_text), r->original_text}) {
+        if (text.find(from) == std::string::npos) continue;
+        replace_all(text, from, to, scratch);
+        changed = true;
+      }
+    }
+    if (!changed) continue;
+    out.append(rels, copied, target->value_at - copied);
+    out.append(text);
+    copied = target->value_at + target->value_size;
+  }
+  out.append(rels, copied);
+  return out;
+}
+
 std::string replace_in_character_data(std::string_view xml,
                                       std::span<const storage::RedactionRow* const> redactions,
                                       bool text_labels) {
@@ -505,8 +588,11 @@ std::expected<void, std::string> export_redacted_docx(
     } else {
       auto data = zip->read(i);
       if (!data) return fail(fmt::format("Failed to read entry: {}", data.error()));
-      if (holds_document_text(name))
+      if (holds_document_text(name)) {
         *data = replace_in_character_data(*data, approved, text_labels);
+      } else if (is_relationships_part(name)) {
+        *data = replace_in_link_targets(*data, approved, text_labels);
+      }
       contents.push_back(std::move(*data));
       content = contents.back();
     }

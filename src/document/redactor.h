@@ -61,6 +61,17 @@ std::expected<void, std::string> export_redacted_docx(
 // approved text found in the body must not stay readable there either.
 bool holds_document_text(std::string_view entry_name);
 
+// The relationship parts of the main part, its headers, footers and notes
+// ("word/_rels/….rels"): they hold the addresses that hyperlinks lead to.
+bool is_relationships_part(std::string_view entry_name);
+
+// An approved text inside the target of an external relationship (a hyperlink's
+// "mailto:ana@example.com") is replaced by its replacement text, percent-encoded so the
+// target stays a valid address ("mailto:%5BEMAIL%5D"). Nothing else of the part changes.
+std::string replace_in_link_targets(std::string_view rels,
+                                    std::span<const storage::RedactionRow* const> redactions,
+                                    bool text_labels);
+
 // The replacement rules of export_redacted_docx applied to the XML source of one part:
 // only character data changes; tags, attributes, comments, processing instructions and
 // CDATA sections stay byte for byte, and no match cuts through a character or entity

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
@@ -137,6 +138,42 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
   }
 }
 
+TEST(DocxLinks, ApprovedTextsLeaveExternalTargetsOnly) {
+  auto links = [](const std::string& rels, const std::vector<storage::RedactionRow>& rows,
+                  bool labels) {
+    std::vector<const storage::RedactionRow*> ptrs;
+    for (const auto& r : rows) ptrs.push_back(&r);
+    return replace_in_link_targets(rels, ptrs, labels);
+  };
+  const std::string mail = "ana.lima@example.com";
+  const std::string rels =
+      R"(<Relationships xmlns="x"><Relationship Id="rId1" Type="t/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId5" Type="t/hyperlink" Target="mailto:ana.lima@example.com")"
+      R"( TargetMode="External"/><Relationship Id="rId6" Type="t/hyperlink")"
+      R"( TargetMode="External" Target="https://example.com/?u=ana.lima@example.com&amp;x=1"/>)"
+      R"(<Relationship Id="rId7" Type="t/image" Target="media/ana.lima@example.com.png"/>)"
+      R"(</Relationships>)";
+  std::string expected = rels;
+  auto swap = [&](const std::string& from, const std::string& to) {
+    expected.replace(expected.find(from), from.size(), to);
+  };
+  swap("mailto:ana.lima@example.com", "mailto:%5BEMAIL%5D");
+  swap("?u=ana.lima@example.com&amp;", "?u=%5BEMAIL%5D&amp;");
+  EXPECT_EQ(links(rels, {row(mail, "Email")}, true), expected) << "labels, internal target kept";
+
+  std::string blocks;
+  for (int i = 0; i < 20; ++i) blocks += "%E2%96%88";
+  const std::string out = links(rels, {row(mail, "Email")}, false);
+  EXPECT_NE(out.find("mailto:" + blocks + "\""), std::string::npos) << out;
+
+  const std::string query = "https://example.com/?a=1&b=2";
+  EXPECT_EQ(
+      links(R"(<Relationship Target="https://example.com/?a=1&amp;b=2" TargetMode="External"/>)",
+            {row(query, "Url")}, true),
+      R"(<Relationship Target="%5BURL%5D" TargetMode="External"/>)")
+      << "the escaped form is found";
+}
+
 // Random paragraphs cut into random runs, some characters written as references, and
 // approved texts taken from what the reader extracts: none of them may be left in the
 // reader's text of the result, which must stay well formed.
@@ -216,6 +253,9 @@ TEST_F(DocxExport, ApprovedLongestFirstInEveryTextPartAndOtherEntriesUnchanged) 
       {"word/document.xml", testing::document_xml(body)},
       {"word/header1.xml", "<w:hdr><w:p><w:t>Maria Sil</w:t><w:t>va, Rui</w:t></w:p></w:hdr>"},
       {"word/styles.xml", "<w:styles><w:name>Maria</w:name></w:styles>"},
+      {"word/_rels/header1.xml.rels",
+       R"(<Relationships><Relationship Id="r" Target="https://x.org/Maria Silva")"
+       R"( TargetMode="External"/></Relationships>)"},
       {"docProps/core.xml",
        "<cp:coreProperties><dc:creator>Maria Silva</dc:creator>"
        "</cp:coreProperties>"},
@@ -224,6 +264,9 @@ TEST_F(DocxExport, ApprovedLongestFirstInEveryTextPartAndOtherEntriesUnchanged) 
   // The parts that carry the document's text lose the approved names too; the rest stays.
   const std::map<std::string, std::string> changed = {
       {"word/header1.xml", "<w:hdr><w:p><w:t>[NAME]</w:t><w:t>, Rui</w:t></w:p></w:hdr>"},
+      {"word/_rels/header1.xml.rels",
+       R"(<Relationships><Relationship Id="r" Target="https://x.org/%5BNAME%5D")"
+       R"( TargetMode="External"/></Relationships>)"},
       {"docProps/core.xml",
        "<cp:coreProperties><dc:creator>[NAME]</dc:creator></cp:coreProperties>"},
   };
@@ -347,14 +390,32 @@ TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
         for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
       }
       for (std::uint64_t i = 0; i < src->size(); ++i) {
-        if (src->name(i) == "word/document.xml") continue;
-        if (!holds_document_text(src->name(i))) {
-          EXPECT_EQ(dst->read(i).value(), src->read(i).value()) << src->name(i);
-          continue;
-        }
+        const std::string name = src->name(i);
+        if (name == "word/document.xml") continue;
         const std::string part = dst->read(i).value();
-        for (const auto& t : t_texts(part)) {
-          for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
+        if (holds_document_text(name)) {
+          for (const auto& t : t_texts(part)) {
+            for (const auto& r : rows) EXPECT_EQ(t.find(r.original_text), std::string::npos) << t;
+          }
+        } else if (is_relationships_part(name)) {
+          // Only the targets of external links change, and none keeps an approved text.
+          static const std::regex link(R"re(<Relationship [^>]*>)re");
+          static const std::regex target(R"re(Target="([^"]*)")re");
+          std::string rest = part;
+          for (std::smatch m; std::regex_search(rest, m, link); rest = m.suffix()) {
+            std::smatch t;
+            const std::string tag = m.str();
+            if (tag.find("TargetMode=\"External\"") == std::string::npos) continue;
+            ASSERT_TRUE(std::regex_search(tag, t, target)) << tag;
+            for (const auto& r : rows) {
+              EXPECT_EQ(t.str(1).find(r.original_text), std::string::npos) << tag;
+            }
+          }
+          EXPECT_EQ(std::regex_replace(part, target, ""),
+                    std::regex_replace(src->read(i).value(), target, ""))
+              << name;
+        } else {
+          EXPECT_EQ(part, src->read(i).value()) << name;
         }
       }
     }

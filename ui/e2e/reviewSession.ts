@@ -32,7 +32,8 @@ export const pdfFixture = makePdfPages([
   [['Second page of the agreement.']],
 ]);
 
-// The witness's name is split across runs, and the header repeats the client's name.
+// The witness's name is split across runs, the header repeats the client's name and the
+// e-mail address is also a link's target.
 export const docxFixture = makeDocx(
   [
     `Client: ${NAME}`,
@@ -43,6 +44,7 @@ export const docxFixture = makeDocx(
   ],
   {
     'word/header1.xml': `<?xml version="1.0" encoding="UTF-8"?><w:hdr xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:p><w:r><w:t>Agreement with ${NAME}</w:t></w:r></w:p></w:hdr>`,
+    'word/_rels/document.xml.rels': `<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="mailto:${EMAIL}" TargetMode="External"/></Relationships>`,
   },
 );
 
