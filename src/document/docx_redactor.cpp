@@ -390,6 +390,73 @@ void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
   joined = std::move(out);
 }
 
+// Each attribute of a start tag: its name and where its value lies, counted from `tag_at`.
+struct Attribute {
+  std::string_view name;
+  std::size_t value_at, value_size;
+};
+
+std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 0) {
+  std::vector<Attribute> out;
+  std::size_t k = 1;
+  while (k < tag.size() && !is_xml_space(tag[k]) && tag[k] != '>' && tag[k] != '/') ++k;
+  while (k < tag.size()) {
+    while (k < tag.size() && is_xml_space(tag[k])) ++k;
+    const std::size_t name_at = k;
+    while (k < tag.size() && tag[k] != '=' && !is_xml_space(tag[k]) && tag[k] != '>') ++k;
+    const std::string_view name = tag.substr(name_at, k - name_at);
+    while (k < tag.size() && (is_xml_space(tag[k]) || tag[k] == '=')) ++k;
+    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
+    const std::size_t close = tag.find(tag[k], k + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back({name, tag_at + k + 1, close - k - 1});
+    k = close + 1;
+  }
+  return out;
+}
+
+std::string_view local_part(std::string_view name) {
+  const auto colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Attributes that hold text a person wrote about the document, not markup: the name, title
+// and alternative text of pictures and shapes, and the tooltip of a hyperlink. An approved
+// text is replaced there too; every other attribute stays byte for byte.
+bool describing_attribute(std::string_view element, std::string_view attribute) {
+  const std::string_view e = local_part(element), a = local_part(attribute);
+  if (e == "docPr" || e == "cNvPr") return a == "descr" || a == "title" || a == "name";
+  return e == "hyperlink" && a == "tooltip";
+}
+
+std::string redact_describing_attributes(std::string_view tag,
+                                         std::span<const storage::RedactionRow* const> redactions,
+                                         bool text_labels, std::string& scratch) {
+  std::size_t e = 1;
+  while (e < tag.size() && !is_xml_space(tag[e]) && tag[e] != '>' && tag[e] != '/') ++e;
+  const std::string_view element = tag.substr(1, e - 1);
+  std::string out;
+  std::size_t copied = 0;
+  for (const Attribute& a : attributes_of(tag)) {
+    if (!describing_attribute(element, a.name)) continue;
+    std::string value(tag.substr(a.value_at, a.value_size));
+    for (const storage::RedactionRow* r : redactions) {
+      if (r->original_text.empty()) continue;
+      // Escaped for either quote, since the value may sit between single quotes.
+      std::string to = escape_xml(replacement_text(*r, text_labels));
+      for (std::size_t q = to.find('\''); q != std::string::npos; q = to.find('\'', q)) {
+        to.replace(q, 1, "&apos;");
+      }
+      replace_all(value, escape_xml(r->original_text), to, scratch);
+    }
+    out.append(tag, copied, a.value_at - copied);
+    out.append(value);
+    copied = a.value_at + a.value_size;
+  }
+  out.append(tag, copied);
+  return out;
+}
+
 }  // namespace
 
 bool holds_document_text(std::string_view name) {
@@ -410,29 +477,6 @@ bool is_relationships_part(std::string_view name) {
 std::string replace_in_link_targets(std::string_view rels,
                                     std::span<const storage::RedactionRow* const> redactions,
                                     bool text_labels) {
-  // Each attribute of a start tag: its name and where its value lies in the source.
-  struct Attribute {
-    std::string_view name;
-    std::size_t value_at, value_size;
-  };
-  auto attributes_of = [](std::string_view tag, std::size_t tag_at) {
-    std::vector<Attribute> out;
-    std::size_t k = 1;
-    while (k < tag.size() && !is_xml_space(tag[k]) && tag[k] != '>' && tag[k] != '/') ++k;
-    while (k < tag.size()) {
-      while (k < tag.size() && is_xml_space(tag[k])) ++k;
-      const std::size_t name_at = k;
-      while (k < tag.size() && tag[k] != '=' && !is_xml_space(tag[k]) && tag[k] != '>') ++k;
-      const std::string_view name = tag.substr(name_at, k - name_at);
-      while (k < tag.size() && (is_xml_space(tag[k]) || tag[k] == '=')) ++k;
-      if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
-      const std::size_t close = tag.find(tag[k], k + 1);
-      if (close == std::string_view::npos) break;
-      out.push_back({name, tag_at + k + 1, close - k - 1});
-      k = close + 1;
-    }
-    return out;
-  };
   auto percent_encoded = [](std::string_view s) {
     std::string out;
     for (unsigned char c : s) {
@@ -531,7 +575,13 @@ std::string replace_in_character_data(std::string_view xml,
   for (const std::string_view m : markup) {
     const std::size_t lt = text.find('<', piece);
     out.append(text, piece, lt - piece);
-    out.append(m);
+    if (m.size() > 2 && m[1] != '/' && m[1] != '!' && m[1] != '?' &&
+        (m.find("docPr") != std::string_view::npos || m.find("cNvPr") != std::string_view::npos ||
+         m.find("hyperlink") != std::string_view::npos)) {
+      out.append(redact_describing_attributes(m, redactions, text_labels, scratch));
+    } else {
+      out.append(m);
+    }
     piece = lt + 1;
   }
   out.append(text, piece);

@@ -73,12 +73,13 @@ std::string replace_in_link_targets(std::string_view rels,
                                     bool text_labels);
 
 // The replacement rules of export_redacted_docx applied to the XML source of one part:
-// only character data changes; tags, attributes, comments, processing instructions and
-// CDATA sections stay byte for byte, and no match cuts through a character or entity
-// reference. A text that the extracted document text holds across several runs (Word
-// splits words into runs freely) is replaced too: the replacement goes into the run where
-// it starts and the rest of it leaves the runs that follow. `redactions` are used as given
-// (already filtered and ordered).
+// character data changes, and of the markup only the attributes that hold text a person
+// wrote (the name, title and alternative text of pictures, a hyperlink's tooltip); every
+// other tag, attribute, comment, processing instruction and CDATA section stays byte for
+// byte, and no match cuts through a character or entity reference. A text that the extracted
+// document text holds across several runs (Word splits words into runs freely) is replaced too: the
+// replacement goes into the run where it starts and the rest of it leaves the runs that follow.
+// `redactions` are used as given (already filtered and ordered).
 std::string replace_in_character_data(std::string_view xml,
                                       std::span<const storage::RedactionRow* const> redactions,
                                       bool text_labels);

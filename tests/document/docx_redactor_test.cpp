@@ -79,6 +79,17 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
        {row("body")},
        true,
        "<w:body w:val=\"body\"><!-- body --><w:t>[NAME]</w:t></w:body>"},
+      {"picture names, titles, alternative text and link tooltips are text too",
+       "<wp:docPr id=\"1\" name=\"Ana Lima.png\" descr=\"Signed by Ana Lima\"/>"
+       "<pic:cNvPr id=\"2\" title='Ana Lima'/><w:hyperlink r:id=\"Ana Lima\" "
+       "w:tooltip=\"Mail Ana Lima\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"
+       "<w:bookmarkStart w:name=\"Ana Lima\"/>",
+       {row("Ana Lima", "PersonName", "approved", "O'Neil")},
+       true,
+       "<wp:docPr id=\"1\" name=\"O&apos;Neil.png\" descr=\"Signed by O&apos;Neil\"/>"
+       "<pic:cNvPr id=\"2\" title='O&apos;Neil'/><w:hyperlink r:id=\"Ana Lima\" "
+       "w:tooltip=\"Mail O&apos;Neil\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"
+       "<w:bookmarkStart w:name=\"Ana Lima\"/>"},
       {"a quoted > does not end a tag",
        "<w:t a=\"x>Ana\">Ana</w:t>",
        {row("Ana")},
