@@ -420,13 +420,24 @@ std::string_view local_part(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// Attributes that hold text a person wrote about the document, not markup: the name, title
-// and alternative text of pictures and shapes, and the tooltip of a hyperlink. An approved
-// text is replaced there too; every other attribute stays byte for byte.
+// Attributes that hold text a person wrote, not markup: the name, title and alternative
+// text of pictures and shapes, the tooltip of a hyperlink, and the author of a comment or a
+// tracked change. An approved text is replaced there too; every other attribute stays byte
+// for byte.
 bool describing_attribute(std::string_view element, std::string_view attribute) {
   const std::string_view e = local_part(element), a = local_part(attribute);
+  if (a == "author") return true;
   if (e == "docPr" || e == "cNvPr") return a == "descr" || a == "title" || a == "name";
   return e == "hyperlink" && a == "tooltip";
+}
+
+// A cheap test before the attributes of a tag are read.
+bool may_hold_describing_attribute(std::string_view tag) {
+  if (tag.size() < 3 || tag[1] == '/' || tag[1] == '!' || tag[1] == '?') return false;
+  for (std::string_view word : {"docPr", "cNvPr", "hyperlink", "author"}) {
+    if (tag.find(word) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 std::string redact_describing_attributes(std::string_view tag,
@@ -465,9 +476,10 @@ bool holds_document_text(std::string_view name) {
     const std::string_view digits = name.substr(stem.size(), name.size() - stem.size() - 4);
     return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
   };
-  return numbered("word/header") || numbered("word/footer") || name == "word/footnotes.xml" ||
-         name == "word/endnotes.xml" || name == "word/comments.xml" ||
-         name == "docProps/core.xml" || name == "docProps/app.xml";
+  return numbered("word/header") || numbered("word/footer") || numbered("customXml/item") ||
+         name == "word/footnotes.xml" || name == "word/endnotes.xml" ||
+         name == "word/comments.xml" || name == "word/people.xml" || name == "docProps/core.xml" ||
+         name == "docProps/app.xml" || name == "docProps/custom.xml";
 }
 
 bool is_relationships_part(std::string_view name) {
@@ -575,9 +587,7 @@ std::string replace_in_character_data(std::string_view xml,
   for (const std::string_view m : markup) {
     const std::size_t lt = text.find('<', piece);
     out.append(text, piece, lt - piece);
-    if (m.size() > 2 && m[1] != '/' && m[1] != '!' && m[1] != '?' &&
-        (m.find("docPr") != std::string_view::npos || m.find("cNvPr") != std::string_view::npos ||
-         m.find("hyperlink") != std::string_view::npos)) {
+    if (may_hold_describing_attribute(m)) {
       out.append(redact_describing_attributes(m, redactions, text_labels, scratch));
     } else {
       out.append(m);

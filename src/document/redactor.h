@@ -57,8 +57,9 @@ std::expected<void, std::string> export_redacted_docx(
     const std::filesystem::path& output, bool text_labels, const ZipLimits& limits = {});
 
 // Parts besides the main one that carry text of the document or names of the people behind
-// it (headers, footers, foot- and endnotes, comments, the document's properties): an
-// approved text found in the body must not stay readable there either.
+// it (headers, footers, foot- and endnotes, comments and their authors, the document's
+// properties, the custom XML that content controls are bound to): an approved text found in
+// the body must not stay readable there either.
 bool holds_document_text(std::string_view entry_name);
 
 // The relationship parts of the main part, its headers, footers and notes
@@ -74,7 +75,8 @@ std::string replace_in_link_targets(std::string_view rels,
 
 // The replacement rules of export_redacted_docx applied to the XML source of one part:
 // character data changes, and of the markup only the attributes that hold text a person
-// wrote (the name, title and alternative text of pictures, a hyperlink's tooltip); every
+// wrote (the name, title and alternative text of pictures, a hyperlink's tooltip, the author
+// of a comment or tracked change); every
 // other tag, attribute, comment, processing instruction and CDATA section stays byte for
 // byte, and no match cuts through a character or entity reference. A text that the extracted
 // document text holds across several runs (Word splits words into runs freely) is replaced too: the

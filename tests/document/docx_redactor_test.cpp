@@ -83,13 +83,13 @@ TEST(DocxReplace, ReplacesOnlyCharacterData) {
        "<wp:docPr id=\"1\" name=\"Ana Lima.png\" descr=\"Signed by Ana Lima\"/>"
        "<pic:cNvPr id=\"2\" title='Ana Lima'/><w:hyperlink r:id=\"Ana Lima\" "
        "w:tooltip=\"Mail Ana Lima\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"
-       "<w:bookmarkStart w:name=\"Ana Lima\"/>",
+       "<w:bookmarkStart w:name=\"Ana Lima\"/><w:ins w:id=\"3\" w:author=\"Ana Lima\"/>",
        {row("Ana Lima", "PersonName", "approved", "O'Neil")},
        true,
        "<wp:docPr id=\"1\" name=\"O&apos;Neil.png\" descr=\"Signed by O&apos;Neil\"/>"
        "<pic:cNvPr id=\"2\" title='O&apos;Neil'/><w:hyperlink r:id=\"Ana Lima\" "
        "w:tooltip=\"Mail O&apos;Neil\"><w:r><w:t>x</w:t></w:r></w:hyperlink>"
-       "<w:bookmarkStart w:name=\"Ana Lima\"/>"},
+       "<w:bookmarkStart w:name=\"Ana Lima\"/><w:ins w:id=\"3\" w:author=\"O&apos;Neil\"/>"},
       {"a quoted > does not end a tag",
        "<w:t a=\"x>Ana\">Ana</w:t>",
        {row("Ana")},
@@ -270,6 +270,7 @@ TEST_F(DocxExport, ApprovedLongestFirstInEveryTextPartAndOtherEntriesUnchanged) 
       {"docProps/core.xml",
        "<cp:coreProperties><dc:creator>Maria Silva</dc:creator>"
        "</cp:coreProperties>"},
+      {"customXml/item1.xml", "<contract><party>Maria Silva</party></contract>"},
       {"word/media/image1.png", std::string(1000, '\x7f'), ZIP_CM_STORE},
   });
   // The parts that carry the document's text lose the approved names too; the rest stays.
@@ -280,6 +281,7 @@ TEST_F(DocxExport, ApprovedLongestFirstInEveryTextPartAndOtherEntriesUnchanged) 
        R"( TargetMode="External"/></Relationships>)"},
       {"docProps/core.xml",
        "<cp:coreProperties><dc:creator>[NAME]</dc:creator></cp:coreProperties>"},
+      {"customXml/item1.xml", "<contract><party>[NAME]</party></contract>"},
   };
   const std::vector<storage::RedactionRow> rows = {row("Maria"), row("Maria Silva"),
                                                    row("Joao", "PersonName", "pending"),
