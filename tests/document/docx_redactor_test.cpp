@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
@@ -350,6 +349,19 @@ std::vector<std::string> t_texts(const std::string& xml) {
   return out;
 }
 
+// Each <Relationship> tag of a relationships part with the value of its Target attribute.
+std::vector<std::pair<std::string, std::string>> link_targets(const std::string& rels) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t at = rels.find("<Relationship "); at != std::string::npos;
+       at = rels.find("<Relationship ", at + 1)) {
+    const std::string tag = rels.substr(at, rels.find('>', at) + 1 - at);
+    const std::size_t v = tag.find(" Target=\"");
+    if (v == std::string::npos) continue;
+    out.emplace_back(tag, tag.substr(v + 9, tag.find('"', v + 9) - (v + 9)));
+  }
+  return out;
+}
+
 TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
   const auto files = testing::real_fixtures("docx");
   if (files.empty()) GTEST_SKIP() << "no real-world fixtures in " << testing::real_fixtures_dir();
@@ -412,21 +424,20 @@ TEST(DocxExportRealWorld, ApprovedTextsLeaveTheMainPartAndPackagesStayValid) {
           }
         } else if (is_relationships_part(name)) {
           // Only the targets of external links change, and none keeps an approved text.
-          static const std::regex link(R"re(<Relationship [^>]*>)re");
-          static const std::regex target(R"re(Target="([^"]*)")re");
-          std::string rest = part;
-          for (std::smatch m; std::regex_search(rest, m, link); rest = m.suffix()) {
-            std::smatch t;
-            const std::string tag = m.str();
+          for (const auto& [tag, value] : link_targets(part)) {
             if (tag.find("TargetMode=\"External\"") == std::string::npos) continue;
-            ASSERT_TRUE(std::regex_search(tag, t, target)) << tag;
             for (const auto& r : rows) {
-              EXPECT_EQ(t.str(1).find(r.original_text), std::string::npos) << tag;
+              EXPECT_EQ(value.find(r.original_text), std::string::npos) << tag;
             }
           }
-          EXPECT_EQ(std::regex_replace(part, target, ""),
-                    std::regex_replace(src->read(i).value(), target, ""))
-              << name;
+          auto without_targets = [](std::string text) {
+            for (std::size_t at = text.find(" Target=\""); at != std::string::npos;
+                 at = text.find(" Target=\"", at + 1)) {
+              text.erase(at + 9, text.find('"', at + 9) - (at + 9));
+            }
+            return text;
+          };
+          EXPECT_EQ(without_targets(part), without_targets(src->read(i).value())) << name;
         } else {
           EXPECT_EQ(part, src->read(i).value()) << name;
         }
