@@ -1,50 +1,21 @@
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import type { i18n as I18n } from 'i18next';
-import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, within } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRow } from '../api/types';
-import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
 import { HistoryView } from '../views/HistoryView';
+import { documentRow as row, setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('@bridge', () => ({ invoke: backend.invoke }));
 
-const row = (id: string, extra: Partial<DocumentRow> = {}): DocumentRow => ({
-  id,
-  filename: `${id}.pdf`,
-  file_type: 'pdf',
-  file_hash: '0'.repeat(64),
-  page_count: 1,
-  original_path: `/data/documents/${id}.enc`,
-  clean_path: null,
-  status: 'review',
-  pii_count: 3,
-  created_at: '2026-03-04T10:11:12.123456789+00:00',
-  completed_at: null,
-  ...extra,
-});
-
-let i18n: I18n;
-beforeEach(async () => {
-  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
-  i18n = await createI18n();
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-  backend.invoke.mockReset();
-  localStorage.clear();
-});
+const english = setUpEnglish(backend.invoke);
 
 const renderHistory = (narrow = false, onOpenDocument = vi.fn(), onDocumentDeleted = vi.fn()) => {
-  render(
-    <I18nextProvider i18n={i18n}>
-      <HistoryView
-        narrow={narrow}
-        onOpenDocument={onOpenDocument}
-        onDocumentDeleted={onDocumentDeleted}
-      />
-    </I18nextProvider>,
+  english.render(
+    <HistoryView
+      narrow={narrow}
+      onOpenDocument={onOpenDocument}
+      onDocumentDeleted={onDocumentDeleted}
+    />,
   );
   return onOpenDocument;
 };
@@ -181,7 +152,7 @@ describe('history list', () => {
     backend.invoke.mockResolvedValue([
       row('a', { created_at: '2026-03-04T10:11:12.123456789+00:00', status: 'archived' }),
     ]);
-    await act(() => i18n.changeLanguage('pt-BR'));
+    await act(() => english.i18n().changeLanguage('pt-BR'));
     renderHistory();
     await settle();
     const cells = [...rowOf('a').querySelectorAll('td')].map((td) => td.textContent);

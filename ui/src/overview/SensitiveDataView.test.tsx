@@ -1,10 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { i18n as I18n } from 'i18next';
-import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRow, EntitySummary } from '../api/types';
-import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
 import { SensitiveDataView } from '../views/SensitiveDataView';
+import { documentRow, setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('@bridge', () => ({ invoke: backend.invoke }));
@@ -16,19 +14,14 @@ const entity = (
   document_count: number,
 ): EntitySummary => ({ normalized_text, category, occurrence_count, document_count });
 
-const doc = (n: number, status = 'review'): DocumentRow => ({
-  id: `doc-${n}`,
-  filename: `contract-${n}.pdf`,
-  file_type: n % 2 ? 'docx' : 'pdf',
-  file_hash: '0'.repeat(64),
-  page_count: 1,
-  original_path: `/data/documents/doc-${n}.enc`,
-  clean_path: null,
-  status,
-  pii_count: n,
-  created_at: '2026-05-06T07:08:09+00:00',
-  completed_at: null,
-});
+const doc = (n: number, status = 'review'): DocumentRow =>
+  documentRow(`doc-${n}`, {
+    filename: `contract-${n}.pdf`,
+    file_type: n % 2 ? 'docx' : 'pdf',
+    status,
+    pii_count: n,
+    created_at: '2026-05-06T07:08:09+00:00',
+  });
 
 const entities = [
   entity('mariana silva', 'PersonName', 5, 2),
@@ -37,17 +30,7 @@ const entities = [
   entity('Acme Ltda', 'CompanyName', 1, 1),
 ];
 
-let i18n: I18n;
-beforeEach(async () => {
-  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
-  i18n = await createI18n();
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-  backend.invoke.mockReset();
-  localStorage.clear();
-});
+const english = setUpEnglish(backend.invoke);
 
 function serve(summary: EntitySummary[], documents: DocumentRow[]) {
   backend.invoke.mockImplementation(async (command: string) =>
@@ -56,11 +39,7 @@ function serve(summary: EntitySummary[], documents: DocumentRow[]) {
 }
 
 async function renderOverview(onOpenDocument = vi.fn()) {
-  render(
-    <I18nextProvider i18n={i18n}>
-      <SensitiveDataView onOpenDocument={onOpenDocument} />
-    </I18nextProvider>,
-  );
+  english.render(<SensitiveDataView onOpenDocument={onOpenDocument} />);
   await act(() => Promise.resolve());
   return onOpenDocument;
 }

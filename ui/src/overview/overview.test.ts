@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { DocumentRow, EntitySummary } from '../api/types';
+import { documentRow } from '../testing/setup';
 import {
   ALL,
   categoryBreakdown,
@@ -22,19 +23,8 @@ const entity = (
   document_count = 1,
 ): EntitySummary => ({ normalized_text, category, occurrence_count, document_count });
 
-const doc = (id: string): DocumentRow => ({
-  id,
-  filename: `${id}.pdf`,
-  file_type: 'pdf',
-  file_hash: '0'.repeat(64),
-  page_count: 1,
-  original_path: `/data/documents/${id}.enc`,
-  clean_path: null,
-  status: 'review',
-  pii_count: 0,
-  created_at: '2026-01-01T00:00:00+00:00',
-  completed_at: null,
-});
+const doc = (id: string): DocumentRow =>
+  documentRow(id, { pii_count: 0, created_at: '2026-01-01T00:00:00+00:00' });
 
 // Backend order: most frequent first, ties in whatever order the database gave.
 const rows = [

@@ -1,11 +1,9 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { i18n as I18n } from 'i18next';
-import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
 import type { ModelStatus } from '../api/types';
-import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
 import { REDACTION_STYLE_KEY } from '../preferences';
 import { SettingsView } from './SettingsView';
+import { setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('@bridge', () => ({ invoke: backend.invoke }));
@@ -19,25 +17,10 @@ const idle: ModelStatus = {
   device: 'cpu',
 };
 
-let i18n: I18n;
-beforeEach(async () => {
-  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
-  i18n = await createI18n();
-});
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-  backend.invoke.mockReset();
-  localStorage.clear();
-});
+const english = setUpEnglish(backend.invoke);
 
 const renderSettings = (onDataCleared = () => {}) =>
-  render(
-    <I18nextProvider i18n={i18n}>
-      <SettingsView onDataCleared={onDataCleared} />
-    </I18nextProvider>,
-  );
+  english.render(<SettingsView onDataCleared={onDataCleared} />);
 
 const statusCalls = () => backend.invoke.mock.calls.filter(([c]) => c === 'llm_status').length;
 

@@ -1,8 +1,6 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import type { i18n as I18n } from 'i18next';
-import { I18nextProvider } from 'react-i18next';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
+import { act, fireEvent, screen } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { setUpEnglish } from '../testing/setup';
 import { UploadView } from './UploadView';
 
 type DropHandler = (e: { kind: string; paths?: string[]; files?: File[] }) => void;
@@ -26,10 +24,8 @@ vi.mock('@bridge', () => ({
   },
 }));
 
-let i18n: I18n;
-beforeEach(async () => {
-  localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
-  i18n = await createI18n();
+const english = setUpEnglish(bridge.invoke, bridge.openFileDialog, bridge.hasFilePaths);
+beforeEach(() => {
   bridge.invoke.mockImplementation(async (command: string, args: Record<string, unknown>) => {
     if (command === 'upload_document' || command === 'upload_document_bytes') return 'doc-1';
     if (command === 'get_document') return { id: args.id, filename: 'x', status: 'processing' };
@@ -37,19 +33,10 @@ beforeEach(async () => {
   });
   bridge.hasFilePaths.mockReturnValue(true);
 });
-afterEach(() => {
-  cleanup();
-  vi.clearAllMocks();
-  localStorage.clear();
-});
 
 function renderUpload() {
   const onDocumentReady = vi.fn();
-  const view = render(
-    <I18nextProvider i18n={i18n}>
-      <UploadView narrow={false} onDocumentReady={onDocumentReady} />
-    </I18nextProvider>,
-  );
+  const view = english.render(<UploadView narrow={false} onDocumentReady={onDocumentReady} />);
   return { onDocumentReady, view };
 }
 
