@@ -1,8 +1,8 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, it } from 'vitest';
+import { it } from 'vitest';
 import { type Line, makePdfPages } from './reviewDocs';
-import { type Browser, outputDir, type Server, startBrowser, startServer, WIDE } from './support';
+import { openFresh, outputDir, serverAndBrowserPerFile } from './support';
 
 // Times a 50-page contract through the review in Chromium against `veldra serve`: from choosing
 // the file to every page laid out and scanned, from reopening it (stored findings, no scan),
@@ -25,27 +25,12 @@ function contractPage(n: number): Line[] {
   return lines;
 }
 
-let server: Server;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const session = serverAndBrowserPerFile();
 
 it(`times a ${PAGES}-page PDF`, async () => {
-  const { page } = browser;
+  const { page } = session.browser();
   const pdf = makePdfPages(Array.from({ length: PAGES }, (_, i) => contractPage(i + 1)));
-  await page.setViewportSize(WIDE);
-  await page.goto(server.url);
-  await page.evaluate(() => localStorage.setItem('veldra-language', 'en'));
-  await page.reload();
-  await page.waitForSelector('[data-testid=upload-view]');
+  await openFresh(page, session.server().url);
   const settled = '[data-testid=document-viewer][data-settled=true]';
 
   const t0 = performance.now();

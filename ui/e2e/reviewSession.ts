@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, beforeEach, expect } from 'vitest';
+import { beforeAll, beforeEach, expect } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { makePdfPages } from './reviewDocs';
-import { type Browser, makeDocx, type Server, startBrowser, startServer, WIDE } from './support';
+import { makeDocx, openFresh, serverAndBrowserPerFile } from './support';
 
 // Shared by the review's browser tests: one `veldra serve` and one Chromium per test file, the
 // test documents and the steps of a review. Each document carries one name twice on the same
@@ -14,8 +14,6 @@ export const EMAIL = 'john.smith@example.com';
 export const PHONE = '555-123-4567';
 export const MANUAL = 'orchid lake';
 
-let server: Server;
-let browser: Browser;
 export let page: Page;
 let consoleLines: string[] = [];
 
@@ -49,10 +47,9 @@ export const docxFixture = makeDocx(
 );
 
 export function setUpReviewSession() {
+  const session = serverAndBrowserPerFile();
   beforeAll(async () => {
-    server = await startServer();
-    browser = await startBrowser();
-    page = browser.page;
+    page = session.browser().page;
     page.on('console', (m) => consoleLines.push(m.text()));
     // Every text the scan indicator shows, however briefly.
     await page.addInitScript(() => {
@@ -66,21 +63,9 @@ export function setUpReviewSession() {
     });
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
-
   beforeEach(async () => {
     consoleLines = [];
-    await page.setViewportSize(WIDE);
-    await page.goto(server.url);
-    await page.evaluate(() => {
-      localStorage.clear();
-      localStorage.setItem('veldra-language', 'en');
-    });
-    await page.reload();
-    await page.waitForSelector('[data-testid=upload-view]');
+    await openFresh(page, session.server().url);
   });
 }
 

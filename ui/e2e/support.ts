@@ -181,9 +181,8 @@ export interface App {
   chooseFile: (name: string, content: Buffer) => Promise<void>;
 }
 
-// One server and one browser per test file; every test starts on the upload view in English
-// with nothing stored in the page.
-export function setUpApp(): App {
+// One `veldra serve` and one Chromium for the calling test file.
+export function serverAndBrowserPerFile(): { server: () => Server; browser: () => Browser } {
   let server: Server;
   let browser: Browser;
   beforeAll(async () => {
@@ -194,25 +193,35 @@ export function setUpApp(): App {
     await browser?.close();
     await server?.stop();
   });
-  beforeEach(async () => {
-    const page = browser.page;
-    await page.setViewportSize(WIDE);
-    await page.goto(server.url);
-    await page.evaluate(() => {
-      localStorage.clear();
-      localStorage.setItem('veldra-language', 'en');
-    });
-    await page.reload();
-    await page.waitForSelector('[data-testid=upload-view]');
+  return { server: () => server, browser: () => browser };
+}
+
+// The upload view, wide, in English, with nothing stored in the page.
+export async function openFresh(page: Page, url: string): Promise<void> {
+  await page.setViewportSize(WIDE);
+  await page.goto(url);
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('veldra-language', 'en');
   });
+  await page.reload();
+  await page.waitForSelector('[data-testid=upload-view]');
+}
+
+// One server and one browser per test file; every test starts on the upload view in English
+// with nothing stored in the page.
+export function setUpApp(): App {
+  const session = serverAndBrowserPerFile();
+  const page = () => session.browser().page;
+  beforeEach(() => openFresh(page(), session.server().url));
   return {
     get page() {
-      return browser.page;
+      return page();
     },
-    nav: (key) => browser.page.locator(`nav [data-nav=${key}]`),
-    view: () => browser.page.locator('main').getAttribute('data-view'),
+    nav: (key) => page().locator(`nav [data-nav=${key}]`),
+    view: () => page().locator('main').getAttribute('data-view'),
     chooseFile: (name, content) =>
-      browser.page
+      page()
         .locator('[data-testid=file-input]')
         .setInputFiles({ name, mimeType: 'application/octet-stream', buffer: content }),
   };
