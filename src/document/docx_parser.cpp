@@ -6,19 +6,15 @@
 #include <cstring>
 #include <memory>
 
+#include "document/xml_names.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
 namespace veldra::document::docx_parser {
 namespace {
 
-std::string_view local_name(const XML_Char* name) {
-  std::string_view n(name);
-  auto colon = n.find(':');
-  return colon == std::string_view::npos ? n : n.substr(colon + 1);
-}
-
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using xml::is_space;
+using xml::local_name;
 
 // Collects the text the rules above select. Expat hands character data over in chunks and
 // has already resolved references; a chunk whose source starts with "&" came from a
@@ -44,8 +40,8 @@ class TextCollector {
     if (piece_.empty()) return;
     std::size_t b = 0, e = piece_.size();
     if (!preserve_) {
-      while (b < e && literal_[b] && is_xml_space(piece_[b])) ++b;
-      while (e > b && literal_[e - 1] && is_xml_space(piece_[e - 1])) --e;
+      while (b < e && literal_[b] && is_space(piece_[b])) ++b;
+      while (e > b && literal_[e - 1] && is_space(piece_[e - 1])) --e;
     }
     if (capture_ && b < e) out_.append(piece_, b, e - b);
     piece_.clear();

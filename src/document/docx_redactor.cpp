@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/redactor.h"
+#include "document/xml_names.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
@@ -87,7 +88,8 @@ std::size_t markup_end(std::string_view xml, std::size_t at) {
   return xml.size();
 }
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using xml::is_space;
+using xml::local_name;
 
 bool reference_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
@@ -128,6 +130,38 @@ void replace_all(std::string& text, std::string_view from, std::string_view to, 
   text.swap(out);
 }
 
+// The element name of a start or end tag ("<w:t xml:space=...>" and "</w:t>" give "w:t").
+std::string_view element_name(std::string_view tag) {
+  const std::size_t b = tag.starts_with("</") ? 2 : 1;
+  std::size_t e = b;
+  while (e < tag.size() && tag[e] != '>' && tag[e] != '/' && !is_space(tag[e])) ++e;
+  return tag.substr(b, e - b);
+}
+
+// Each attribute of a start tag: its name and where its value lies, counted from `tag_at`.
+struct Attribute {
+  std::string_view name;
+  std::size_t value_at, value_size;
+};
+
+std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 0) {
+  std::vector<Attribute> out;
+  std::size_t k = 1 + element_name(tag).size();
+  while (k < tag.size()) {
+    while (k < tag.size() && is_space(tag[k])) ++k;
+    const std::size_t name_at = k;
+    while (k < tag.size() && tag[k] != '=' && !is_space(tag[k]) && tag[k] != '>') ++k;
+    const std::string_view name = tag.substr(name_at, k - name_at);
+    while (k < tag.size() && (is_space(tag[k]) || tag[k] == '=')) ++k;
+    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
+    const std::size_t close = tag.find(tag[k], k + 1);
+    if (close == std::string_view::npos) break;
+    out.push_back({name, tag_at + k + 1, close - k - 1});
+    k = close + 1;
+  }
+  return out;
+}
+
 // What a piece of markup means to the text the reader extracts (see docx_parser): text
 // is taken between an opening (or self-closing) `t` element and the next closing one,
 // trimmed unless that element says xml:space="preserve", and every closing `p` element ends
@@ -136,16 +170,8 @@ enum class Mark { kOther, kTextOn, kTextOnPreserved, kTextOff, kLineEnd };
 
 // Whether a start tag carries xml:space="preserve".
 bool preserves_space(std::string_view tag) {
-  for (std::size_t at = tag.find("xml:space"); at != std::string_view::npos;
-       at = tag.find("xml:space", at + 1)) {
-    std::size_t k = at + 9;
-    while (k < tag.size() && is_xml_space(tag[k])) ++k;
-    if (k >= tag.size() || tag[k] != '=') continue;
-    ++k;
-    while (k < tag.size() && is_xml_space(tag[k])) ++k;
-    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'')) continue;
-    const char quote = tag[k];
-    return tag.substr(k + 1).starts_with("preserve") && tag.size() > k + 9 && tag[k + 9] == quote;
+  for (const Attribute& a : attributes_of(tag)) {
+    if (a.name == "xml:space") return tag.substr(a.value_at, a.value_size) == "preserve";
   }
   return false;
 }
@@ -153,11 +179,7 @@ bool preserves_space(std::string_view tag) {
 Mark mark_of(std::string_view tag) {
   if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
   const bool closing = tag[1] == '/';
-  std::size_t b = closing ? 2 : 1;
-  std::size_t e = b;
-  while (e < tag.size() && tag[e] != '>' && tag[e] != '/' && !is_xml_space(tag[e])) ++e;
-  std::string_view name = tag.substr(b, e - b);
-  if (auto colon = name.find(':'); colon != std::string_view::npos) name = name.substr(colon + 1);
+  const std::string_view name = local_name(element_name(tag));
   if (name == "t") {
     if (closing) return Mark::kTextOff;
     return preserves_space(tag) ? Mark::kTextOnPreserved : Mark::kTextOn;
@@ -313,7 +335,7 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
         literal = rt.decoded.back().literal;
       }
       auto trimmable = [&](std::size_t k) {
-        return !preserve && (literal.empty() || literal[k]) && is_xml_space(t[k]);
+        return !preserve && (literal.empty() || literal[k]) && is_space(t[k]);
       };
       std::size_t b = 0, e = t.size();
       while (b < e && trimmable(b)) ++b;
@@ -390,42 +412,12 @@ void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
   joined = std::move(out);
 }
 
-// Each attribute of a start tag: its name and where its value lies, counted from `tag_at`.
-struct Attribute {
-  std::string_view name;
-  std::size_t value_at, value_size;
-};
-
-std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 0) {
-  std::vector<Attribute> out;
-  std::size_t k = 1;
-  while (k < tag.size() && !is_xml_space(tag[k]) && tag[k] != '>' && tag[k] != '/') ++k;
-  while (k < tag.size()) {
-    while (k < tag.size() && is_xml_space(tag[k])) ++k;
-    const std::size_t name_at = k;
-    while (k < tag.size() && tag[k] != '=' && !is_xml_space(tag[k]) && tag[k] != '>') ++k;
-    const std::string_view name = tag.substr(name_at, k - name_at);
-    while (k < tag.size() && (is_xml_space(tag[k]) || tag[k] == '=')) ++k;
-    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
-    const std::size_t close = tag.find(tag[k], k + 1);
-    if (close == std::string_view::npos) break;
-    out.push_back({name, tag_at + k + 1, close - k - 1});
-    k = close + 1;
-  }
-  return out;
-}
-
-std::string_view local_part(std::string_view name) {
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
 // Attributes that hold text a person wrote, not markup: the name, title and alternative
 // text of pictures and shapes, the tooltip of a hyperlink, and the author of a comment or a
 // tracked change. An approved text is replaced there too; every other attribute stays byte
 // for byte.
 bool describing_attribute(std::string_view element, std::string_view attribute) {
-  const std::string_view e = local_part(element), a = local_part(attribute);
+  const std::string_view e = local_name(element), a = local_name(attribute);
   if (a == "author") return true;
   if (e == "docPr" || e == "cNvPr") return a == "descr" || a == "title" || a == "name";
   return e == "hyperlink" && a == "tooltip";
@@ -443,9 +435,7 @@ bool may_hold_describing_attribute(std::string_view tag) {
 std::string redact_describing_attributes(std::string_view tag,
                                          std::span<const storage::RedactionRow* const> redactions,
                                          bool text_labels, std::string& scratch) {
-  std::size_t e = 1;
-  while (e < tag.size() && !is_xml_space(tag[e]) && tag[e] != '>' && tag[e] != '/') ++e;
-  const std::string_view element = tag.substr(1, e - 1);
+  const std::string_view element = element_name(tag);
   std::string out;
   std::size_t copied = 0;
   for (const Attribute& a : attributes_of(tag)) {
