@@ -86,17 +86,12 @@ Result extract_docx_text(Call& c) {
   if (row->file_type != "docx") return std::unexpected("Not a DOCX document");
   auto bytes = util::read_file(row->original_path);
   if (!bytes) return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
-  const fs::path temp = c.state.app_data_dir / fmt::format("{}_tmp.docx", row->id);
-  if (auto w = util::write_file(temp, *bytes); !w) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return std::unexpected(fmt::format("Failed to write temp file: {}", w.error()));
-  }
+  auto temp = util::TemporaryFile::write(c.state.app_data_dir / fmt::format("{}_tmp.docx", row->id),
+                                         *bytes);
+  if (!temp) return std::unexpected(fmt::format("Failed to write temp file: {}", temp.error()));
   bytes->clear();
   bytes->shrink_to_fit();
-  auto pages = document::docx_parser::extract_docx_text(temp);
-  std::error_code ec;
-  fs::remove(temp, ec);
+  auto pages = document::docx_parser::extract_docx_text(temp->path());
   if (!pages) {
     return std::unexpected(fmt::format("Failed to extract DOCX text: {}", pages.error()));
   }

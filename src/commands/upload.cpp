@@ -64,20 +64,14 @@ std::expected<std::string, std::string> upload_bytes(const std::string& file_nam
   }
   // A per-upload name keeps two simultaneous uploads of the same file apart; the received
   // name's final component stays last so its extension is the one that counts.
-  const fs::path temp =
-      state.app_data_dir /
-      fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8), util::final_component(file_name));
-  if (auto r = util::write_file(temp, *bytes); !r) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return std::unexpected(fmt::format("Failed to write temp file: {}", r.error()));
-  }
+  auto temp = util::TemporaryFile::write(
+      state.app_data_dir / fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8),
+                                       util::final_component(file_name)),
+      *bytes);
+  if (!temp) return std::unexpected(fmt::format("Failed to write temp file: {}", temp.error()));
   bytes->clear();
   bytes->shrink_to_fit();
-  auto result = process_upload(temp.string(), file_name, 0, state);
-  std::error_code ec;
-  fs::remove(temp, ec);
-  return result;
+  return process_upload(temp->path().string(), file_name, 0, state);
 }
 
 }  // namespace veldra::commands

@@ -100,6 +100,23 @@ std::expected<void, std::string> write_file(const std::filesystem::path& path,
   return {};
 }
 
+std::expected<TemporaryFile, std::string> TemporaryFile::write(std::filesystem::path path,
+                                                               std::string_view bytes) {
+  TemporaryFile file(std::move(path));
+  if (auto w = write_file(file.path_, bytes); !w) return std::unexpected(w.error());
+  return file;
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
 std::expected<void, std::string> create_dirs(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);

@@ -20,6 +20,22 @@ std::expected<void, std::string> create_dirs(const std::filesystem::path& path);
 std::expected<void, std::string> copy_file(const std::filesystem::path& from,
                                            const std::filesystem::path& to);
 
+// A file that lives for one step: written on creation, removed when this goes out of scope
+// (and at once when the write fails part way). Removal errors are ignored.
+class TemporaryFile {
+ public:
+  static std::expected<TemporaryFile, std::string> write(std::filesystem::path path,
+                                                         std::string_view bytes);
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  ~TemporaryFile();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;  // empty once moved from
+};
+
 // True when `name` can be used as one file-name component: not empty, no "/", not "." or "..".
 bool is_plain_component(std::string_view name);
 
