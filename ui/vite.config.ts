@@ -11,6 +11,8 @@ export default defineConfig({
   plugins: [react()],
   // Relative asset URLs work both from the window's own scheme and from the loopback server.
   base: './',
+  // The PDF library's standard fonts include Type 1 files, which Vite does not know as assets.
+  assetsInclude: ['**/*.pfb'],
   resolve: { alias: { '@bridge': bridge } },
   build: { outDir: 'dist', emptyOutDir: true, sourcemap: false },
   test: {

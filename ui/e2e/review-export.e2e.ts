@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { docxPartsText, ocrPdf, pdfText } from './reviewDocs';
+import { docxPartsText, ocrPdf, ocrReads, pdfText } from './reviewDocs';
 import {
   CONTROL,
   decide,
@@ -21,7 +21,9 @@ import { screenshot } from './support';
 
 // The clean copies: after each export nothing approved may be readable, while the control
 // sentence and the rejected phone number still are. The flat PDF has no text layer, so it is
-// read the way a person would: rendered with pdftoppm and read with tesseract.
+// read the way a person would: rendered with pdftoppm and read with tesseract (what is kept is
+// matched with an allowance for a misread character or two; what is hidden must not show at
+// all).
 setUpReviewSession();
 
 describe('PDF export', () => {
@@ -40,11 +42,11 @@ describe('PDF export', () => {
       expect(path).toMatch(/\/clean\/contract_redacted\.pdf$/);
       expect(pdfText(path).trim()).toBe('');
       const seen = ocrPdf(path);
-      expect(seen).toContain('parties agree');
-      expect(seen).toContain(PHONE);
-      expect(seen).toContain('Second page');
+      for (const kept of [CONTROL, PHONE, 'Second page of the agreement.']) {
+        expect(ocrReads(seen, kept), `${kept} in ${seen}`).toBe(true);
+      }
       for (const hidden of ['Smith', 'smith@', 'orchid']) expect(seen).not.toContain(hidden);
-      if (style === 'text_replace') expect(seen).toContain('[REDACTED');
+      if (style === 'text_replace') expect(ocrReads(seen, '[REDACTED')).toBe(true);
     }
     await screenshot(page, 'review-pdf-exported');
   }, 180_000);

@@ -76,6 +76,23 @@ export function ocrPdf(path: string): string {
   }
 }
 
+// Whether some stretch of an OCR reading is the wanted text up to a few misread characters. OCR
+// proves well that a text is gone; that a text is still there it can only show approximately,
+// so a kept text is looked for with a small allowance (edit distance, any place in the reading).
+export function ocrReads(seen: string, wanted: string, allowance = 2): boolean {
+  // prev[j]: fewest edits that turn wanted[0..i) into a stretch of seen ending at j.
+  let prev: number[] = Array.from({ length: seen.length + 1 }, () => 0);
+  for (let i = 1; i <= wanted.length; i++) {
+    const cur = [i];
+    for (let j = 1; j <= seen.length; j++) {
+      const same = wanted[i - 1] === seen[j - 1] ? 0 : 1;
+      cur.push(Math.min(prev[j - 1] + same, prev[j] + 1, cur[j - 1] + 1));
+    }
+    prev = cur;
+  }
+  return Math.min(...prev) <= allowance;
+}
+
 // The text layer of a PDF, if any (a flattened export has none).
 export function pdfText(path: string): string {
   return execFileSync('pdftotext', [path, '-']).toString();

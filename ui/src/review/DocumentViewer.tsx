@@ -58,7 +58,7 @@ async function layoutPdf(pdf: PdfDocument): Promise<PageData[]> {
       const page = await pdf.getPage(n);
       const viewport = page.getViewport({ scale: PDF_SCALE });
       const content = await page.getTextContent();
-      return layoutPdfPage(n, viewport, content.items);
+      return layoutPdfPage(n, viewport, content.items, content.styles);
     }),
   );
 }

@@ -1,5 +1,5 @@
 import type { PageImageData, RedactionRect, RedactionRow } from '../api/types';
-import type { PdfDocument } from './pdf';
+import { type PdfDocument, standardFontBytes } from './pdf';
 import { mapRedactionsToSpans, type PageData } from './spans';
 
 const approvedOn = (redactions: RedactionRow[], pageIdx: number) =>
@@ -36,6 +36,27 @@ export function buildRedactionRects(
 
 export const EXPORT_SCALE = 2;
 
+// Labels are drawn in a font the interface carries, so a clean copy looks the same whatever
+// fonts the machine has.
+const LABEL_FONT = 'VeldraLabel';
+let labelFont: Promise<void> | null = null;
+
+function loadLabelFont(): Promise<void> {
+  labelFont ??= standardFontBytes('LiberationSans-Regular.ttf')
+    .then(async (bytes) => {
+      if (!bytes || typeof FontFace === 'undefined') return;
+      const face = new FontFace(LABEL_FONT, bytes as Uint8Array<ArrayBuffer>);
+      await face.load();
+      document.fonts.add(face);
+    })
+    .catch(() => undefined);
+  return labelFont;
+}
+
+// Glyphs may reach a little past their advance on either side (the tail of a "j" hangs left of
+// its origin); a cover is widened by this share of its height so no such stroke stays outside.
+const COVER_SIDE_MARGIN = 0.06;
+
 // Paints the cover of one matched span on the export canvas.
 export function paintCover(
   ctx: CanvasRenderingContext2D,
@@ -51,11 +72,19 @@ export function paintCover(
   }
   ctx.fillStyle = '#ffffff';
   ctx.fillRect(rect.x, rect.y, rect.width, rect.height);
-  const size = Math.min(0.85 * rect.height, 14 * f);
-  ctx.fillStyle = '#666666';
-  ctx.font = `${size}px Helvetica, Arial, sans-serif`;
-  ctx.textBaseline = 'alphabetic';
-  ctx.fillText(label, rect.x + 1, rect.y + rect.height - 2, Math.max(rect.width - 1, 1));
+  // The label is made smaller to fit its box rather than squeezed into it, down to half its
+  // size; past that it is squeezed, since it must not spill over the words beside it.
+  let size = Math.min(0.75 * rect.height, 14 * f);
+  ctx.font = `${size}px ${LABEL_FONT}, Helvetica, Arial, sans-serif`;
+  const room = Math.max(rect.width - 2, 1);
+  const natural = ctx.measureText(label).width;
+  if (natural > room) {
+    size = Math.max(size * (room / natural), size / 2);
+    ctx.font = `${size}px ${LABEL_FONT}, Helvetica, Arial, sans-serif`;
+  }
+  ctx.fillStyle = '#555555';
+  ctx.textBaseline = 'middle';
+  ctx.fillText(label, rect.x + 1, rect.y + rect.height / 2, room);
 }
 
 function jpegBase64(canvas: HTMLCanvasElement): string {
@@ -73,6 +102,7 @@ export async function renderFlatPages(
   style: string,
 ): Promise<PageImageData[]> {
   const images: PageImageData[] = [];
+  if (style === 'text_replace') await loadLabelFont();
   for (const [pageIdx, page] of pages.entries()) {
     const pdfPage = await pdf.getPage(page.pageNum);
     const viewport = pdfPage.getViewport({ scale: EXPORT_SCALE });
@@ -88,9 +118,15 @@ export async function renderFlatPages(
     )) {
       const label = redaction.replacement || `[${redaction.category}]`;
       for (const s of rects) {
+        const margin = COVER_SIDE_MARGIN * s.height;
         paintCover(
           ctx,
-          { x: s.x * f, y: s.y * f, width: s.width * f, height: s.height * f },
+          {
+            x: (s.x - margin) * f,
+            y: s.y * f,
+            width: (s.width + 2 * margin) * f,
+            height: s.height * f,
+          },
           style,
           label,
           f,

@@ -19,15 +19,37 @@ export interface TextItemLike {
   width?: number;
   height?: number;
   hasEOL?: boolean;
+  fontName?: string;
+}
+
+// What the library reports of a font: how far its glyphs reach above and below the baseline, as
+// fractions of the font size (descent is negative). Zero when it does not know.
+export interface FontStyleLike {
+  ascent?: number;
+  descent?: number;
+}
+
+// For a font whose extent is unknown: tall enough for accents above and descenders below, so a
+// cover never leaves the lower part of a glyph readable.
+const FALLBACK_ASCENT = 1.0;
+const FALLBACK_DESCENT = -0.25;
+
+function verticalExtent(style: FontStyleLike | undefined): [number, number] {
+  const ascent = style?.ascent && style.ascent > 0 ? style.ascent : FALLBACK_ASCENT;
+  const descent = style?.descent && style.descent < 0 ? style.descent : FALLBACK_DESCENT;
+  return [descent, ascent];
 }
 
 // Lays out one PDF page from its text items. The page text joins the items with nothing
 // between them and ends a line with a line feed wherever the library marks one, also on an
-// empty item, so words of adjoining lines stay apart for the line-based rules.
+// empty item, so words of adjoining lines stay apart for the line-based rules. A span reaches
+// from its font's descent to its ascent: the item's own height starts at the baseline and would
+// leave descenders (and the lower part of every covered glyph) outside a cover.
 export function layoutPdfPage(
   pageNum: number,
   viewport: ViewportLike,
   items: TextItemLike[],
+  styles: Record<string, FontStyleLike> = {},
 ): PageData {
   const builder = new PageTextBuilder();
   const spans: TextSpan[] = [];
@@ -37,8 +59,9 @@ export function layoutPdfPage(
       const [, , , , x = 0, y = 0] = item.transform ?? [];
       const w = item.width ?? 0;
       const h = item.height ?? 0;
-      const [x1, y1] = viewport.convertToViewportPoint(x, y + h);
-      const [x2, y2] = viewport.convertToViewportPoint(x + w, y);
+      const [descent, ascent] = verticalExtent(item.fontName ? styles[item.fontName] : undefined);
+      const [x1, y1] = viewport.convertToViewportPoint(x, y + ascent * h);
+      const [x2, y2] = viewport.convertToViewportPoint(x + w, y + descent * h);
       const sx = Math.min(x1, x2);
       const sy = Math.min(y1, y2);
       const width = Math.abs(x2 - x1);

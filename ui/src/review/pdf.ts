@@ -23,13 +23,54 @@ export function base64ToBytes(base64: string): Uint8Array {
   return bytes;
 }
 
+// The library's own outlines of the standard fonts (Helvetica, Times, Courier and their
+// styles), each compiled into a chunk of the interface and loaded when a page first needs it.
+// Drawing a font that the PDF does not embed with whatever the machine has installed would
+// make the same page look different on every machine, and a substitute of other widths, squeezed
+// into the original's, reads back badly; these outlines have the standard metrics everywhere.
+const standardFonts = import.meta.glob<string>(
+  '/node_modules/pdfjs-dist/standard_fonts/*.{pfb,ttf}',
+  { query: '?inline', import: 'default' },
+);
+
+function dataUrlBytes(url: string): Uint8Array {
+  return base64ToBytes(url.slice(url.indexOf(',') + 1));
+}
+
+// One of the bundled standard font files by its name ("LiberationSans-Regular.ttf").
+export async function standardFontBytes(filename: string): Promise<Uint8Array | null> {
+  const load = standardFonts[`/node_modules/pdfjs-dist/standard_fonts/${filename}`];
+  return load ? dataUrlBytes(await load()) : null;
+}
+
+// Answers the library's requests for binary data: standard fonts only, from the chunks above;
+// nothing is fetched from anywhere.
+class BundledDataFactory {
+  async fetch({ kind, filename }: { kind: string; filename: string }): Promise<Uint8Array> {
+    const load =
+      kind === 'standardFontDataUrl'
+        ? standardFonts[`/node_modules/pdfjs-dist/standard_fonts/${filename}`]
+        : undefined;
+    if (!load) throw new Error(`No bundled data for ${kind} ${filename}`);
+    return dataUrlBytes(await load());
+  }
+}
+
 export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
   const { getDocument } = await pdfjs();
   // Evaluated code stays off for documents from outside (older releases honour the switch;
   // current ones have no evaluating path at all).
-  const params: Parameters<typeof getDocument>[0] & { isEvalSupported: boolean } = {
+  const params: Parameters<typeof getDocument>[0] & {
+    isEvalSupported: boolean;
+    BinaryDataFactory: typeof BundledDataFactory;
+  } = {
     data: bytes,
     isEvalSupported: false,
+    useSystemFonts: false,
+    useWorkerFetch: false,
+    // Only its trailing slash matters: the factory above answers every request.
+    standardFontDataUrl: 'standard_fonts/',
+    BinaryDataFactory: BundledDataFactory,
   };
   return getDocument(params).promise;
 }

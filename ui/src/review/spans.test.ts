@@ -72,13 +72,27 @@ describe('PDF page text', () => {
     }
   });
 
-  it('places spans in display pixels and PDF points', () => {
-    const [span] = pdfPage([item('Name')]).textSpans;
-    expect(span).toMatchObject({ x: 108, y: (792 - 712) * 1.5, width: 36, height: 18 });
+  // A span reaches from the font's descent to its ascent, so a cover hides descenders too; a
+  // font the library knows nothing of gets a generous extent.
+  it.each([
+    ['a known font', { f1: { ascent: 0.9, descent: -0.2 } }, 0.9, -0.2],
+    ['an unknown font', {}, 1.0, -0.25],
+    ['a font reported without extent', { f1: { ascent: 0, descent: 0 } }, 1.0, -0.25],
+  ])('places spans in display pixels and PDF points: %s', (_, styles, ascent, descent) => {
+    const [span] = layoutPdfPage(
+      1,
+      viewport,
+      [{ ...item('Name'), fontName: 'f1' }],
+      styles,
+    ).textSpans;
+    expect(span.x).toBeCloseTo(108);
+    expect(span.y).toBeCloseTo((792 - 700 - 12 * ascent) * 1.5);
+    expect(span.width).toBeCloseTo(36);
+    expect(span.height).toBeCloseTo(12 * (ascent - descent) * 1.5);
     expect(span.pdfX).toBeCloseTo(72);
-    expect(span.pdfY).toBeCloseTo(700);
+    expect(span.pdfY).toBeCloseTo(700 + 12 * descent);
     expect(span.pdfWidth).toBeCloseTo(24);
-    expect(span.pdfHeight).toBeCloseTo(12);
+    expect(span.pdfHeight).toBeCloseTo(12 * (ascent - descent));
   });
 });
 
