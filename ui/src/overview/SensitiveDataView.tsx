@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import './lists.css';
+import '../views/lists.css';
 import { useTranslation } from 'react-i18next';
 import type { DocumentRow, EntitySummary } from '../api/types';
 import { categoryColor, categoryLabel } from '../display/categories';
@@ -18,8 +18,8 @@ import {
   summaryFigures,
   toggleFilter,
   visibleRows,
-} from '../overview/overview';
-import { useOverviewData } from '../overview/useOverviewData';
+} from './overview';
+import { useOverviewData } from './useOverviewData';
 
 interface Props {
   onOpenDocument: (id: string, fileType: string) => void;

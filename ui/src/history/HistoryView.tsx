@@ -1,11 +1,11 @@
 import { useTranslation } from 'react-i18next';
-import './lists.css';
+import '../views/lists.css';
 import { openFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
 import { formatDate } from '../display/dates';
 import { StatusBadge } from '../display/StatusBadge';
-import { hasCleanCopy } from '../history/rules';
-import { useHistoryList } from '../history/useHistoryList';
+import { hasCleanCopy } from './rules';
+import { useHistoryList } from './useHistoryList';
 
 interface Props {
   narrow: boolean;
