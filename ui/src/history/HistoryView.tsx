@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
-import '../views/lists.css';
+import '../shared/lists.css';
 import { openFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
-import { formatDate } from '../display/dates';
-import { StatusBadge } from '../display/StatusBadge';
+import { formatDate } from '../shared/dates';
+import { StatusBadge } from '../shared/StatusBadge';
 import { hasCleanCopy } from './rules';
 import { useHistoryList } from './useHistoryList';
 

@@ -1,9 +1,9 @@
 import { useMemo, useState } from 'react';
-import '../views/lists.css';
+import '../shared/lists.css';
 import { useTranslation } from 'react-i18next';
 import type { DocumentRow, EntitySummary } from '../api/types';
-import { categoryColor, categoryLabel } from '../display/categories';
-import { formatDate } from '../display/dates';
+import { categoryColor, categoryLabel } from '../shared/categories';
+import { formatDate } from '../shared/dates';
 import {
   ALL,
   categoryBreakdown,
