@@ -3,6 +3,7 @@ import '../shared/lists.css';
 import { openFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
 import { formatDate } from '../shared/dates';
+import { SearchField } from '../shared/SearchField';
 import { StatusBadge } from '../shared/StatusBadge';
 import { hasCleanCopy } from './rules';
 import { useHistoryList } from './useHistoryList';
@@ -63,13 +64,11 @@ export function HistoryView({ narrow, onOpenDocument, onDocumentDeleted }: Props
     <div className="view-scroll">
       <div className="column column-wide" data-testid="history-view">
         <h1 className="view-title">{t('history.title')}</h1>
-        <input
-          type="search"
-          className="search-field"
-          data-testid="history-search"
+        <SearchField
+          testId="history-search"
           placeholder={t('history.search')}
           value={search}
-          onChange={(e) => setSearch(e.target.value)}
+          onChange={setSearch}
         />
         {body}
       </div>

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import type { DocumentRow, EntitySummary } from '../api/types';
 import { categoryColor, categoryLabel } from '../shared/categories';
 import { formatDate } from '../shared/dates';
+import { SearchField } from '../shared/SearchField';
 import {
   ALL,
   categoryBreakdown,
@@ -126,13 +127,11 @@ export function SensitiveDataView({ onOpenDocument }: Props) {
         )}
 
         <section className="card">
-          <input
-            type="search"
-            className="search-field"
-            data-testid="entities-search"
+          <SearchField
+            testId="entities-search"
             placeholder={t('entities.searchEntities')}
             value={search}
-            onChange={(e) => setSearch(e.target.value)}
+            onChange={setSearch}
           />
           {table}
         </section>
