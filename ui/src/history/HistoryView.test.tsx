@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRow } from '../api/types';
-import { HistoryView } from '../views/HistoryView';
+import { HistoryView } from './HistoryView';
 import { documentRow as row, setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));

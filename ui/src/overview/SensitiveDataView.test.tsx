@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { DocumentRow, EntitySummary } from '../api/types';
-import { SensitiveDataView } from '../views/SensitiveDataView';
+import { SensitiveDataView } from './SensitiveDataView';
 import { documentRow, setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));

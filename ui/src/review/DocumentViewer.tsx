@@ -10,8 +10,8 @@ import {
 } from '../api/commands';
 import { errorText } from '../api/errors';
 import type { DocumentRow, PageImageData, RedactionRect } from '../api/types';
-import { useDocument } from '../hooks/useDocument';
-import { readRedactionStyle } from '../preferences';
+import { readRedactionStyle } from '../shared/preferences';
+import { useDocument } from '../shared/useDocument';
 import { buildRedactionRects, renderFlatPages } from './exportProviders';
 import { layoutDocxPage, layoutPdfPage, PDF_SCALE } from './layout';
 import { DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';

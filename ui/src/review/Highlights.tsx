@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import type { RedactionRow } from '../api/types';
-import { categoryColor } from '../display/categories';
+import { categoryColor } from '../shared/categories';
 
 export interface HighlightStyleInput {
   redaction: RedactionRow;

@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { RedactionRow } from '../api/types';
-import { categoryLabel } from '../display/categories';
+import { categoryLabel } from '../shared/categories';
 import { highlightStyle } from './Highlights';
 import type { PdfDocument } from './pdf';
 import { type PageSelection, readSelection } from './selection';

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { exportClean, exportCleanFlat, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
 import type { PageImageData, RedactionRect, RedactionRow } from '../api/types';
-import { categoryColor, categoryLabel } from '../display/categories';
+import { categoryColor, categoryLabel } from '../shared/categories';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 

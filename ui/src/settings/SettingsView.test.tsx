@@ -1,7 +1,7 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ModelStatus } from '../api/types';
-import { REDACTION_STYLE_KEY } from '../preferences';
+import { REDACTION_STYLE_KEY } from '../shared/preferences';
 import { SettingsView } from './SettingsView';
 import { setUpEnglish } from '../testing/setup';
 

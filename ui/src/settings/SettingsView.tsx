@@ -2,7 +2,11 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { resetAppData } from '../api/commands';
 import { errorText } from '../api/errors';
-import { readRedactionStyle, writeRedactionStyle, type RedactionStyle } from '../preferences';
+import {
+  readRedactionStyle,
+  writeRedactionStyle,
+  type RedactionStyle,
+} from '../shared/preferences';
 import { LanguageSelect } from './LanguageSelect';
 import { ModelPanel } from './ModelPanel';
 

@@ -1,11 +1,11 @@
 import { useCallback, useRef, useState } from 'react';
 import type { PageImageData, RedactionRect } from '../api/types';
+import { HistoryView } from '../history/HistoryView';
+import { SensitiveDataView } from '../overview/SensitiveDataView';
+import { NoDocument, ReviewView } from '../review/ReviewView';
 import { useRedactions } from '../review/useRedactions';
 import { SettingsView } from '../settings/SettingsView';
 import { UploadView } from '../upload/UploadView';
-import { HistoryView } from '../views/HistoryView';
-import { NoDocument, ReviewView } from '../views/ReviewView';
-import { SensitiveDataView } from '../views/SensitiveDataView';
 import { ExportToast } from './ExportToast';
 import { BottomBar, Rail } from './Navigation';
 import type { NavKey } from './navItems';

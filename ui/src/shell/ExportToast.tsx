@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { CheckIcon, CloseIcon } from './icons';
+import { CheckIcon, CloseIcon } from '../shared/icons';
 
 export function fileNameOf(path: string): string {
   return path.slice(path.lastIndexOf('/') + 1);

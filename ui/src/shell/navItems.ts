@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import { ClockIcon, CloudUploadIcon, DocumentIcon, GearIcon, PadlockIcon } from './icons';
+import { ClockIcon, CloudUploadIcon, DocumentIcon, GearIcon, PadlockIcon } from '../shared/icons';
 
 export type NavKey = 'upload' | 'review' | 'history' | 'entities' | 'settings';
 

@@ -3,8 +3,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getDocument, uploadDocumentBytes } from '../api/commands';
 import { errorText } from '../api/errors';
-import { useDocument } from '../hooks/useDocument';
-import { CloudUploadIcon } from '../shell/icons';
+import { CloudUploadIcon } from '../shared/icons';
+import { useDocument } from '../shared/useDocument';
 import {
   acceptsChooser,
   acceptsDrop,

@@ -1,9 +1,10 @@
 import { useMemo, useState } from 'react';
-import './lists.css';
+import '../shared/lists.css';
 import { useTranslation } from 'react-i18next';
 import type { DocumentRow, EntitySummary } from '../api/types';
-import { categoryColor, categoryLabel } from '../display/categories';
-import { formatDate } from '../display/dates';
+import { categoryColor, categoryLabel } from '../shared/categories';
+import { formatDate } from '../shared/dates';
+import { SearchField } from '../shared/SearchField';
 import {
   ALL,
   categoryBreakdown,
@@ -18,8 +19,8 @@ import {
   summaryFigures,
   toggleFilter,
   visibleRows,
-} from '../overview/overview';
-import { useOverviewData } from '../overview/useOverviewData';
+} from './overview';
+import { useOverviewData } from './useOverviewData';
 
 interface Props {
   onOpenDocument: (id: string, fileType: string) => void;
@@ -126,13 +127,11 @@ export function SensitiveDataView({ onOpenDocument }: Props) {
         )}
 
         <section className="card">
-          <input
-            type="search"
-            className="search-field"
-            data-testid="entities-search"
+          <SearchField
+            testId="entities-search"
             placeholder={t('entities.searchEntities')}
             value={search}
-            onChange={(e) => setSearch(e.target.value)}
+            onChange={setSearch}
           />
           {table}
         </section>

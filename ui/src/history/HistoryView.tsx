@@ -1,11 +1,12 @@
 import { useTranslation } from 'react-i18next';
-import './lists.css';
+import '../shared/lists.css';
 import { openFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
-import { formatDate } from '../display/dates';
-import { StatusBadge } from '../display/StatusBadge';
-import { hasCleanCopy } from '../history/rules';
-import { useHistoryList } from '../history/useHistoryList';
+import { formatDate } from '../shared/dates';
+import { SearchField } from '../shared/SearchField';
+import { StatusBadge } from '../shared/StatusBadge';
+import { hasCleanCopy } from './rules';
+import { useHistoryList } from './useHistoryList';
 
 interface Props {
   narrow: boolean;
@@ -63,13 +64,11 @@ export function HistoryView({ narrow, onOpenDocument, onDocumentDeleted }: Props
     <div className="view-scroll">
       <div className="column column-wide" data-testid="history-view">
         <h1 className="view-title">{t('history.title')}</h1>
-        <input
-          type="search"
-          className="search-field"
-          data-testid="history-search"
+        <SearchField
+          testId="history-search"
           placeholder={t('history.search')}
           value={search}
-          onChange={(e) => setSearch(e.target.value)}
+          onChange={setSearch}
         />
         {body}
       </div>

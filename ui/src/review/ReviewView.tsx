@@ -1,9 +1,9 @@
 import { useTranslation } from 'react-i18next';
 import type { PageImageData, RedactionRect } from '../api/types';
-import { DocumentViewer } from '../review/DocumentViewer';
-import { RedactionSidebar } from '../review/RedactionSidebar';
-import type { RedactionsStore } from '../review/useRedactions';
-import '../review/review.css';
+import { DocumentViewer } from './DocumentViewer';
+import { RedactionSidebar } from './RedactionSidebar';
+import type { RedactionsStore } from './useRedactions';
+import './review.css';
 
 // What the shell hands to the review view: the current document, advanced mode, the shared
 // redactions store, the export providers the viewer registers and the sidebar calls, and the
