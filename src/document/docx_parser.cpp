@@ -5,23 +5,17 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include "document/xml_names.h"
+#include "document/docx_text_rule.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
 namespace veldra::document::docx_parser {
 namespace {
 
-using xml::is_space;
-using xml::local_name;
-
-// Collects the text the rules above select. Expat hands character data over in chunks and
-// has already resolved references; a chunk whose source starts with "&" came from a
-// reference, and white space produced by a reference is not trimmed. Nor is the white space
-// of a text element that declares it significant (xml:space="preserve"): Word writes that on
-// every run whose text begins or ends with a space, and trimming it would glue the words on
-// either side of a run boundary together ("Maria" + " Silva" read as "MariaSilva").
+// Hands expat's events to the text rule. Expat hands character data over in chunks and has
+// already resolved references; a chunk whose source starts with "&" came from a reference.
 class TextCollector {
  public:
   TextCollector(XML_Parser p, std::string_view source) : parser_(p), source_(source) {}
@@ -38,34 +32,26 @@ class TextCollector {
   // Every markup event ends the current piece of text.
   void end_piece() {
     if (piece_.empty()) return;
-    std::size_t b = 0, e = piece_.size();
-    if (!preserve_) {
-      while (b < e && literal_[b] && is_space(piece_[b])) ++b;
-      while (e > b && literal_[e - 1] && is_space(piece_[e - 1])) --e;
-    }
-    if (capture_ && b < e) out_.append(piece_, b, e - b);
+    text_.piece(piece_, literal_);
     piece_.clear();
     literal_.clear();
   }
 
   void start(const XML_Char* name, const XML_Char** attributes) {
     end_piece();
-    if (local_name(name) != "t") return;
-    capture_ = true;
-    preserve_ = false;
-    for (const XML_Char** a = attributes; a[0]; a += 2) {
-      if (std::strcmp(a[0], "xml:space") == 0) preserve_ = std::strcmp(a[1], "preserve") == 0;
-    }
+    text_.markup(docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
+      for (const XML_Char** a = attributes; a[0]; a += 2) {
+        if (std::strcmp(a[0], "xml:space") == 0) return a[1];
+      }
+      return std::nullopt;
+    }));
   }
 
   void end(const XML_Char* name) {
     end_piece();
-    // Expat reports a self-closing element as a start and an end with no bytes of its own;
-    // such an element counts only as its start.
+    // Expat reports a self-closing element as a start and an end with no bytes of its own.
     if (XML_GetCurrentByteCount(parser_) == 0) return;
-    std::string_view local = local_name(name);
-    if (local == "t") capture_ = false;
-    if (local == "p") out_ += '\n';
+    text_.markup(docx_text::end_tag_mark(name));
   }
 
   void cdata(bool open) {
@@ -73,17 +59,15 @@ class TextCollector {
     in_cdata_ = open;
   }
 
-  std::string take() { return std::move(out_); }
+  std::string take() { return text_.take(); }
 
  private:
   XML_Parser parser_;
   std::string_view source_;
-  bool capture_ = false;
-  bool preserve_ = false;  // the last text element opened keeps its white space
   bool in_cdata_ = false;
   std::string piece_;
   std::string literal_;  // one flag per byte of piece_: 1 when it stood in the source as is
-  std::string out_;
+  docx_text::TextBuilder text_;
 };
 
 struct ParserDeleter {

@@ -1,12 +1,6 @@
 #pragma once
-// The running text of a DOCX file's main part ("word/document.xml").
-//
-// Only character data of elements whose local name is `t` is taken (w:t, a:t, m:t); each
-// piece of text between two pieces of markup is trimmed of XML white space at both ends and
-// dropped when nothing is left; references are resolved after trimming. The end of every
-// `p` element adds a line feed. A self-closing `t` switches capture on until the next
-// closing `t`; a self-closing `p` adds nothing. Everything else (tabs, breaks, field
-// instructions, deleted text, comments, processing instructions, CDATA) adds nothing.
+// The running text of a DOCX file's main part ("word/document.xml"), made by the rule in
+// docx_text_rule.h: the character data of the text elements, a line feed after each paragraph.
 //
 // A DOCX file is one page: the result always holds exactly one PageText, page 0.
 
@@ -28,7 +22,7 @@ std::expected<std::vector<PageText>, std::string> extract_docx_text(
 std::expected<std::vector<PageText>, std::string> extract_docx_text_from_bytes(
     std::string_view package, const ZipLimits& limits = {});
 
-// The text rules above applied to one XML document. Fails with "XML parse error: {}".
+// The text rule applied to one XML document. Fails with "XML parse error: {}".
 std::expected<std::string, std::string> text_of_document_xml(std::string_view xml);
 
 }  // namespace veldra::document::docx_parser

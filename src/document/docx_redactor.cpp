@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/docx_text_rule.h"
 #include "document/redactor.h"
 #include "document/xml_names.h"
 #include "util/files.h"
@@ -162,30 +163,19 @@ std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 
   return out;
 }
 
-// What a piece of markup means to the text the reader extracts (see docx_parser): text
-// is taken between an opening (or self-closing) `t` element and the next closing one,
-// trimmed unless that element says xml:space="preserve", and every closing `p` element ends
-// a line.
-enum class Mark { kOther, kTextOn, kTextOnPreserved, kTextOff, kLineEnd };
+using docx_text::Mark;
 
-// Whether a start tag carries xml:space="preserve".
-bool preserves_space(std::string_view tag) {
-  for (const Attribute& a : attributes_of(tag)) {
-    if (a.name == "xml:space") return tag.substr(a.value_at, a.value_size) == "preserve";
-  }
-  return false;
-}
-
+// What a piece of markup means to the text the reader extracts.
 Mark mark_of(std::string_view tag) {
   if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
-  const bool closing = tag[1] == '/';
-  const std::string_view name = local_name(element_name(tag));
-  if (name == "t") {
-    if (closing) return Mark::kTextOff;
-    return preserves_space(tag) ? Mark::kTextOnPreserved : Mark::kTextOn;
-  }
-  if (name == "p" && closing) return Mark::kLineEnd;
-  return Mark::kOther;
+  const std::string_view name = element_name(tag);
+  if (tag[1] == '/') return docx_text::end_tag_mark(name);
+  return docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
+    for (const Attribute& a : attributes_of(tag)) {
+      if (a.name == "xml:space") return tag.substr(a.value_at, a.value_size);
+    }
+    return std::nullopt;
+  });
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -269,7 +259,7 @@ std::string escape_character_data(std::string_view s) {
   return fixed;
 }
 
-// The text the reader extracts from a part (see docx_parser), built from the character
+// The text the reader extracts from a part (see docx_text_rule.h), built from the character
 // data joined with "<" in place of each piece of markup. Each segment is one piece's
 // contribution: its trimmed text, decoded when the piece holds references.
 struct ReaderText {
@@ -317,13 +307,12 @@ struct ReaderText {
 
 ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
   ReaderText rt;
-  rt.text.reserve(joined.size() / 2);
-  bool capture = false;
-  bool preserve = false;
+  docx_text::TextBuilder builder;
+  builder.reserve(joined.size() / 2);
   std::size_t start = 0;
   for (std::size_t i = 0;; ++i) {
     const std::size_t lt = std::min(joined.find('<', start), joined.size());
-    if (capture && lt > start) {
+    if (builder.capturing() && lt > start) {
       const std::string_view src(joined.data() + start, lt - start);
       std::string_view t = src;
       std::string_view literal;
@@ -334,28 +323,19 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
         t = rt.decoded.back().text;
         literal = rt.decoded.back().literal;
       }
-      auto trimmable = [&](std::size_t k) {
-        return !preserve && (literal.empty() || literal[k]) && is_space(t[k]);
-      };
-      std::size_t b = 0, e = t.size();
-      while (b < e && trimmable(b)) ++b;
-      while (e > b && trimmable(e - 1)) --e;
-      if (b < e) {
-        rt.segments.push_back({start, lt - start, b, e, rt.text.size(), decoded});
-        rt.text.append(t.substr(b, e - b));
+      const std::size_t at = builder.text().size();
+      const auto kept = builder.piece(t, literal);
+      if (kept.begin < kept.end) {
+        rt.segments.push_back({start, lt - start, kept.begin, kept.end, at, decoded});
       } else if (decoded != std::string::npos) {
         rt.decoded.pop_back();
       }
     }
     if (lt == joined.size() || i >= marks.size()) break;
-    if (marks[i] == Mark::kTextOn || marks[i] == Mark::kTextOnPreserved) {
-      capture = true;
-      preserve = marks[i] == Mark::kTextOnPreserved;
-    }
-    if (marks[i] == Mark::kTextOff) capture = false;
-    if (marks[i] == Mark::kLineEnd) rt.text += '\n';
+    builder.markup(marks[i]);
     start = lt + 1;
   }
+  rt.text = builder.take();
   return rt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small facts about XML text shared by the DOCX reader and the DOCX writer, which must agree
-// on them: what counts as white space, and an element's name without its prefix.
+// Small facts about XML text: what counts as white space, and an element's name without its
+// prefix. The DOCX text rule and the DOCX writer's own lexer read XML through them.
 
 #include <string_view>
 

@@ -5,15 +5,11 @@
 //   \s  any character with the White_Space property;
 //   \b  a boundary between a word character (unicode::is_word) and a non-word character or
 //       either end of the text.
-// The stored pattern text is kept as written and translated once at compile time: \d and \s
-// become explicit code-point classes; a \b at either end of the pattern becomes one consumed
-// character of context (or the text's edge) outside the reported match, and every capture
-// group becomes a pair of empty position markers so the reported spans exclude that context.
-// Where the character next to a \b may be a word character or not (a suffix ending in an
-// optional dot, a class such as À-Ú that holds ×), the translation splits the alternatives
-// so that each branch knows which kind of context it needs. Leftmost-first alternation and
-// the left-to-right, non-overlapping succession of matches are preserved, and RE2 keeps
-// matching linear in the text length.
+// The stored pattern text is kept as written and translated once at compile time (see
+// regex_translation.h); the matcher reads each match's groups off the translation's position
+// markers, or group 0 off the consumed context of a \b when the groups are not wanted, so the
+// reported spans never include that context. The left-to-right, non-overlapping succession of
+// matches is preserved, and RE2 keeps matching linear in the text length.
 //
 // A compiled UnicodeRegex is immutable and may be shared between threads.
 
@@ -23,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pipeline/regex_translation.h"
 
 namespace re2 {
 class RE2;
@@ -75,9 +73,9 @@ class UnicodeRegex {
     iterate(text, /*groups=*/false, visit);
   }
 
-  int group_count() const { return groups_; }
+  int group_count() const { return t_.groups; }
   // The RE2 form the pattern was translated into.
-  const std::string& translated() const { return translated_; }
+  const std::string& translated() const { return t_.re2; }
 
  private:
   UnicodeRegex() = default;
@@ -102,18 +100,7 @@ class UnicodeRegex {
   static std::size_t next_after_empty(std::string_view text, std::size_t pos);
 
   std::unique_ptr<re2::RE2> re_;
-  std::string translated_;
-  int groups_ = 0;
-  int re2_groups_ = 0;
-  bool lookbehind_ = false;  // the match is preceded by one consumed character of context
-  bool whole_by_markers_ = false;
-  // How group 0 can be read off RE2's whole match when the group markers are skipped: the
-  // kind of context consumed before and after it (0 none, 1 "edge or non-word character",
-  // 2 "word character"), or -1 when only the markers can tell.
-  int lead_context_ = 0, trail_context_ = 0;
-  // For each group: the RE2 capture indexes of its start and end markers; the first one that
-  // took part gives the position.
-  std::vector<std::vector<int>> starts_, ends_;
+  RegexTranslation t_;
 };
 
 }  // namespace veldra::pipeline

@@ -12,6 +12,7 @@
 #include <future>
 
 #include "shell/assets.h"
+#include "shell/command_router.h"
 #include "shell/http_io.h"
 #include "shell/policy.h"
 #include "util/files.h"
@@ -240,23 +241,22 @@ HttpResponse HttpBridge::serve_asset(const HttpRequest& req) const {
 }
 
 HttpResponse HttpBridge::call_command(const HttpRequest& req) {
-  const std::string name = req.path.substr(5);
-  commands::Json args = commands::Json::object();
-  if (!req.body.empty()) {
-    args = commands::Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded()) return json_response(400, "invalid JSON arguments");
-  }
-  if (!args.is_object()) return json_response(400, "arguments must be a JSON object");
-
-  auto promise = std::make_shared<std::promise<commands::Result>>();
+  auto promise = std::make_shared<std::promise<CallOutcome>>();
   auto future = promise->get_future();
-  if (!dispatcher_->dispatch(name, std::move(args),
-                             [promise](commands::Result r) { promise->set_value(std::move(r)); })) {
-    return json_response(404, commands::Dispatcher::not_found_text(name));
+  route_call(*dispatcher_, req.path.substr(5), req.body,
+             [promise](CallOutcome outcome) { promise->set_value(std::move(outcome)); });
+  const CallOutcome outcome = future.get();
+  switch (outcome.kind) {
+    case CallOutcome::Kind::kValue:
+      return json_response(200, outcome.value);
+    case CallOutcome::Kind::kFailed:
+      return json_response(422, outcome.error);
+    case CallOutcome::Kind::kBadArguments:
+      return json_response(400, outcome.error);
+    case CallOutcome::Kind::kUnknownCommand:
+      return json_response(404, outcome.error);
   }
-  commands::Result result = future.get();
-  if (!result) return json_response(422, result.error());
-  return json_response(200, *result);
+  return json_response(500, "unknown outcome");
 }
 
 void HttpBridge::stream_events(int fd) {

@@ -18,6 +18,7 @@
 #include "app/startup.h"
 #include "commands/dispatcher.h"
 #include "shell/assets.h"
+#include "shell/command_router.h"
 #include "shell/file_drop.h"
 #include "shell/front_door_support.h"
 #include "shell/http_io.h"
@@ -118,9 +119,6 @@ void finish(PendingReply* p, const OJson& envelope) {
   g_object_unref(p->context);
   delete p;
 }
-
-OJson ok(OJson value) { return OJson{{"ok", true}, {"value", std::move(value)}}; }
-OJson failure(const std::string& error) { return OJson{{"ok", false}, {"error", error}}; }
 
 // "pdf" -> "*.[pP][dD][fF]": GTK's patterns are case-sensitive, file names are not.
 std::optional<std::string> extension_pattern(const std::string& ext) {
@@ -283,22 +281,14 @@ class Window {
     const auto command = message.find("command");
     const auto args = message.find("args");
     if (command == message.end() || !command->is_string()) {
-      finish(pending, failure("the call names no command"));
+      finish(pending, error_envelope("the call names no command"));
       return;
     }
-    const std::string name = command->get<std::string>();
-    commands::Json arguments = args == message.end() || args->is_null()
-                                   ? commands::Json::object()
-                                   : commands::Json::parse(args->dump());
-    if (!arguments.is_object()) {
-      finish(pending, failure("arguments must be a JSON object"));
-      return;
-    }
-    const bool started = dispatcher_->dispatch(name, std::move(arguments), [pending](auto r) {
-      OJson envelope = r ? ok(std::move(*r)) : failure(r.error());
-      on_main_thread([pending, envelope = std::move(envelope)] { finish(pending, envelope); });
-    });
-    if (!started) finish(pending, failure(commands::Dispatcher::not_found_text(name)));
+    route_call(*dispatcher_, command->get<std::string>(),
+               args == message.end() || args->is_null() ? std::string() : args->dump(),
+               [pending](CallOutcome outcome) {
+                 on_main_thread([pending, reply = envelope(outcome)] { finish(pending, reply); });
+               });
   }
 
   void open_dialog(const OJson& message, PendingReply* pending) {
@@ -336,7 +326,7 @@ class Window {
         g_free(name);
       }
     }
-    finish(static_cast<PendingReply*>(p), ok(std::move(path)));
+    finish(static_cast<PendingReply*>(p), ok_envelope(std::move(path)));
     g_object_unref(dialog);
   }
 
@@ -357,9 +347,9 @@ class Window {
       w->open_dialog(message, pending);
     } else if (kind == "ready") {
       w->page_is_ready();
-      finish(pending, ok(nullptr));
+      finish(pending, ok_envelope(nullptr));
     } else {
-      finish(pending, failure("unknown message"));
+      finish(pending, error_envelope("unknown message"));
     }
     return TRUE;
   }

@@ -1,0 +1,710 @@
+#include "pipeline/regex_translation.h"
+
+#include <fmt/format.h>
+#include <unicode/uniset.h>
+
+#include <optional>
+#include <utility>
+
+#include "pipeline/unicode.h"
+
+namespace veldra::pipeline {
+namespace {
+
+// ---- Code-point sets -------------------------------------------------------------------
+
+icu::UnicodeSet property_set(const char* pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeSet set(icu::UnicodeString(pattern, -1, US_INV), status);
+  set.remove(0xD800, 0xDFFF);  // never in valid UTF-8
+  set.freeze();
+  return set;
+}
+
+const icu::UnicodeSet& digit_set() {
+  static const icu::UnicodeSet set = property_set("[:Nd:]");
+  return set;
+}
+const icu::UnicodeSet& space_set() {
+  static const icu::UnicodeSet set = property_set("[:White_Space:]");
+  return set;
+}
+const icu::UnicodeSet& word_set() {
+  static const icu::UnicodeSet set =
+      property_set("[[:Alphabetic:][:M:][:Nd:][:Pc:][:Join_Control:]]");
+  return set;
+}
+icu::UnicodeSet all_chars() {
+  icu::UnicodeSet set(0, 0x10FFFF);
+  set.remove(0xD800, 0xDFFF);
+  return set;
+}
+
+std::string escape_char(UChar32 c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    return std::string(1, static_cast<char>(c));
+  }
+  return fmt::format("\\x{{{:X}}}", static_cast<std::uint32_t>(c));
+}
+
+std::string ranges_text(const icu::UnicodeSet& set) {
+  std::string out;
+  for (int32_t i = 0; i < set.getRangeCount(); ++i) {
+    UChar32 a = set.getRangeStart(i), b = set.getRangeEnd(i);
+    out += escape_char(a);
+    if (b != a) out += "-" + escape_char(b);
+  }
+  return out;
+}
+
+// A class in RE2 syntax, negated when that is shorter.
+std::string class_text(const icu::UnicodeSet& set) {
+  if (set.size() == 1) return escape_char(set.charAt(0));
+  icu::UnicodeSet rest = all_chars();
+  rest.removeAll(set);
+  if (rest.isEmpty()) return "(?s:.)";
+  if (rest.getRangeCount() < set.getRangeCount()) return "[^" + ranges_text(rest) + "]";
+  return "[" + ranges_text(set) + "]";
+}
+
+// ---- Syntax tree -----------------------------------------------------------------------
+
+struct Node {
+  enum Kind {
+    kEmpty,
+    kSet,
+    kConcat,
+    kAlt,
+    kRepeat,
+    kCapture,
+    kLineStart,
+    kBoundary,
+    kMarker,
+    kRaw
+  };
+  Kind kind = kEmpty;
+  icu::UnicodeSet set;  // kSet
+  std::vector<Node> kids;
+  int min = 0, max = -1;  // kRepeat; max -1 is unbounded
+  bool greedy = true;
+  int id = 0;       // kCapture: group number; kMarker: logical marker (2g start, 2g+1 end)
+  std::string raw;  // kRaw
+
+  static Node make(Kind k) {
+    Node n;
+    n.kind = k;
+    return n;
+  }
+  static Node marker(int id) {
+    Node n = make(kMarker);
+    n.id = id;
+    return n;
+  }
+  static Node raw_text(std::string text) {
+    Node n = make(kRaw);
+    n.raw = std::move(text);
+    return n;
+  }
+  static Node set_of(icu::UnicodeSet s) {
+    Node n = make(kSet);
+    n.set = std::move(s);
+    return n;
+  }
+  static Node concat(std::vector<Node> kids) {
+    Node n = make(kConcat);
+    n.kids = std::move(kids);
+    return n;
+  }
+};
+
+using Error = std::string;
+
+class Parser {
+ public:
+  explicit Parser(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size();) {
+      std::size_t len;
+      cps_.push_back(unicode::decode(pattern, i, &len));
+      i += len;
+    }
+  }
+
+  std::expected<Node, Error> parse() {
+    auto n = alternation();
+    if (!n) return n;
+    if (pos_ != cps_.size()) return fail("unexpected ')'");
+    return n;
+  }
+  bool multiline() const { return multiline_; }
+  int groups() const { return groups_; }
+
+ private:
+  std::unexpected<Error> fail(const std::string& why) const {
+    return std::unexpected(fmt::format("{} at {}", why, pos_));
+  }
+  bool at_end() const { return pos_ >= cps_.size(); }
+  char32_t peek(std::size_t ahead = 0) const {
+    return pos_ + ahead < cps_.size() ? cps_[pos_ + ahead] : 0;
+  }
+
+  std::expected<Node, Error> alternation() {
+    std::vector<Node> alts;
+    while (true) {
+      auto c = concatenation();
+      if (!c) return c;
+      alts.push_back(std::move(*c));
+      if (at_end() || peek() != '|') break;
+      ++pos_;
+    }
+    if (alts.size() == 1) return std::move(alts[0]);
+    Node n = Node::make(Node::kAlt);
+    n.kids = std::move(alts);
+    return n;
+  }
+
+  std::expected<Node, Error> concatenation() {
+    std::vector<Node> items;
+    while (!at_end() && peek() != '|' && peek() != ')') {
+      auto a = atom();
+      if (!a) return a;
+      auto q = quantified(std::move(*a));
+      if (!q) return q;
+      if (q->kind != Node::kEmpty) items.push_back(std::move(*q));
+    }
+    return Node::concat(std::move(items));
+  }
+
+  std::optional<int> number() {
+    if (at_end() || peek() < '0' || peek() > '9') return std::nullopt;
+    int v = 0;
+    while (!at_end() && peek() >= '0' && peek() <= '9')
+      v = v * 10 + static_cast<int>(cps_[pos_++] - '0');
+    return v;
+  }
+
+  std::expected<Node, Error> quantified(Node a) {
+    if (at_end()) return a;
+    int min, max;
+    char32_t c = peek();
+    if (c == '?') {
+      min = 0, max = 1;
+    } else if (c == '*') {
+      min = 0, max = -1;
+    } else if (c == '+') {
+      min = 1, max = -1;
+    } else if (c == '{') {
+      std::size_t save = pos_++;
+      auto lo = number();
+      if (!lo) return fail("bad repetition");
+      min = *lo, max = *lo;
+      if (peek() == ',') {
+        ++pos_;
+        auto hi = number();
+        max = hi ? *hi : -1;
+      }
+      if (peek() != '}') {
+        pos_ = save;
+        return fail("bad repetition");
+      }
+    } else {
+      return a;
+    }
+    ++pos_;
+    if (a.kind == Node::kBoundary || a.kind == Node::kLineStart || a.kind == Node::kEmpty) {
+      return fail("repeated empty-width item");
+    }
+    Node r = Node::make(Node::kRepeat);
+    r.min = min, r.max = max;
+    if (!at_end() && peek() == '?') {
+      r.greedy = false;
+      ++pos_;
+    }
+    if (!at_end() && (peek() == '?' || peek() == '*' || peek() == '+' || peek() == '{')) {
+      return fail("nested repetition");
+    }
+    r.kids.push_back(std::move(a));
+    return r;
+  }
+
+  std::expected<Node, Error> atom() {
+    char32_t c = cps_[pos_++];
+    switch (c) {
+      case '(':
+        return group();
+      case '[':
+        return char_class();
+      case '.': {
+        icu::UnicodeSet s = all_chars();
+        s.remove('\n');
+        return Node::set_of(s);
+      }
+      case '^':
+        if (!multiline_) return fail("'^' is only supported in multi-line mode");
+        return Node::make(Node::kLineStart);
+      case '$':
+        return fail("'$' is not supported");
+      case '\\':
+        return escape();
+      case '*':
+      case '+':
+      case '?':
+      case '{':
+        return fail("missing item to repeat");
+      default:
+        return Node::set_of(icu::UnicodeSet(static_cast<UChar32>(c), static_cast<UChar32>(c)));
+    }
+  }
+
+  std::expected<Node, Error> group() {
+    if (peek() == '?') {
+      if (peek(1) == ':') {
+        pos_ += 2;
+        auto inner = alternation();
+        if (!inner) return inner;
+        if (peek() != ')') return fail("missing ')'");
+        ++pos_;
+        return inner;
+      }
+      if (peek(1) == 'm' && peek(2) == ')') {
+        pos_ += 3;
+        multiline_ = true;
+        return Node::make(Node::kEmpty);
+      }
+      return fail("unsupported group");
+    }
+    Node n = Node::make(Node::kCapture);
+    n.id = ++groups_;
+    auto inner = alternation();
+    if (!inner) return inner;
+    if (peek() != ')') return fail("missing ')'");
+    ++pos_;
+    n.kids.push_back(std::move(*inner));
+    return n;
+  }
+
+  std::expected<Node, Error> escape() {
+    if (at_end()) return fail("trailing backslash");
+    char32_t c = cps_[pos_++];
+    if (c == 'd') return Node::set_of(digit_set());
+    if (c == 's') return Node::set_of(space_set());
+    if (c == 'b') return Node::make(Node::kBoundary);
+    if (c < 0x80 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return fail("unsupported escape");
+    }
+    return Node::set_of(icu::UnicodeSet(static_cast<UChar32>(c), static_cast<UChar32>(c)));
+  }
+
+  // One member of a class: a character or one of \d, \s (returned as a set).
+  std::expected<icu::UnicodeSet, Error> class_member(std::optional<char32_t>* single) {
+    char32_t c = cps_[pos_++];
+    *single = std::nullopt;
+    if (c != '\\') {
+      *single = c;
+      return icu::UnicodeSet(static_cast<UChar32>(c), static_cast<UChar32>(c));
+    }
+    if (at_end()) return fail("trailing backslash");
+    c = cps_[pos_++];
+    if (c == 'd') return digit_set();
+    if (c == 's') return space_set();
+    if (c < 0x80 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return fail("unsupported escape in class");
+    }
+    *single = c;
+    return icu::UnicodeSet(static_cast<UChar32>(c), static_cast<UChar32>(c));
+  }
+
+  std::expected<Node, Error> char_class() {
+    bool negated = false;
+    if (peek() == '^') {
+      negated = true;
+      ++pos_;
+    }
+    icu::UnicodeSet set;
+    bool first = true;
+    while (true) {
+      if (at_end()) return fail("missing ']'");
+      if (peek() == ']' && !first) break;
+      first = false;
+      std::optional<char32_t> lo;
+      auto m = class_member(&lo);
+      if (!m) return std::unexpected(m.error());
+      if (lo && peek() == '-' && peek(1) != ']' && pos_ + 1 < cps_.size()) {
+        ++pos_;
+        std::optional<char32_t> hi;
+        auto h = class_member(&hi);
+        if (!h) return std::unexpected(h.error());
+        if (!hi || *hi < *lo) return fail("bad class range");
+        set.add(static_cast<UChar32>(*lo), static_cast<UChar32>(*hi));
+      } else {
+        set.addAll(*m);
+      }
+    }
+    ++pos_;
+    set.remove(0xD800, 0xDFFF);
+    if (negated) {
+      icu::UnicodeSet rest = all_chars();
+      rest.removeAll(set);
+      set = rest;
+    }
+    return Node::set_of(set);
+  }
+
+  std::vector<char32_t> cps_;
+  std::size_t pos_ = 0;
+  bool multiline_ = false;
+  int groups_ = 0;
+};
+
+// ---- Analysis ----------------------------------------------------------------------------
+
+bool nullable(const Node& n) {
+  switch (n.kind) {
+    case Node::kSet:
+      return false;
+    case Node::kConcat:
+      for (const Node& k : n.kids) {
+        if (!nullable(k)) return false;
+      }
+      return true;
+    case Node::kAlt:
+      for (const Node& k : n.kids) {
+        if (nullable(k)) return true;
+      }
+      return false;
+    case Node::kRepeat:
+      return n.min == 0 || nullable(n.kids[0]);
+    case Node::kCapture:
+      return nullable(n.kids[0]);
+    default:
+      return true;
+  }
+}
+
+// The characters a match of `n` can begin with (front) or end with (back).
+icu::UnicodeSet edge_set(const Node& n, bool front) {
+  icu::UnicodeSet out;
+  switch (n.kind) {
+    case Node::kSet:
+      out = n.set;
+      break;
+    case Node::kConcat: {
+      const std::size_t count = n.kids.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        const Node& k = n.kids[front ? i : count - 1 - i];
+        out.addAll(edge_set(k, front));
+        if (!nullable(k)) break;
+      }
+      break;
+    }
+    case Node::kAlt:
+      for (const Node& k : n.kids) out.addAll(edge_set(k, front));
+      break;
+    case Node::kRepeat:
+    case Node::kCapture:
+      out = edge_set(n.kids[0], front);
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+enum class Purity { kWord, kNonWord, kMixed };
+
+Purity purity(const icu::UnicodeSet& s) {
+  if (word_set().containsAll(s)) return Purity::kWord;
+  if (word_set().containsNone(s)) return Purity::kNonWord;
+  return Purity::kMixed;
+}
+
+// ---- Rewriting ---------------------------------------------------------------------------
+
+// Turns captures into start/end markers and splices nested sequences into their parent, so a
+// boundary rewrite can reach the first or last character of the pattern.
+void lower(Node& n);
+
+std::vector<Node> flatten_into_sequence(Node n) {
+  lower(n);
+  if (n.kind == Node::kConcat) return std::move(n.kids);
+  std::vector<Node> one;
+  one.push_back(std::move(n));
+  return one;
+}
+
+void lower(Node& n) {
+  if (n.kind == Node::kCapture) {
+    std::vector<Node> seq;
+    seq.push_back(Node::marker(2 * n.id));
+    for (Node& k : flatten_into_sequence(std::move(n.kids[0]))) seq.push_back(std::move(k));
+    seq.push_back(Node::marker(2 * n.id + 1));
+    n = Node::concat(std::move(seq));
+    return;
+  }
+  if (n.kind == Node::kConcat) {
+    std::vector<Node> seq;
+    for (Node& k : n.kids) {
+      for (Node& part : flatten_into_sequence(std::move(k))) seq.push_back(std::move(part));
+    }
+    n.kids = std::move(seq);
+    return;
+  }
+  for (Node& k : n.kids) lower(k);
+}
+
+bool contains_boundary(const Node& n) {
+  if (n.kind == Node::kBoundary) return true;
+  for (const Node& k : n.kids) {
+    if (contains_boundary(k)) return true;
+  }
+  return false;
+}
+
+std::string before_word_context() { return "(?:\\A|" + nonword_class() + ")"; }
+std::string after_word_context() { return "(?:\\z|" + nonword_class() + ")"; }
+
+std::vector<Node> copy_of(const std::vector<Node>& nodes) { return nodes; }
+
+// The context an end of the rewritten sequence consumes: a branch where the rewrite had to split
+// leaves only the markers to tell.
+BoundaryContext context_kind(const Node& n) {
+  if (n.kind != Node::kRaw) return BoundaryContext::kMarkersOnly;
+  if (n.raw == word_class()) return BoundaryContext::kWord;
+  return BoundaryContext::kEdgeOrNonWord;
+}
+
+// `seq` follows a \b at the start of the pattern: prefix it with the character of context the
+// boundary needs.
+std::expected<std::vector<Node>, Error> rewrite_leading(std::vector<Node> seq) {
+  std::vector<Node> markers;
+  std::size_t i = 0;
+  while (i < seq.size() && seq[i].kind == Node::kMarker) markers.push_back(seq[i++]);
+  if (i == seq.size() || nullable(seq[i])) return std::unexpected("\\b before an optional item");
+  const icu::UnicodeSet first = edge_set(seq[i], true);
+  std::vector<Node> out;
+  switch (purity(first)) {
+    case Purity::kWord:
+      out.push_back(Node::raw_text(before_word_context()));
+      break;
+    case Purity::kNonWord:
+      out.push_back(Node::raw_text(word_class()));
+      break;
+    case Purity::kMixed: {
+      // Split the first character: a word character needs a non-word one (or the start)
+      // before it, a non-word character needs a word character before it.
+      if (seq[i].kind != Node::kSet) return std::unexpected("\\b before a mixed item");
+      icu::UnicodeSet word_part = seq[i].set, other_part = seq[i].set;
+      word_part.retainAll(word_set());
+      other_part.removeAll(word_set());
+      std::vector<Node> a, b;
+      a.push_back(Node::raw_text(before_word_context()));
+      for (Node& m : copy_of(markers)) a.push_back(std::move(m));
+      a.push_back(Node::set_of(word_part));
+      b.push_back(Node::raw_text(word_class()));
+      for (Node& m : copy_of(markers)) b.push_back(std::move(m));
+      b.push_back(Node::set_of(other_part));
+      Node alt = Node::make(Node::kAlt);
+      alt.kids.push_back(Node::concat(std::move(a)));
+      alt.kids.push_back(Node::concat(std::move(b)));
+      out.push_back(std::move(alt));
+      for (std::size_t k = i + 1; k < seq.size(); ++k) out.push_back(std::move(seq[k]));
+      return out;
+    }
+  }
+  for (Node& m : markers) out.push_back(std::move(m));
+  for (std::size_t k = i; k < seq.size(); ++k) out.push_back(std::move(seq[k]));
+  return out;
+}
+
+// The context a \b needs after a sequence whose last item is `last`.
+std::expected<Node, Error> context_after(const Node& last) {
+  if (nullable(last)) return std::unexpected("\\b after an optional item");
+  switch (purity(edge_set(last, false))) {
+    case Purity::kWord:
+      return Node::raw_text(after_word_context());
+    case Purity::kNonWord:
+      return Node::raw_text(word_class());
+    case Purity::kMixed:
+      break;
+  }
+  return std::unexpected("\\b after a mixed item");
+}
+
+// `seq` is followed by a \b at the end of the pattern; `pending` are markers that sit between
+// them and must stay in front of the consumed context.
+std::expected<std::vector<Node>, Error> rewrite_trailing(std::vector<Node> seq,
+                                                         std::vector<Node> pending) {
+  while (!seq.empty() && seq.back().kind == Node::kMarker) {
+    pending.insert(pending.begin(), std::move(seq.back()));
+    seq.pop_back();
+  }
+  if (seq.empty()) return std::unexpected("\\b with nothing before it");
+  Node last = std::move(seq.back());
+  seq.pop_back();
+
+  if (!nullable(last)) {
+    if (auto ctx = context_after(last)) {
+      seq.push_back(std::move(last));
+      for (Node& m : pending) seq.push_back(std::move(m));
+      seq.push_back(std::move(*ctx));
+      return seq;
+    }
+    if (last.kind != Node::kAlt) return std::unexpected("\\b after a mixed item");
+    // (?:a|b)\b is (?:a\b|b\b): each alternative learns its own context.
+    Node alt = Node::make(Node::kAlt);
+    for (Node& k : last.kids) {
+      auto branch = rewrite_trailing(flatten_into_sequence(std::move(k)), copy_of(pending));
+      if (!branch) return std::unexpected(branch.error());
+      alt.kids.push_back(Node::concat(std::move(*branch)));
+    }
+    seq.push_back(std::move(alt));
+    return seq;
+  }
+
+  // P X? \b is P (?:X\b|\b): the greedy choice first, then P's own end.
+  if (last.kind != Node::kRepeat || last.min != 0 || last.max != 1 || !last.greedy ||
+      nullable(last.kids[0])) {
+    return std::unexpected("\\b after an optional item");
+  }
+  auto with_item =
+      rewrite_trailing(flatten_into_sequence(std::move(last.kids[0])), copy_of(pending));
+  if (!with_item) return with_item;
+  std::size_t j = seq.size();
+  while (j > 0 && seq[j - 1].kind == Node::kMarker) --j;
+  if (j == 0) return std::unexpected("\\b after an optional item at the start");
+  auto ctx = context_after(seq[j - 1]);
+  if (!ctx) return std::unexpected(ctx.error());
+  std::vector<Node> without_item = std::move(pending);
+  without_item.push_back(std::move(*ctx));
+  Node alt = Node::make(Node::kAlt);
+  alt.kids.push_back(Node::concat(std::move(*with_item)));
+  alt.kids.push_back(Node::concat(std::move(without_item)));
+  seq.push_back(std::move(alt));
+  return seq;
+}
+
+// ---- Emission ----------------------------------------------------------------------------
+
+struct Emitter {
+  std::vector<std::vector<int>> markers;  // logical marker -> RE2 capture indexes
+  int captures = 0;
+
+  std::string emit(const Node& n) {
+    switch (n.kind) {
+      case Node::kEmpty:
+        return "";
+      case Node::kSet:
+        return class_text(n.set);
+      case Node::kConcat: {
+        std::string out;
+        for (const Node& k : n.kids) out += emit(k);
+        return out;
+      }
+      case Node::kAlt: {
+        std::string out = "(?:";
+        for (std::size_t i = 0; i < n.kids.size(); ++i) {
+          if (i) out += "|";
+          out += emit(n.kids[i]);
+        }
+        return out + ")";
+      }
+      case Node::kRepeat: {
+        std::string out = "(?:" + emit(n.kids[0]) + ")";
+        if (n.min == 0 && n.max == 1) {
+          out += "?";
+        } else if (n.min == 0 && n.max < 0) {
+          out += "*";
+        } else if (n.min == 1 && n.max < 0) {
+          out += "+";
+        } else if (n.max < 0) {
+          out += fmt::format("{{{},}}", n.min);
+        } else if (n.min == n.max) {
+          out += fmt::format("{{{}}}", n.min);
+        } else {
+          out += fmt::format("{{{},{}}}", n.min, n.max);
+        }
+        if (!n.greedy) out += "?";
+        return out;
+      }
+      case Node::kCapture:
+        return "(" + emit(n.kids[0]) + ")";  // lowered before emission; kept for safety
+      case Node::kLineStart:
+        return "^";
+      case Node::kBoundary:
+        return "\\b";  // rejected before emission
+      case Node::kMarker: {
+        if (markers.size() <= static_cast<std::size_t>(n.id)) markers.resize(n.id + 1);
+        markers[n.id].push_back(++captures);
+        return "()";
+      }
+      case Node::kRaw:
+        return n.raw;
+    }
+    return "";
+  }
+};
+}  // namespace
+
+const std::string& word_class() {
+  static const std::string text = class_text(word_set());
+  return text;
+}
+
+const std::string& nonword_class() {
+  static const std::string text = [] {
+    icu::UnicodeSet rest = all_chars();
+    rest.removeAll(word_set());
+    return class_text(rest);
+  }();
+  return text;
+}
+
+std::expected<RegexTranslation, std::string> translate_regex(std::string_view pattern) {
+  Parser parser(pattern);
+  auto tree = parser.parse();
+  if (!tree) return std::unexpected(tree.error());
+
+  RegexTranslation t;
+  t.groups = parser.groups();
+
+  std::vector<Node> seq = flatten_into_sequence(std::move(*tree));
+  const bool leading = !seq.empty() && seq.front().kind == Node::kBoundary;
+  const bool trailing = seq.size() > 1 && seq.back().kind == Node::kBoundary;
+  if (leading) seq.erase(seq.begin());
+  if (trailing) seq.pop_back();
+  for (const Node& n : seq) {
+    if (contains_boundary(n)) {
+      return std::unexpected("\\b is supported only at the start or end of a pattern");
+    }
+  }
+  t.whole_by_markers = leading || trailing;
+  if (t.whole_by_markers) {
+    seq.insert(seq.begin(), Node::marker(0));
+    seq.push_back(Node::marker(1));
+  }
+  if (trailing) {
+    auto r = rewrite_trailing(std::move(seq), {});
+    if (!r) return std::unexpected(r.error());
+    seq = std::move(*r);
+    t.trail = context_kind(seq.back());
+  }
+  if (leading) {
+    auto r = rewrite_leading(std::move(seq));
+    if (!r) return std::unexpected(r.error());
+    seq = std::move(*r);
+    t.lead = context_kind(seq.front());
+  }
+  t.lookbehind = leading;
+
+  Emitter emitter;
+  std::string body = emitter.emit(Node::concat(std::move(seq)));
+  t.re2 = (parser.multiline() ? "(?m)" : "") + body;
+  t.re2_groups = emitter.captures;
+  emitter.markers.resize(2 * (t.groups + 1));
+  for (int g = 0; g <= t.groups; ++g) {
+    t.starts.push_back(emitter.markers[2 * g]);
+    t.ends.push_back(emitter.markers[2 * g + 1]);
+  }
+  return t;
+}
+
+}  // namespace veldra::pipeline
