@@ -10,6 +10,11 @@ string(REPLACE "upstream=" "" mupdf_upstream "${mupdf_upstream}")
 file(STRINGS ${mupdf_version_file} mupdf_link_libs REGEX "^link_libs=")
 string(REGEX REPLACE "^link_libs=\"(.*)\"$" "\\1" mupdf_link_libs "${mupdf_link_libs}")
 separate_arguments(mupdf_link_libs UNIX_COMMAND "${mupdf_link_libs}")
+# The FZ_ settings MuPDF was compiled with also shape its headers (FZ_ENABLE_ICC changes the
+# layout of fz_context), so every file that includes them sees the same.
+file(STRINGS ${mupdf_version_file} mupdf_xcflags REGEX "^xcflags=")
+string(REGEX MATCHALL "-DFZ_[A-Za-z0-9_]+(=[^ \"]*)?" mupdf_defines "${mupdf_xcflags}")
+list(TRANSFORM mupdf_defines REPLACE "^-D" "")
 file(SHA256 ${mupdf_version_file} mupdf_hash)
 string(SUBSTRING ${mupdf_hash} 0 16 mupdf_hash)
 set(VELDRA_MUPDF_KEY ${mupdf_upstream}-${mupdf_hash})
@@ -37,4 +42,5 @@ set_target_properties(MuPDF::mupdf PROPERTIES
   IMPORTED_LOCATION ${mupdf_dir}/lib/libmupdf.a
   INTERFACE_INCLUDE_DIRECTORIES ${mupdf_dir}/include
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${mupdf_dir}/include
+  INTERFACE_COMPILE_DEFINITIONS "${mupdf_defines}"
   INTERFACE_LINK_LIBRARIES MuPDF::third)
