@@ -25,12 +25,8 @@ echo "setup: fetching ONNX Runtime $npm_version"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-check() {  # check <file> <sha256>
-  echo "$2  $1" | sha256sum --check --quiet || {
-    echo "setup: checksum mismatch for $1" >&2
-    exit 1
-  }
-}
+# shellcheck source=trixie.bash
+source "$here/scripts/setup.d/trixie.bash"
 
 (cd "$work" && npm pack "onnxruntime-node@$npm_version" --silent >/dev/null)
 check "$work/onnxruntime-node-$npm_version.tgz" "$npm_sha256"
@@ -38,17 +34,7 @@ so=package/bin/napi-v3/linux/x64/libonnxruntime.so.1
 tar -xzf "$work/onnxruntime-node-$npm_version.tgz" -C "$work" "$so"
 check "$work/$so" "$lib_sha256"
 
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/preferences.d"
-echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
-  >"$apt_dir/sources.list"
-apt_opts=(
-  -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o Dir::Etc::sourceparts=-
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-  -o "Dir::Etc::preferencesparts=$apt_dir/preferences.d" -o "APT::Sandbox::User=$(id -un)"
-  -qq
-)
-apt-get "${apt_opts[@]}" update >/dev/null
+trixie_apt "$work" deb
 (cd "$work" && apt-get "${apt_opts[@]}" download "libonnxruntime-dev=$deb_version" >/dev/null)
 deb="$work/libonnxruntime-dev_${deb_version}_amd64.deb"
 check "$deb" "$deb_sha256"

@@ -1,0 +1,60 @@
+#pragma once
+// The pages of a PDF as MuPDF reads them: each page's text with the box of every character.
+//
+// A page's text is its lines in MuPDF's reading order (the order of the content stream,
+// grouped into blocks of lines), each line ended by a line feed. Every character MuPDF finds
+// on the page (a space it infers from a gap included) has an entry in `chars`, in text order,
+// with the byte offset of its UTF-8 encoding in `text` and its box in page coordinates: points,
+// origin at the top-left corner of the visible page, with the crop box and the page's rotation
+// applied, so the boxes match the page as a viewer shows it. A box spans the character's
+// advance along the line and the font's ascent to descent across it: those the file states
+// for the font, else (and always for the 14 standard fonts, which are built in) the font's
+// bounding box, which is taller. The line feeds ending lines are not characters of the page
+// and have no entry.
+//
+// A page with no character other than white space has no text layer (a scan, say):
+// `has_text_layer` is false and its text is empty.
+//
+// Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
+// password." (one with only an owner password opens); a damaged file is repaired by MuPDF when
+// it can be and fails with "This PDF is damaged and could not be read (<reason>)." otherwise.
+// Each call uses its own MuPDF context, so calls may run on several threads at once. MuPDF's
+// warnings and errors go to spdlog, never to the standard streams.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldra::document {
+
+struct PdfBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // left, top, right, bottom
+};
+
+struct PdfChar {
+  std::uint32_t offset = 0;  // byte offset in PdfPage::text
+  PdfBox box;
+};
+
+struct PdfPage {
+  std::uint32_t page_number = 0;  // zero-based
+  float width = 0, height = 0;    // of the visible, rotated page, in points
+  bool has_text_layer = false;
+  std::string text;
+  std::vector<PdfChar> chars;
+};
+
+struct PdfPageModel {
+  std::vector<PdfPage> pages;
+  std::size_t page_count() const { return pages.size(); }
+};
+
+std::expected<PdfPageModel, std::string> read_pdf_page_model(const std::filesystem::path& path);
+
+// The same from the file's bytes.
+std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes);
+
+}  // namespace veldra::document
