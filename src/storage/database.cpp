@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <string_view>
 
 #include "util/clock.h"
 
@@ -82,10 +83,6 @@ CREATE TABLE IF NOT EXISTS audit_log (
 
 namespace {
 
-constexpr const char* kDocumentColumns =
-    "SELECT id, filename, file_type, file_hash, page_count, original_path, clean_path, status, "
-    "pii_count, created_at, completed_at\n             ";
-
 std::string conn_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
 // A prepared statement that lives for one call.
@@ -152,11 +149,11 @@ class RowReader {
  public:
   explicit RowReader(sqlite3_stmt* s) : s_(s) {}
 
-  void text(std::string& out) {
+  void read(std::string& out) {
     int i = next();
     if (!fail_ && check_type(i, SQLITE_TEXT)) out = column_text(i);
   }
-  void opt_text(std::optional<std::string>& out) {
+  void read(std::optional<std::string>& out) {
     int i = next();
     if (fail_) return;
     if (sqlite3_column_type(s_, i) == SQLITE_NULL) {
@@ -165,7 +162,7 @@ class RowReader {
       out = column_text(i);
     }
   }
-  void int32(std::int32_t& out) {
+  void read(std::int32_t& out) {
     int i = next();
     if (fail_ || !check_type(i, SQLITE_INTEGER)) return;
     sqlite3_int64 v = sqlite3_column_int64(s_, i);
@@ -177,7 +174,7 @@ class RowReader {
     }
     out = static_cast<std::int32_t>(v);
   }
-  void real(double& out) {
+  void read(double& out) {
     int i = next();
     if (fail_) return;
     int t = sqlite3_column_type(s_, i);
@@ -215,62 +212,24 @@ class RowReader {
   std::string error_;
 };
 
-void read_row(RowReader& r, DocumentRow& d) {
-  r.text(d.id);
-  r.text(d.filename);
-  r.text(d.file_type);
-  r.text(d.file_hash);
-  r.int32(d.page_count);
-  r.text(d.original_path);
-  r.opt_text(d.clean_path);
-  r.text(d.status);
-  r.int32(d.pii_count);
-  r.text(d.created_at);
-  r.opt_text(d.completed_at);
+template <class Row>
+void read_row(RowReader& r, Row& row) {
+  for_each_column<Row>([&](const auto& c) { r.read(row.*c.member); });
 }
 
-void read_row(RowReader& r, DocumentPageRow& p) {
-  r.text(p.document_id);
-  r.int32(p.page_number);
-  r.text(p.raw_text);
-  r.opt_text(p.cleaned_text);
-  r.text(p.created_at);
-}
-
-void read_row(RowReader& r, EntityRow& e) {
-  r.text(e.id);
-  r.text(e.document_id);
-  r.text(e.original_text);
-  r.text(e.normalized_text);
-  r.text(e.category);
-  r.int32(e.page);
-  r.int32(e.start_offset);
-  r.int32(e.end_offset);
-  r.real(e.confidence);
-  r.text(e.detection_layer);
-  r.text(e.created_at);
-}
-
-void read_row(RowReader& r, RedactionRow& x) {
-  r.text(x.id);
-  r.text(x.document_id);
-  r.int32(x.page);
-  r.int32(x.start_offset);
-  r.int32(x.end_offset);
-  r.text(x.original_text);
-  r.text(x.replacement);
-  r.text(x.category);
-  r.text(x.detection_layer);
-  r.real(x.confidence);
-  r.text(x.status);
-  r.opt_text(x.reviewed_at);
-}
-
-void read_row(RowReader& r, EntitySummary& s) {
-  r.text(s.normalized_text);
-  r.text(s.category);
-  r.int32(s.occurrence_count);
-  r.int32(s.document_count);
+// "SELECT" with the row's columns, then `rest` (FROM, WHERE, ORDER BY ...).
+template <class Row>
+std::string select_sql(std::string_view rest) {
+  std::string sql = "SELECT ";
+  const char* separator = "";
+  for_each_column<Row>([&](const auto& c) {
+    sql += separator;
+    separator = ", ";
+    sql += c.expression ? fmt::format("{} AS {}", c.expression, c.name) : c.name;
+  });
+  sql += ' ';
+  sql += rest;
+  return sql;
 }
 
 }  // namespace
@@ -295,10 +254,11 @@ struct Database::Conn {
     return {};
   }
 
+  // Reads every row of "SELECT <Row's columns> `rest`".
   template <class Row, class... Args>
-  DbResult<std::vector<Row>> query(const std::string& sql, const Args&... args) {
+  DbResult<std::vector<Row>> select(std::string_view rest, const Args&... args) {
     std::lock_guard lock(mu);
-    Stmt s(db, sql);
+    Stmt s(db, select_sql<Row>(rest));
     if (!s.ok()) return std::unexpected(s.error());
     s.bind_all(args...);
     std::vector<Row> rows;
@@ -373,24 +333,20 @@ DbResult<void> Database::insert_document(const std::string& id, const std::strin
 }
 
 DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& id) {
-  auto rows =
-      conn_->query<DocumentRow>(std::string(kDocumentColumns) + "FROM documents WHERE id = ?1", id);
+  auto rows = conn_->select<DocumentRow>("FROM documents WHERE id = ?1", id);
   if (!rows) return std::unexpected(rows.error());
   if (rows->empty()) return std::optional<DocumentRow>{};
   return std::optional<DocumentRow>(std::move(rows->front()));
 }
 
 DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset, std::int64_t limit) {
-  return conn_->query<DocumentRow>(
-      std::string(kDocumentColumns) + "FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
-      limit, offset);
+  return conn_->select<DocumentRow>("FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
+                                    limit, offset);
 }
 
 DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& query) {
-  return conn_->query<DocumentRow>(
-      std::string(kDocumentColumns) +
-          "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50",
-      "%" + query + "%");
+  return conn_->select<DocumentRow>(
+      "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50", "%" + query + "%");
 }
 
 DbResult<void> Database::update_document_status(const std::string& id, const std::string& status,
@@ -432,10 +388,8 @@ DbResult<void> Database::insert_document_page(const std::string& document_id,
 
 DbResult<std::vector<DocumentPageRow>> Database::get_document_pages(
     const std::string& document_id) {
-  return conn_->query<DocumentPageRow>(
-      "SELECT document_id, page_number, raw_text, cleaned_text, created_at\n"
-      "             FROM document_pages WHERE document_id = ?1 ORDER BY page_number",
-      document_id);
+  return conn_->select<DocumentPageRow>(
+      "FROM document_pages WHERE document_id = ?1 ORDER BY page_number", document_id);
 }
 
 DbResult<void> Database::update_page_cleaned_text(const std::string& document_id,
@@ -462,19 +416,13 @@ DbResult<void> Database::insert_entity(const std::string& id, const std::string&
 
 DbResult<std::vector<EntityRow>> Database::get_entities_by_document(
     const std::string& document_id) {
-  return conn_->query<EntityRow>(
-      "SELECT id, document_id, original_text, normalized_text, category, page, start_offset, "
-      "end_offset, confidence, detection_layer, created_at\n"
-      "             FROM entities WHERE document_id = ?1 ORDER BY page, start_offset",
-      document_id);
+  return conn_->select<EntityRow>(
+      "FROM entities WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
 DbResult<std::vector<EntitySummary>> Database::get_entity_summary() {
-  return conn_->query<EntitySummary>(
-      "SELECT normalized_text, category, COUNT(*) as occurrence_count, COUNT(DISTINCT "
-      "document_id) as document_count\n"
-      "             FROM entities GROUP BY normalized_text, category ORDER BY occurrence_count "
-      "DESC");
+  return conn_->select<EntitySummary>(
+      "FROM entities GROUP BY normalized_text, category ORDER BY occurrence_count DESC");
 }
 
 DbResult<void> Database::insert_redaction(const std::string& id, const std::string& document_id,
@@ -492,11 +440,8 @@ DbResult<void> Database::insert_redaction(const std::string& id, const std::stri
 }
 
 DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& document_id) {
-  return conn_->query<RedactionRow>(
-      "SELECT id, document_id, page, start_offset, end_offset, original_text, replacement, "
-      "category, detection_layer, confidence, status, reviewed_at\n"
-      "             FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset",
-      document_id);
+  return conn_->select<RedactionRow>(
+      "FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
 DbResult<void> Database::update_redaction_status(const std::string& id, const std::string& status,
