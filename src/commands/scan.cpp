@@ -213,7 +213,8 @@ Result scan_document_text(Call& c) {
   if (auto r = state.db.update_document_page_count(id, static_cast<std::int32_t>(page_count)); !r) {
     return std::unexpected(fmt::format("Failed to update page count: {}", r.error()));
   }
-  if (auto r = state.db.update_document_status(id, "review", static_cast<std::int32_t>(total));
+  if (auto r = state.db.update_document_status(id, storage::DocumentStatus::kReview,
+                                               static_cast<std::int32_t>(total));
       !r) {
     return std::unexpected(fmt::format("Failed to update document: {}", r.error()));
   }

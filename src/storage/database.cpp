@@ -98,9 +98,10 @@ class Stmt {
   bool ok() const { return rc_ == SQLITE_OK; }
   std::string error() const { return conn_error(db_); }
 
-  void bind(int i, const std::string& v) {
+  void bind(int i, std::string_view v) {
     sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
   }
+  void bind(int i, const std::string& v) { bind(i, std::string_view(v)); }
   void bind(int i, const std::optional<std::string>& v) {
     if (v) {
       bind(i, *v);
@@ -328,8 +329,9 @@ DbResult<void> Database::insert_document(const std::string& id, const std::strin
                                          const std::string& original_path) {
   return conn_->execute(
       "INSERT INTO documents (id, filename, file_type, file_hash, page_count, original_path, "
-      "status, created_at)\n             VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'processing', ?7)",
-      id, filename, file_type, file_hash, page_count, original_path, util::now_rfc3339());
+      "status, created_at)\n             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+      id, filename, file_type, file_hash, page_count, original_path,
+      to_text(DocumentStatus::kProcessing), util::now_rfc3339());
 }
 
 DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& id) {
@@ -349,10 +351,10 @@ DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& q
       "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50", "%" + query + "%");
 }
 
-DbResult<void> Database::update_document_status(const std::string& id, const std::string& status,
+DbResult<void> Database::update_document_status(const std::string& id, DocumentStatus status,
                                                 std::int32_t pii_count) {
-  return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3", status,
-                        pii_count, id);
+  return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3",
+                        to_text(status), pii_count, id);
 }
 
 DbResult<void> Database::update_document_page_count(const std::string& id,
@@ -363,8 +365,8 @@ DbResult<void> Database::update_document_page_count(const std::string& id,
 DbResult<void> Database::update_document_clean_path(const std::string& id,
                                                     const std::string& clean_path) {
   return conn_->execute(
-      "UPDATE documents SET clean_path = ?1, status = 'complete', completed_at = ?2 WHERE id = ?3",
-      clean_path, util::now_rfc3339(), id);
+      "UPDATE documents SET clean_path = ?1, status = ?2, completed_at = ?3 WHERE id = ?4",
+      clean_path, to_text(DocumentStatus::kComplete), util::now_rfc3339(), id);
 }
 
 DbResult<void> Database::delete_document(const std::string& id) {
@@ -434,9 +436,9 @@ DbResult<void> Database::insert_redaction(const std::string& id, const std::stri
   return conn_->execute(
       "INSERT INTO redactions (id, document_id, page, start_offset, end_offset, original_text, "
       "replacement, category, detection_layer, confidence, status)\n"
-      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'pending')",
+      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
       id, document_id, page, start_offset, end_offset, original_text, replacement, category,
-      detection_layer, confidence);
+      detection_layer, confidence, to_text(RedactionStatus::kPending));
 }
 
 DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& document_id) {
@@ -444,29 +446,31 @@ DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& 
       "FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
-DbResult<void> Database::update_redaction_status(const std::string& id, const std::string& status,
+DbResult<void> Database::update_redaction_status(const std::string& id, RedactionStatus status,
                                                  const std::optional<std::string>& replacement) {
   if (replacement) {
     return conn_->execute(
         "UPDATE redactions SET status = ?1, replacement = ?2, reviewed_at = ?3 WHERE id = ?4",
-        status, *replacement, util::now_rfc3339(), id);
+        to_text(status), *replacement, util::now_rfc3339(), id);
   }
-  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3", status,
-                        util::now_rfc3339(), id);
+  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
+                        to_text(status), util::now_rfc3339(), id);
 }
 
 DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,
                                                  const std::optional<std::string>& category) {
+  const std::string_view approved = to_text(RedactionStatus::kApproved);
+  const std::string_view pending = to_text(RedactionStatus::kPending);
   if (category) {
     return conn_->execute(
-        "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
-        "category = ?3 AND status = 'pending'",
-        util::now_rfc3339(), document_id, *category);
+        "UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE document_id = ?3 AND "
+        "category = ?4 AND status = ?5",
+        approved, util::now_rfc3339(), document_id, *category, pending);
   }
   return conn_->execute(
-      "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
-      "status = 'pending'",
-      util::now_rfc3339(), document_id);
+      "UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE document_id = ?3 AND "
+      "status = ?4",
+      approved, util::now_rfc3339(), document_id, pending);
 }
 
 DbResult<void> Database::insert_audit_log(const std::optional<std::string>& document_id,

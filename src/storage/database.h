@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "storage/rows.h"
+#include "storage/status.h"
 
 struct sqlite3;
 
@@ -48,7 +49,7 @@ class Database {
   DbResult<std::optional<DocumentRow>> get_document(const std::string& id);
   DbResult<std::vector<DocumentRow>> get_history(std::int64_t offset, std::int64_t limit);
   DbResult<std::vector<DocumentRow>> search_history(const std::string& query);
-  DbResult<void> update_document_status(const std::string& id, const std::string& status,
+  DbResult<void> update_document_status(const std::string& id, DocumentStatus status,
                                         std::int32_t pii_count);
   DbResult<void> update_document_page_count(const std::string& id, std::int32_t page_count);
   DbResult<void> update_document_clean_path(const std::string& id, const std::string& clean_path);
@@ -74,7 +75,7 @@ class Database {
                                   const std::string& replacement, const std::string& category,
                                   const std::string& detection_layer, double confidence);
   DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);
-  DbResult<void> update_redaction_status(const std::string& id, const std::string& status,
+  DbResult<void> update_redaction_status(const std::string& id, RedactionStatus status,
                                          const std::optional<std::string>& replacement);
   DbResult<void> bulk_approve_redactions(const std::string& document_id,
                                          const std::optional<std::string>& category);

@@ -146,9 +146,11 @@ TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
   add("r3", 5, "PhoneNumber");
   add("r4", 20, "Email");
 
-  ASSERT_TRUE(db_->update_redaction_status("r4", "rejected", std::nullopt).has_value());
-  ASSERT_TRUE(db_->update_redaction_status("r1", "approved", "[NEW]").has_value());
-  ASSERT_TRUE(db_->update_redaction_status("missing", "approved", std::nullopt).has_value());
+  ASSERT_TRUE(
+      db_->update_redaction_status("r4", RedactionStatus::kRejected, std::nullopt).has_value());
+  ASSERT_TRUE(db_->update_redaction_status("r1", RedactionStatus::kApproved, "[NEW]").has_value());
+  ASSERT_TRUE(db_->update_redaction_status("missing", RedactionStatus::kApproved, std::nullopt)
+                  .has_value());
   ASSERT_TRUE(db_->bulk_approve_redactions("d", std::string("Email")).has_value());
 
   auto rows = db_->get_redactions("d");
@@ -170,6 +172,28 @@ TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
   EXPECT_EQ(by_id["r3"].status, "approved");
   EXPECT_EQ(by_id["r4"].status, "rejected");
   EXPECT_EQ(by_id["r2"].reviewed_at, approved_at);
+}
+
+// The texts are what existing database files hold and what the interface compares against.
+TEST_F(DatabaseTest, StatusesAreStoredUnderTheirFixedTexts) {
+  add_doc("d1", "a.pdf");
+  for (auto [status, text] : {std::pair{DocumentStatus::kProcessing, "processing"},
+                              std::pair{DocumentStatus::kReview, "review"},
+                              std::pair{DocumentStatus::kComplete, "complete"}}) {
+    ASSERT_TRUE(db_->update_document_status("d1", status, 1));
+    EXPECT_EQ((*db_->get_document("d1"))->status, text);
+  }
+  ASSERT_TRUE(db_->insert_redaction("r", "d1", 0, 0, 1, "t", "x", "Email", "regex", 1));
+  for (auto [status, text] : {std::pair{RedactionStatus::kApproved, "approved"},
+                              std::pair{RedactionStatus::kRejected, "rejected"},
+                              std::pair{RedactionStatus::kPending, "pending"}}) {
+    ASSERT_TRUE(db_->update_redaction_status("r", status, std::nullopt));
+    EXPECT_EQ(db_->get_redactions("d1")->at(0).status, text);
+    EXPECT_EQ(redaction_status_from_text(text), status);
+  }
+  for (const char* text : {"later", "Pending", " approved", "review", ""}) {
+    EXPECT_EQ(redaction_status_from_text(text), std::nullopt) << text;
+  }
 }
 
 TEST_F(DatabaseTest, EntitySummaryCountsOccurrencesAndDocuments) {
@@ -207,7 +231,7 @@ TEST_F(DatabaseTest, DeleteKeepsAuditAndOtherDocuments) {
 
 TEST_F(DatabaseTest, ExportRecordMarksComplete) {
   add_doc("d1", "a.pdf");
-  ASSERT_TRUE(db_->update_document_status("d1", "review", 4));
+  ASSERT_TRUE(db_->update_document_status("d1", DocumentStatus::kReview, 4));
   ASSERT_TRUE(db_->update_document_clean_path("d1", "/clean/a_redacted.pdf"));
   auto d = **db_->get_document("d1");
   EXPECT_EQ(d.status, "complete");
