@@ -379,6 +379,61 @@ DbResult<void> Database::delete_document(const std::string& id) {
   return {};
 }
 
+std::expected<void, Database::ScanStoreError> Database::store_page_rows(
+    const std::string& document_id, const ScannedPage& page) {
+  auto fail = [](ScanWrite write, std::string message) {
+    return std::unexpected(ScanStoreError{write, std::move(message)});
+  };
+  if (auto r = insert_document_page(document_id, page.page_number, page.raw_text); !r) {
+    return fail(ScanWrite::kPage, r.error());
+  }
+  (void)update_page_cleaned_text(document_id, page.page_number, page.cleaned_text);
+  for (const ScannedFinding& f : page.findings) {
+    if (auto r = insert_redaction(f.redaction_id, document_id, page.page_number, f.start_offset,
+                                  f.end_offset, f.original_text, f.replacement, f.category,
+                                  f.detection_layer, f.confidence);
+        !r) {
+      return fail(ScanWrite::kRedaction, r.error());
+    }
+    if (auto r = insert_entity(f.entity_id, document_id, f.original_text, f.normalized_text,
+                               f.category, page.page_number, f.start_offset, f.end_offset,
+                               f.confidence, f.detection_layer);
+        !r) {
+      return fail(ScanWrite::kEntity, r.error());
+    }
+  }
+  return {};
+}
+
+std::expected<void, Database::ScanStoreError> Database::store_scanned_pages(
+    const std::string& document_id, std::span<const ScannedPage> pages) {
+  std::optional<ScanStoreError> failure;
+  sqlite3* db = conn_->db;
+  auto r = transaction([&]() -> DbResult<void> {
+    for (const ScannedPage& page : pages) {
+      if (auto s = exec_batch(db, "SAVEPOINT scan_page"); !s) return s;
+      if (auto s = store_page_rows(document_id, page); !s) {
+        failure = std::move(s.error());
+        (void)exec_batch(db, "ROLLBACK TO scan_page");
+        (void)exec_batch(db, "RELEASE scan_page");
+        return {};  // commit the pages before this one
+      }
+      if (auto s = exec_batch(db, "RELEASE scan_page"); !s) return s;
+    }
+    return {};
+  });
+  if (!r) return std::unexpected(ScanStoreError{ScanWrite::kPage, r.error()});
+  if (failure) return std::unexpected(std::move(*failure));
+  return {};
+}
+
+DbResult<void> Database::delete_all_rows() {
+  std::lock_guard lock(conn_->mu);
+  return exec_batch(conn_->db,
+                    "DELETE FROM entities; DELETE FROM document_pages; DELETE FROM redactions; "
+                    "DELETE FROM documents; DELETE FROM audit_log;");
+}
+
 DbResult<void> Database::insert_document_page(const std::string& document_id,
                                               std::int32_t page_number,
                                               const std::string& raw_text) {
