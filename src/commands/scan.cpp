@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 
 #include "app/app_state.h"
 #include "commands/dispatcher.h"
@@ -25,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using pipeline::PiiEntity;
-
-std::uint64_t now_secs() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-  return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
-}
 
 void emit_quietly(const AppHandle& app, std::string_view event, const OJson& payload) {
   if (!app.emit) return;
@@ -48,35 +41,25 @@ bool is_file_safe_id(const std::string& id) {
 }
 
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
-// is loaded. The runtime lock is held only around the pipeline call.
+// is loaded. A page the AI layer fails on is scanned again without it.
 std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
                                    std::uint32_t page, const std::string& text) {
   const auto& codes = pipeline::all_jurisdictions();
   llm::LlmState& llm = *state.llm_state;
-  if (!llm.enabled.load()) return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
-
-  llm.last_used_secs.store(now_secs());
-  std::unique_lock lock(llm.runtime_mu);
-  if (llm.runtime_broken || !llm.runtime) {
-    lock.unlock();
-    return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  if (llm.enabled.load()) {
+    const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
+                                                       const std::string& phase) {
+      emit_quietly(
+          app, "llm-progress",
+          OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
+    };
+    std::vector<PiiEntity> found;
+    auto used = llm.with_runtime([&](llm::LlmRuntime& runtime) {
+      found = pipeline::run_pipeline(text, page, codes, &runtime, &progress);
+    });
+    if (used && *used) return found;
+    if (!used) spdlog::error("AI layer failed on page {}: {}", page, used.error());
   }
-  const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
-                                                     const std::string& phase) {
-    emit_quietly(
-        app, "llm-progress",
-        OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
-  };
-  try {
-    return pipeline::run_pipeline(text, page, codes, llm.runtime.get(), &progress);
-  } catch (const std::exception& e) {
-    spdlog::error("AI layer failed on page {}: {}", page, e.what());
-  } catch (...) {
-    spdlog::error("AI layer failed on page {}", page);
-  }
-  // The runtime may be half-way through a run; no scan may use it again.
-  llm.runtime_broken = true;
-  lock.unlock();
   return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
 }
 
