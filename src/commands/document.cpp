@@ -125,13 +125,8 @@ Result reset_app_data(Call& c) {
     std::error_code ec;
     fs::remove_all(c.state.app_data_dir / folder, ec);
   }
-  auto r = c.state.db.with_conn([](sqlite3* conn) {
-    return storage::Database::exec_batch(conn,
-                                         "DELETE FROM entities; DELETE FROM document_pages; "
-                                         "DELETE FROM redactions; DELETE FROM documents; "
-                                         "DELETE FROM audit_log;");
-  });
-  if (!r) return std::unexpected(fmt::format("DB reset failed: {}", r.error()));
+  if (auto r = c.state.db.delete_all_rows(); !r)
+    return std::unexpected(fmt::format("DB reset failed: {}", r.error()));
   return OJson(nullptr);
 }
 

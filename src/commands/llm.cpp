@@ -20,20 +20,14 @@ Result llm_status(Call& call) {
     std::lock_guard lock(llm.progress_mu);
     progress = llm.download_progress;
   }
-  bool loaded;
-  std::string device;
-  {
-    std::lock_guard lock(llm.runtime_mu);
-    loaded = llm.runtime != nullptr;
-    device = loaded ? llm.runtime->device : "N/A";
-  }
+  const std::optional<std::string> device = llm.loaded_device();
   OJson status = OJson::object();
   status["available"] = llm::is_model_available(call.state.app_data_dir);
   status["enabled"] = llm.enabled.load();
   status["downloading"] = llm.downloading.load();
   status["downloadProgress"] = progress;
-  status["loaded"] = loaded;
-  status["device"] = device;
+  status["loaded"] = device.has_value();
+  status["device"] = device.value_or("N/A");
   return status;
 }
 

@@ -27,7 +27,12 @@ Result update_redaction(Call& c) {
   const std::string id = c.args.str("id");
   const std::string status = c.args.str("status");
   const std::optional<std::string> replacement = c.args.opt_str("replacement");
-  return done_or_error(c.state.db.update_redaction_status(id, status, replacement));
+  // A text outside the vocabulary would be stored and then match neither the export's
+  // "approved" nor the interface's filters: the decision would look saved and do nothing.
+  const std::optional<storage::RedactionStatus> decided =
+      storage::redaction_status_from_text(status);
+  if (!decided) return std::unexpected(fmt::format("Unknown status: {}", status));
+  return done_or_error(c.state.db.update_redaction_status(id, *decided, replacement));
 }
 
 Result bulk_approve(Call& c) {
@@ -59,8 +64,8 @@ Result add_manual_redaction(Call& c) {
                          end, 1.0, layer);
   auto all = db.get_redactions(document_id);
   if (!all) return std::unexpected(fmt::format("DB error: {}", all.error()));
-  if (auto r =
-          db.update_document_status(document_id, "review", static_cast<std::int32_t>(all->size()));
+  if (auto r = db.update_document_status(document_id, storage::DocumentStatus::kReview,
+                                         static_cast<std::int32_t>(all->size()));
       !r) {
     return std::unexpected(fmt::format("DB error: {}", r.error()));
   }

@@ -1,8 +1,8 @@
 // scan_document_text: stores each page text (file and row), runs the detection pipeline on
 // it, stores every finding as a pending redaction and an entity, stores the cleaned text and
-// moves the document to review. Rows are written a few pages per transaction with one
-// savepoint per page, so a page that fails leaves nothing half-written while the pages before
-// it stay stored; the database lock is never held while a page is scanned.
+// moves the document to review. Rows are written a few pages at a time
+// (Database::store_scanned_pages), so a page that fails leaves nothing half-written while the
+// pages before it stay stored; the database lock is never held while a page is scanned.
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 
 #include "app/app_state.h"
 #include "commands/dispatcher.h"
@@ -25,12 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using pipeline::PiiEntity;
-
-std::uint64_t now_secs() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-  return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
-}
 
 void emit_quietly(const AppHandle& app, std::string_view event, const OJson& payload) {
   if (!app.emit) return;
@@ -48,35 +41,25 @@ bool is_file_safe_id(const std::string& id) {
 }
 
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
-// is loaded. The runtime lock is held only around the pipeline call.
+// is loaded. A page the AI layer fails on is scanned again without it.
 std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
                                    std::uint32_t page, const std::string& text) {
   const auto& codes = pipeline::all_jurisdictions();
   llm::LlmState& llm = *state.llm_state;
-  if (!llm.enabled.load()) return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
-
-  llm.last_used_secs.store(now_secs());
-  std::unique_lock lock(llm.runtime_mu);
-  if (llm.runtime_broken || !llm.runtime) {
-    lock.unlock();
-    return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  if (llm.enabled.load()) {
+    const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
+                                                       const std::string& phase) {
+      emit_quietly(
+          app, "llm-progress",
+          OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
+    };
+    std::vector<PiiEntity> found;
+    auto used = llm.with_runtime([&](llm::LlmRuntime& runtime) {
+      found = pipeline::run_pipeline(text, page, codes, &runtime, &progress);
+    });
+    if (used && *used) return found;
+    if (!used) spdlog::error("AI layer failed on page {}: {}", page, used.error());
   }
-  const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
-                                                     const std::string& phase) {
-    emit_quietly(
-        app, "llm-progress",
-        OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
-  };
-  try {
-    return pipeline::run_pipeline(text, page, codes, llm.runtime.get(), &progress);
-  } catch (const std::exception& e) {
-    spdlog::error("AI layer failed on page {}: {}", page, e.what());
-  } catch (...) {
-    spdlog::error("AI layer failed on page {}", page);
-  }
-  // The runtime may be half-way through a run; no scan may use it again.
-  llm.runtime_broken = true;
-  lock.unlock();
   return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
 }
 
@@ -95,73 +78,39 @@ std::string cleaned_text(const std::string& text, std::vector<const PiiEntity*> 
   return out;
 }
 
-// One scanned page whose rows are not stored yet.
-struct ScannedPage {
-  std::int32_t page = 0;
-  const std::string* text = nullptr;
-  std::vector<PiiEntity> found;
-};
-
-// The page row, its cleaned text and one redaction and one entity per finding. On failure,
-// `failure` receives the command's error text.
-storage::DbResult<void> store_rows(storage::Database& db, const std::string& id,
-                                   const ScannedPage& p, std::string& failure) {
-  auto fail = [&failure](const char* what, const std::string& why) {
-    failure = fmt::format(fmt::runtime(what), why);
-    return std::unexpected(why);
-  };
+// The rows of one scanned page: its cleaned text and one redaction and one entity per
+// finding. The redaction keeps the finding's id; the entity gets a fresh one.
+storage::ScannedPage page_rows(std::int32_t page, const std::string& text,
+                               const std::vector<PiiEntity>& found) {
   std::vector<const PiiEntity*> refs;
-  for (const PiiEntity& e : p.found) refs.push_back(&e);
-  const std::string cleaned = cleaned_text(*p.text, refs);
-
-  if (auto r = db.insert_document_page(id, p.page, *p.text); !r) {
-    return fail("Failed to store page text: {}", r.error());
+  for (const PiiEntity& e : found) refs.push_back(&e);
+  storage::ScannedPage rows{page, text, cleaned_text(text, refs), {}};
+  for (const PiiEntity& e : found) {
+    rows.findings.push_back(storage::ScannedFinding{
+        .redaction_id = e.id,
+        .entity_id = util::uuid_v4(),
+        .original_text = e.original_text,
+        .normalized_text = std::string(pipeline::unicode::trim(e.original_text)),
+        .replacement = e.replacement,
+        .category = pipeline::to_string(e.category),
+        .detection_layer = e.detection_layer,
+        .start_offset = static_cast<std::int32_t>(e.start_offset),
+        .end_offset = static_cast<std::int32_t>(e.end_offset),
+        .confidence = e.confidence});
   }
-  (void)db.update_page_cleaned_text(id, p.page, cleaned);  // a failure is not fatal
-  for (const PiiEntity& e : p.found) {
-    const std::string category = pipeline::to_string(e.category);
-    const auto start = static_cast<std::int32_t>(e.start_offset);
-    const auto end = static_cast<std::int32_t>(e.end_offset);
-    if (auto r = db.insert_redaction(e.id, id, p.page, start, end, e.original_text, e.replacement,
-                                     category, e.detection_layer, e.confidence);
-        !r) {
-      return fail("Failed to store redaction: {}", r.error());
-    }
-    const std::string normalized(pipeline::unicode::trim(e.original_text));
-    if (auto r = db.insert_entity(util::uuid_v4(), id, e.original_text, normalized, category,
-                                  p.page, start, end, e.confidence, e.detection_layer);
-        !r) {
-      return fail("Failed to store entity: {}", r.error());
-    }
-  }
-  return {};
+  return rows;
 }
 
-storage::DbResult<void> exec(storage::Database& db, const char* sql) {
-  return db.with_conn([sql](sqlite3* c) { return storage::Database::exec_batch(c, sql); });
-}
-
-// Stores scanned pages in one transaction, each page inside its own savepoint: a page that
-// fails leaves none of its rows, the pages before it are kept, and the error is returned.
-// Committing once for several pages matters because every commit waits for the disk.
+// Stores the pages (see Database::store_scanned_pages) and names the failed write.
 std::expected<void, std::string> store_pages(storage::Database& db, const std::string& id,
-                                             const std::vector<ScannedPage>& pages) {
-  std::string failure;
-  auto r = db.transaction([&]() -> storage::DbResult<void> {
-    for (const ScannedPage& p : pages) {
-      if (auto s = exec(db, "SAVEPOINT scan_page"); !s) return s;
-      if (auto s = store_rows(db, id, p, failure); !s) {
-        (void)exec(db, "ROLLBACK TO scan_page");
-        (void)exec(db, "RELEASE scan_page");
-        return {};  // commit the pages before this one
-      }
-      if (auto s = exec(db, "RELEASE scan_page"); !s) return s;
-    }
-    return {};
-  });
-  if (!r) return std::unexpected(fmt::format("Failed to store page text: {}", r.error()));
-  if (!failure.empty()) return std::unexpected(failure);
-  return {};
+                                             const std::vector<storage::ScannedPage>& pages) {
+  auto r = db.store_scanned_pages(id, pages);
+  if (r) return {};
+  using Write = storage::Database::ScanWrite;
+  const char* what = "Failed to store page text: {}";
+  if (r.error().write == Write::kRedaction) what = "Failed to store redaction: {}";
+  if (r.error().write == Write::kEntity) what = "Failed to store entity: {}";
+  return std::unexpected(fmt::format(fmt::runtime(what), r.error().message));
 }
 
 // Pages are stored in batches of about this much scanning time: few commits for fast pages,
@@ -186,7 +135,7 @@ Result scan_document_text(Call& c) {
 
   std::uint32_t total = 0;
   const auto page_count = static_cast<std::uint32_t>(pages.size());
-  std::vector<ScannedPage> pending;
+  std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
     const std::string& text = pages[i];
@@ -202,8 +151,8 @@ Result scan_document_text(Call& c) {
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
     pending.push_back(
-        ScannedPage{static_cast<std::int32_t>(i), &text, detect_page(state, c.app, id, i, text)});
-    total += static_cast<std::uint32_t>(pending.back().found.size());
+        page_rows(static_cast<std::int32_t>(i), text, detect_page(state, c.app, id, i, text)));
+    total += static_cast<std::uint32_t>(pending.back().findings.size());
     if (i + 1 == page_count || std::chrono::steady_clock::now() - batch_start >= kBatchTime) {
       if (auto r = store_pages(state.db, id, pending); !r) return std::unexpected(r.error());
       pending.clear();
@@ -213,7 +162,8 @@ Result scan_document_text(Call& c) {
   if (auto r = state.db.update_document_page_count(id, static_cast<std::int32_t>(page_count)); !r) {
     return std::unexpected(fmt::format("Failed to update page count: {}", r.error()));
   }
-  if (auto r = state.db.update_document_status(id, "review", static_cast<std::int32_t>(total));
+  if (auto r = state.db.update_document_status(id, storage::DocumentStatus::kReview,
+                                               static_cast<std::int32_t>(total));
       !r) {
     return std::unexpected(fmt::format("Failed to update document: {}", r.error()));
   }

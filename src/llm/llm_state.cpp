@@ -21,14 +21,42 @@ LlmState::~LlmState() {
   if (timer_.joinable()) timer_.join();
 }
 
+bool LlmState::is_model_loaded() {
+  std::lock_guard lock(runtime_mu_);
+  return runtime_ != nullptr && !runtime_broken_;
+}
+
+std::optional<std::string> LlmState::loaded_device() {
+  std::lock_guard lock(runtime_mu_);
+  if (!runtime_) return std::nullopt;
+  return runtime_->device;
+}
+
+std::expected<bool, std::string> LlmState::with_runtime(
+    const std::function<void(LlmRuntime&)>& fn) {
+  last_used_secs = unix_seconds();
+  std::lock_guard lock(runtime_mu_);
+  if (runtime_broken_ || !runtime_) return false;
+  try {
+    fn(*runtime_);
+    return true;
+  } catch (const std::exception& e) {
+    runtime_broken_ = true;
+    return std::unexpected(std::string(e.what()));
+  } catch (...) {
+    runtime_broken_ = true;
+    return std::unexpected(std::string("unknown failure"));
+  }
+}
+
 void LlmState::install(std::unique_ptr<LlmRuntime> loaded) {
   std::unique_ptr<LlmRuntime> previous;
   {
-    std::lock_guard lock(runtime_mu);
-    previous = std::move(runtime);
-    runtime = std::move(loaded);
+    std::lock_guard lock(runtime_mu_);
+    previous = std::move(runtime_);
+    runtime_ = std::move(loaded);
     // A fresh model carries nothing of a failure inside the one it replaces.
-    runtime_broken = false;
+    runtime_broken_ = false;
   }
   // The earlier model is freed outside the lock, so a waiting scan starts sooner.
   previous.reset();
@@ -64,12 +92,12 @@ void LlmState::unload_if_idle() {
   if (idle < limit) return;
   std::unique_ptr<LlmRuntime> dropped;
   {
-    std::lock_guard lock(runtime_mu);
+    std::lock_guard lock(runtime_mu_);
     // A scan marks the model as used before it waits for this lock; look again so a page
     // that was about to run does not lose its model.
     const std::uint64_t again = last_used_secs.load();
     if (again == 0 || (now > again ? now - again : 0) < limit) return;
-    dropped = std::move(runtime);
+    dropped = std::move(runtime_);
     // Cleared with the unload, so nobody sees an unloaded model that still counts as in use.
     if (dropped) last_used_secs = 0;
   }

@@ -2,7 +2,9 @@
 // LlmState is the process-wide state of the AI detection layer: whether it is switched on,
 // the loaded model (present means loaded) behind its own lock, the download flags, and the
 // last time a scan used the model, which the idle timer reads. Commands share it through a
-// shared_ptr so background work can outlive a command.
+// shared_ptr so background work can outlive a command. The model is reached only through
+// `with_runtime`, which owns the locking rules: one user at a time, marked as used, and never
+// used again once a run failed part-way.
 //
 // The idle timer is one thread per state, started by the first successful load: every
 // `check_every` it unloads the model once it has not been used for `idle_limit`. The state
@@ -12,8 +14,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "llm/llm_runtime.h"
@@ -36,10 +42,18 @@ class LlmState {
   LlmState& operator=(const LlmState&) = delete;
 
   // True when a usable model is loaded. Takes the runtime lock briefly.
-  bool is_model_loaded() {
-    std::lock_guard lock(runtime_mu);
-    return runtime != nullptr && !runtime_broken;
-  }
+  bool is_model_loaded();
+
+  // The device of the loaded model, usable or not; none when no model is loaded. Takes the
+  // runtime lock briefly and does not count as a use.
+  std::optional<std::string> loaded_device();
+
+  // Marks the model as used (before waiting, so the idle timer keeps it for this caller), then
+  // runs `fn` on it while holding the runtime lock. Returns false without calling `fn` when
+  // no usable model is loaded. When `fn` throws, the model is marked broken (it may be
+  // half-way through a run), no later call uses it until a fresh model is installed, and the
+  // error comes back as its text.
+  std::expected<bool, std::string> with_runtime(const std::function<void(LlmRuntime&)>& fn);
 
   // Puts a freshly loaded model in place of any earlier one, switches AI detection on, marks
   // the model as just used and starts the idle timer if it is not running yet.
@@ -47,13 +61,6 @@ class LlmState {
 
   // Starts the idle timer unless it already runs; returns true when this call started it.
   bool start_idle_timer();
-
-  // The loaded model, guarded by runtime_mu. Scans hold the lock for one page.
-  std::mutex runtime_mu;
-  std::unique_ptr<LlmRuntime> runtime;
-  // Set, under runtime_mu, when a holder of the lock failed part-way through using the
-  // runtime; the runtime may be in any state, so scans stop using it.
-  bool runtime_broken = false;
 
   // Download progress of the model files, 0.0 to 1.0, guarded by progress_mu.
   std::mutex progress_mu;
@@ -69,6 +76,13 @@ class LlmState {
   void idle_loop();
   // One check of the timer: unloads the model when it has been idle long enough.
   void unload_if_idle();
+
+  // The loaded model, guarded by runtime_mu_. Scans hold the lock for one page.
+  std::mutex runtime_mu_;
+  std::unique_ptr<LlmRuntime> runtime_;
+  // Set, under runtime_mu_, when a user failed part-way through a run; the runtime may be in
+  // any state, so nobody uses it again.
+  bool runtime_broken_ = false;
 
   const IdleTimings timings_;
   std::mutex timer_mu_;

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <string_view>
 
 #include "util/clock.h"
 
@@ -82,10 +83,6 @@ CREATE TABLE IF NOT EXISTS audit_log (
 
 namespace {
 
-constexpr const char* kDocumentColumns =
-    "SELECT id, filename, file_type, file_hash, page_count, original_path, clean_path, status, "
-    "pii_count, created_at, completed_at\n             ";
-
 std::string conn_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
 // A prepared statement that lives for one call.
@@ -101,9 +98,10 @@ class Stmt {
   bool ok() const { return rc_ == SQLITE_OK; }
   std::string error() const { return conn_error(db_); }
 
-  void bind(int i, const std::string& v) {
+  void bind(int i, std::string_view v) {
     sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
   }
+  void bind(int i, const std::string& v) { bind(i, std::string_view(v)); }
   void bind(int i, const std::optional<std::string>& v) {
     if (v) {
       bind(i, *v);
@@ -152,11 +150,11 @@ class RowReader {
  public:
   explicit RowReader(sqlite3_stmt* s) : s_(s) {}
 
-  void text(std::string& out) {
+  void read(std::string& out) {
     int i = next();
     if (!fail_ && check_type(i, SQLITE_TEXT)) out = column_text(i);
   }
-  void opt_text(std::optional<std::string>& out) {
+  void read(std::optional<std::string>& out) {
     int i = next();
     if (fail_) return;
     if (sqlite3_column_type(s_, i) == SQLITE_NULL) {
@@ -165,7 +163,7 @@ class RowReader {
       out = column_text(i);
     }
   }
-  void int32(std::int32_t& out) {
+  void read(std::int32_t& out) {
     int i = next();
     if (fail_ || !check_type(i, SQLITE_INTEGER)) return;
     sqlite3_int64 v = sqlite3_column_int64(s_, i);
@@ -177,7 +175,7 @@ class RowReader {
     }
     out = static_cast<std::int32_t>(v);
   }
-  void real(double& out) {
+  void read(double& out) {
     int i = next();
     if (fail_) return;
     int t = sqlite3_column_type(s_, i);
@@ -215,62 +213,24 @@ class RowReader {
   std::string error_;
 };
 
-void read_row(RowReader& r, DocumentRow& d) {
-  r.text(d.id);
-  r.text(d.filename);
-  r.text(d.file_type);
-  r.text(d.file_hash);
-  r.int32(d.page_count);
-  r.text(d.original_path);
-  r.opt_text(d.clean_path);
-  r.text(d.status);
-  r.int32(d.pii_count);
-  r.text(d.created_at);
-  r.opt_text(d.completed_at);
+template <class Row>
+void read_row(RowReader& r, Row& row) {
+  for_each_column<Row>([&](const auto& c) { r.read(row.*c.member); });
 }
 
-void read_row(RowReader& r, DocumentPageRow& p) {
-  r.text(p.document_id);
-  r.int32(p.page_number);
-  r.text(p.raw_text);
-  r.opt_text(p.cleaned_text);
-  r.text(p.created_at);
-}
-
-void read_row(RowReader& r, EntityRow& e) {
-  r.text(e.id);
-  r.text(e.document_id);
-  r.text(e.original_text);
-  r.text(e.normalized_text);
-  r.text(e.category);
-  r.int32(e.page);
-  r.int32(e.start_offset);
-  r.int32(e.end_offset);
-  r.real(e.confidence);
-  r.text(e.detection_layer);
-  r.text(e.created_at);
-}
-
-void read_row(RowReader& r, RedactionRow& x) {
-  r.text(x.id);
-  r.text(x.document_id);
-  r.int32(x.page);
-  r.int32(x.start_offset);
-  r.int32(x.end_offset);
-  r.text(x.original_text);
-  r.text(x.replacement);
-  r.text(x.category);
-  r.text(x.detection_layer);
-  r.real(x.confidence);
-  r.text(x.status);
-  r.opt_text(x.reviewed_at);
-}
-
-void read_row(RowReader& r, EntitySummary& s) {
-  r.text(s.normalized_text);
-  r.text(s.category);
-  r.int32(s.occurrence_count);
-  r.int32(s.document_count);
+// "SELECT" with the row's columns, then `rest` (FROM, WHERE, ORDER BY ...).
+template <class Row>
+std::string select_sql(std::string_view rest) {
+  std::string sql = "SELECT ";
+  const char* separator = "";
+  for_each_column<Row>([&](const auto& c) {
+    sql += separator;
+    separator = ", ";
+    sql += c.expression ? fmt::format("{} AS {}", c.expression, c.name) : c.name;
+  });
+  sql += ' ';
+  sql += rest;
+  return sql;
 }
 
 }  // namespace
@@ -295,10 +255,11 @@ struct Database::Conn {
     return {};
   }
 
+  // Reads every row of "SELECT <Row's columns> `rest`".
   template <class Row, class... Args>
-  DbResult<std::vector<Row>> query(const std::string& sql, const Args&... args) {
+  DbResult<std::vector<Row>> select(std::string_view rest, const Args&... args) {
     std::lock_guard lock(mu);
-    Stmt s(db, sql);
+    Stmt s(db, select_sql<Row>(rest));
     if (!s.ok()) return std::unexpected(s.error());
     s.bind_all(args...);
     std::vector<Row> rows;
@@ -368,35 +329,32 @@ DbResult<void> Database::insert_document(const std::string& id, const std::strin
                                          const std::string& original_path) {
   return conn_->execute(
       "INSERT INTO documents (id, filename, file_type, file_hash, page_count, original_path, "
-      "status, created_at)\n             VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'processing', ?7)",
-      id, filename, file_type, file_hash, page_count, original_path, util::now_rfc3339());
+      "status, created_at)\n             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
+      id, filename, file_type, file_hash, page_count, original_path,
+      to_text(DocumentStatus::kProcessing), util::now_rfc3339());
 }
 
 DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& id) {
-  auto rows =
-      conn_->query<DocumentRow>(std::string(kDocumentColumns) + "FROM documents WHERE id = ?1", id);
+  auto rows = conn_->select<DocumentRow>("FROM documents WHERE id = ?1", id);
   if (!rows) return std::unexpected(rows.error());
   if (rows->empty()) return std::optional<DocumentRow>{};
   return std::optional<DocumentRow>(std::move(rows->front()));
 }
 
 DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset, std::int64_t limit) {
-  return conn_->query<DocumentRow>(
-      std::string(kDocumentColumns) + "FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
-      limit, offset);
+  return conn_->select<DocumentRow>("FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
+                                    limit, offset);
 }
 
 DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& query) {
-  return conn_->query<DocumentRow>(
-      std::string(kDocumentColumns) +
-          "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50",
-      "%" + query + "%");
+  return conn_->select<DocumentRow>(
+      "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50", "%" + query + "%");
 }
 
-DbResult<void> Database::update_document_status(const std::string& id, const std::string& status,
+DbResult<void> Database::update_document_status(const std::string& id, DocumentStatus status,
                                                 std::int32_t pii_count) {
-  return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3", status,
-                        pii_count, id);
+  return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3",
+                        to_text(status), pii_count, id);
 }
 
 DbResult<void> Database::update_document_page_count(const std::string& id,
@@ -407,8 +365,8 @@ DbResult<void> Database::update_document_page_count(const std::string& id,
 DbResult<void> Database::update_document_clean_path(const std::string& id,
                                                     const std::string& clean_path) {
   return conn_->execute(
-      "UPDATE documents SET clean_path = ?1, status = 'complete', completed_at = ?2 WHERE id = ?3",
-      clean_path, util::now_rfc3339(), id);
+      "UPDATE documents SET clean_path = ?1, status = ?2, completed_at = ?3 WHERE id = ?4",
+      clean_path, to_text(DocumentStatus::kComplete), util::now_rfc3339(), id);
 }
 
 DbResult<void> Database::delete_document(const std::string& id) {
@@ -419,6 +377,61 @@ DbResult<void> Database::delete_document(const std::string& id) {
     if (auto r = conn_->execute(sql, id); !r) return r;
   }
   return {};
+}
+
+std::expected<void, Database::ScanStoreError> Database::store_page_rows(
+    const std::string& document_id, const ScannedPage& page) {
+  auto fail = [](ScanWrite write, std::string message) {
+    return std::unexpected(ScanStoreError{write, std::move(message)});
+  };
+  if (auto r = insert_document_page(document_id, page.page_number, page.raw_text); !r) {
+    return fail(ScanWrite::kPage, r.error());
+  }
+  (void)update_page_cleaned_text(document_id, page.page_number, page.cleaned_text);
+  for (const ScannedFinding& f : page.findings) {
+    if (auto r = insert_redaction(f.redaction_id, document_id, page.page_number, f.start_offset,
+                                  f.end_offset, f.original_text, f.replacement, f.category,
+                                  f.detection_layer, f.confidence);
+        !r) {
+      return fail(ScanWrite::kRedaction, r.error());
+    }
+    if (auto r = insert_entity(f.entity_id, document_id, f.original_text, f.normalized_text,
+                               f.category, page.page_number, f.start_offset, f.end_offset,
+                               f.confidence, f.detection_layer);
+        !r) {
+      return fail(ScanWrite::kEntity, r.error());
+    }
+  }
+  return {};
+}
+
+std::expected<void, Database::ScanStoreError> Database::store_scanned_pages(
+    const std::string& document_id, std::span<const ScannedPage> pages) {
+  std::optional<ScanStoreError> failure;
+  sqlite3* db = conn_->db;
+  auto r = transaction([&]() -> DbResult<void> {
+    for (const ScannedPage& page : pages) {
+      if (auto s = exec_batch(db, "SAVEPOINT scan_page"); !s) return s;
+      if (auto s = store_page_rows(document_id, page); !s) {
+        failure = std::move(s.error());
+        (void)exec_batch(db, "ROLLBACK TO scan_page");
+        (void)exec_batch(db, "RELEASE scan_page");
+        return {};  // commit the pages before this one
+      }
+      if (auto s = exec_batch(db, "RELEASE scan_page"); !s) return s;
+    }
+    return {};
+  });
+  if (!r) return std::unexpected(ScanStoreError{ScanWrite::kPage, r.error()});
+  if (failure) return std::unexpected(std::move(*failure));
+  return {};
+}
+
+DbResult<void> Database::delete_all_rows() {
+  std::lock_guard lock(conn_->mu);
+  return exec_batch(conn_->db,
+                    "DELETE FROM entities; DELETE FROM document_pages; DELETE FROM redactions; "
+                    "DELETE FROM documents; DELETE FROM audit_log;");
 }
 
 DbResult<void> Database::insert_document_page(const std::string& document_id,
@@ -432,10 +445,8 @@ DbResult<void> Database::insert_document_page(const std::string& document_id,
 
 DbResult<std::vector<DocumentPageRow>> Database::get_document_pages(
     const std::string& document_id) {
-  return conn_->query<DocumentPageRow>(
-      "SELECT document_id, page_number, raw_text, cleaned_text, created_at\n"
-      "             FROM document_pages WHERE document_id = ?1 ORDER BY page_number",
-      document_id);
+  return conn_->select<DocumentPageRow>(
+      "FROM document_pages WHERE document_id = ?1 ORDER BY page_number", document_id);
 }
 
 DbResult<void> Database::update_page_cleaned_text(const std::string& document_id,
@@ -462,19 +473,13 @@ DbResult<void> Database::insert_entity(const std::string& id, const std::string&
 
 DbResult<std::vector<EntityRow>> Database::get_entities_by_document(
     const std::string& document_id) {
-  return conn_->query<EntityRow>(
-      "SELECT id, document_id, original_text, normalized_text, category, page, start_offset, "
-      "end_offset, confidence, detection_layer, created_at\n"
-      "             FROM entities WHERE document_id = ?1 ORDER BY page, start_offset",
-      document_id);
+  return conn_->select<EntityRow>(
+      "FROM entities WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
 DbResult<std::vector<EntitySummary>> Database::get_entity_summary() {
-  return conn_->query<EntitySummary>(
-      "SELECT normalized_text, category, COUNT(*) as occurrence_count, COUNT(DISTINCT "
-      "document_id) as document_count\n"
-      "             FROM entities GROUP BY normalized_text, category ORDER BY occurrence_count "
-      "DESC");
+  return conn_->select<EntitySummary>(
+      "FROM entities GROUP BY normalized_text, category ORDER BY occurrence_count DESC");
 }
 
 DbResult<void> Database::insert_redaction(const std::string& id, const std::string& document_id,
@@ -486,42 +491,41 @@ DbResult<void> Database::insert_redaction(const std::string& id, const std::stri
   return conn_->execute(
       "INSERT INTO redactions (id, document_id, page, start_offset, end_offset, original_text, "
       "replacement, category, detection_layer, confidence, status)\n"
-      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 'pending')",
+      "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
       id, document_id, page, start_offset, end_offset, original_text, replacement, category,
-      detection_layer, confidence);
+      detection_layer, confidence, to_text(RedactionStatus::kPending));
 }
 
 DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& document_id) {
-  return conn_->query<RedactionRow>(
-      "SELECT id, document_id, page, start_offset, end_offset, original_text, replacement, "
-      "category, detection_layer, confidence, status, reviewed_at\n"
-      "             FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset",
-      document_id);
+  return conn_->select<RedactionRow>(
+      "FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
-DbResult<void> Database::update_redaction_status(const std::string& id, const std::string& status,
+DbResult<void> Database::update_redaction_status(const std::string& id, RedactionStatus status,
                                                  const std::optional<std::string>& replacement) {
   if (replacement) {
     return conn_->execute(
         "UPDATE redactions SET status = ?1, replacement = ?2, reviewed_at = ?3 WHERE id = ?4",
-        status, *replacement, util::now_rfc3339(), id);
+        to_text(status), *replacement, util::now_rfc3339(), id);
   }
-  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3", status,
-                        util::now_rfc3339(), id);
+  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
+                        to_text(status), util::now_rfc3339(), id);
 }
 
 DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,
                                                  const std::optional<std::string>& category) {
+  const std::string_view approved = to_text(RedactionStatus::kApproved);
+  const std::string_view pending = to_text(RedactionStatus::kPending);
   if (category) {
     return conn_->execute(
-        "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
-        "category = ?3 AND status = 'pending'",
-        util::now_rfc3339(), document_id, *category);
+        "UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE document_id = ?3 AND "
+        "category = ?4 AND status = ?5",
+        approved, util::now_rfc3339(), document_id, *category, pending);
   }
   return conn_->execute(
-      "UPDATE redactions SET status = 'approved', reviewed_at = ?1 WHERE document_id = ?2 AND "
-      "status = 'pending'",
-      util::now_rfc3339(), document_id);
+      "UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE document_id = ?3 AND "
+      "status = ?4",
+      approved, util::now_rfc3339(), document_id, pending);
 }
 
 DbResult<void> Database::insert_audit_log(const std::optional<std::string>& document_id,

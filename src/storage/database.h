@@ -1,7 +1,8 @@
 #pragma once
-// Database owns the process's one SQLite connection and offers one method per statement the
-// application runs. Every method takes the lock, runs its statement(s) and releases the lock;
-// no transaction spans two methods. Errors come back as SQLite's own message text.
+// Database owns the process's one SQLite connection and offers one method per operation the
+// application runs, so no caller writes SQL. Every method takes the lock, runs its
+// statement(s) and releases the lock; no transaction spans two methods. Errors come back as
+// SQLite's own message text.
 
 #include <cstdint>
 #include <expected>
@@ -10,10 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "storage/rows.h"
+#include "storage/scanned_page.h"
+#include "storage/status.h"
 
 struct sqlite3;
 
@@ -33,12 +37,9 @@ class Database {
   Database& operator=(Database&&) noexcept;
   ~Database();
 
-  // Runs `action` with the connection while holding the lock.
+  // Runs `action` with the connection while holding the lock. For tests and diagnostics that
+  // inspect or damage the file; the application goes through the named operations.
   DbResult<void> with_conn(const std::function<DbResult<void>(sqlite3*)>& action);
-  // Runs `body` in one transaction while holding the lock, so no other thread's statement
-  // lands inside it: commits when `body` succeeds, rolls back and returns its error when it
-  // fails. `body` may call any method of this class (the lock is re-entrant).
-  DbResult<void> transaction(const std::function<DbResult<void>()>& body);
   // Runs a multi-statement batch; stops at the first failing statement.
   static DbResult<void> exec_batch(sqlite3* conn, const char* sql);
 
@@ -48,7 +49,7 @@ class Database {
   DbResult<std::optional<DocumentRow>> get_document(const std::string& id);
   DbResult<std::vector<DocumentRow>> get_history(std::int64_t offset, std::int64_t limit);
   DbResult<std::vector<DocumentRow>> search_history(const std::string& query);
-  DbResult<void> update_document_status(const std::string& id, const std::string& status,
+  DbResult<void> update_document_status(const std::string& id, DocumentStatus status,
                                         std::int32_t pii_count);
   DbResult<void> update_document_page_count(const std::string& id, std::int32_t page_count);
   DbResult<void> update_document_clean_path(const std::string& id, const std::string& clean_path);
@@ -74,10 +75,29 @@ class Database {
                                   const std::string& replacement, const std::string& category,
                                   const std::string& detection_layer, double confidence);
   DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);
-  DbResult<void> update_redaction_status(const std::string& id, const std::string& status,
+  DbResult<void> update_redaction_status(const std::string& id, RedactionStatus status,
                                          const std::optional<std::string>& replacement);
   DbResult<void> bulk_approve_redactions(const std::string& document_id,
                                          const std::optional<std::string>& category);
+
+  // Which write of store_scanned_pages failed; kPage also covers the transaction around the
+  // pages.
+  enum class ScanWrite { kPage, kRedaction, kEntity };
+  struct ScanStoreError {
+    ScanWrite write = ScanWrite::kPage;
+    std::string message;
+  };
+  // Stores scanned pages in one transaction, each page inside its own savepoint: the page row,
+  // its cleaned text (a failure there is ignored) and one pending redaction and one entity per
+  // finding. A page whose rows fail leaves none of them, the pages before it are committed,
+  // the pages after it are not stored, and the failure is returned. Several pages share one
+  // commit because every commit waits for the disk.
+  std::expected<void, ScanStoreError> store_scanned_pages(const std::string& document_id,
+                                                          std::span<const ScannedPage> pages);
+
+  // Deletes every row of every table, the audit log included. Stops at the first failing
+  // table; the tables before it stay emptied.
+  DbResult<void> delete_all_rows();
 
   DbResult<void> insert_audit_log(const std::optional<std::string>& document_id,
                                   const std::string& action,
@@ -86,6 +106,13 @@ class Database {
  private:
   struct Conn;
   explicit Database(std::unique_ptr<Conn> conn);
+  // Runs `body` in one transaction while holding the lock, so no other thread's statement
+  // lands inside it: commits when `body` succeeds, rolls back and returns its error when it
+  // fails. `body` may call any method of this class (the lock is re-entrant).
+  DbResult<void> transaction(const std::function<DbResult<void>()>& body);
+  // One page of store_scanned_pages, inside the caller's savepoint.
+  std::expected<void, ScanStoreError> store_page_rows(const std::string& document_id,
+                                                      const ScannedPage& page);
   std::unique_ptr<Conn> conn_;
 };
 

@@ -59,7 +59,7 @@ TEST_F(Export, DocxExportUsesStoredRowsAndRecordsTheCleanFile) {
                                       testing::make_docx(testing::paragraphs({"Ana Lima paga."})));
   auto& db = app_.state().db;
   ASSERT_TRUE(db.insert_redaction("r1", id, 0, 0, 8, "Ana Lima", "", "PersonName", "regex", 1));
-  ASSERT_TRUE(db.update_redaction_status("r1", "approved", std::nullopt));
+  ASSERT_TRUE(db.update_redaction_status("r1", storage::RedactionStatus::kApproved, std::nullopt));
   auto path = app_.call(
       "export_clean",
       OJson{{"id", id},

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -80,13 +81,33 @@ TEST_F(ReviewTest, UpdateRedactionStoresTheDecision) {
   call("update_redaction", {{"id", phone}, {"status", "rejected"}, {"replacement", "[TEL]"}});
   EXPECT_EQ(row().status, "rejected");
   EXPECT_EQ(row().replacement, "[TEL]");
-  // JSON null is no replacement; any status text is stored as received.
-  call("update_redaction", {{"id", phone}, {"status", "later"}, {"replacement", nullptr}});
-  EXPECT_EQ(row().status, "later");
+  // JSON null is no replacement.
+  call("update_redaction", {{"id", phone}, {"status", "pending"}, {"replacement", nullptr}});
+  EXPECT_EQ(row().status, "pending");
   EXPECT_EQ(row().replacement, "[TEL]");
   // An unknown id changes nothing and is no error; the document's count stays.
   EXPECT_EQ(call("update_redaction", {{"id", "nope"}, {"status", "approved"}}), Json(nullptr));
   EXPECT_EQ(db().get_document("doc").value()->pii_count, 4);
+}
+
+TEST_F(ReviewTest, UpdateRedactionRefusesAStatusOutsideTheVocabulary) {
+  const std::string phone = id_of("PhoneNumber");
+  call("update_redaction", {{"id", phone}, {"status", "rejected"}});
+  const storage::RedactionRow before = redactions()[2];
+  ASSERT_EQ(before.id, phone);
+  // Near misses too: the stored texts are compared exactly by the export and the interface.
+  for (const char* status : {"later", "Approved", "approved ", ""}) {
+    auto r = app_.call("update_redaction",
+                       Json{{"id", phone}, {"status", status}, {"replacement", "[X]"}}.dump());
+    ASSERT_FALSE(r.has_value()) << status;
+    EXPECT_EQ(r.error(), fmt::format("Unknown status: {}", status));
+  }
+  // Refused before the database: not even an id without a row passes.
+  EXPECT_FALSE(app_.call("update_redaction", R"({"id":"nope","status":"later"})").has_value());
+  const storage::RedactionRow after = redactions()[2];
+  EXPECT_EQ(after.status, "rejected");
+  EXPECT_EQ(after.replacement, before.replacement);
+  EXPECT_EQ(after.reviewed_at, before.reviewed_at);
 }
 
 TEST_F(ReviewTest, BulkApproveTouchesOnlyPendingRowsOfTheCategory) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "support/test_support.h"
 
@@ -146,9 +147,11 @@ TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
   add("r3", 5, "PhoneNumber");
   add("r4", 20, "Email");
 
-  ASSERT_TRUE(db_->update_redaction_status("r4", "rejected", std::nullopt).has_value());
-  ASSERT_TRUE(db_->update_redaction_status("r1", "approved", "[NEW]").has_value());
-  ASSERT_TRUE(db_->update_redaction_status("missing", "approved", std::nullopt).has_value());
+  ASSERT_TRUE(
+      db_->update_redaction_status("r4", RedactionStatus::kRejected, std::nullopt).has_value());
+  ASSERT_TRUE(db_->update_redaction_status("r1", RedactionStatus::kApproved, "[NEW]").has_value());
+  ASSERT_TRUE(db_->update_redaction_status("missing", RedactionStatus::kApproved, std::nullopt)
+                  .has_value());
   ASSERT_TRUE(db_->bulk_approve_redactions("d", std::string("Email")).has_value());
 
   auto rows = db_->get_redactions("d");
@@ -170,6 +173,28 @@ TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
   EXPECT_EQ(by_id["r3"].status, "approved");
   EXPECT_EQ(by_id["r4"].status, "rejected");
   EXPECT_EQ(by_id["r2"].reviewed_at, approved_at);
+}
+
+// The texts are what existing database files hold and what the interface compares against.
+TEST_F(DatabaseTest, StatusesAreStoredUnderTheirFixedTexts) {
+  add_doc("d1", "a.pdf");
+  for (auto [status, text] : {std::pair{DocumentStatus::kProcessing, "processing"},
+                              std::pair{DocumentStatus::kReview, "review"},
+                              std::pair{DocumentStatus::kComplete, "complete"}}) {
+    ASSERT_TRUE(db_->update_document_status("d1", status, 1));
+    EXPECT_EQ((*db_->get_document("d1"))->status, text);
+  }
+  ASSERT_TRUE(db_->insert_redaction("r", "d1", 0, 0, 1, "t", "x", "Email", "regex", 1));
+  for (auto [status, text] : {std::pair{RedactionStatus::kApproved, "approved"},
+                              std::pair{RedactionStatus::kRejected, "rejected"},
+                              std::pair{RedactionStatus::kPending, "pending"}}) {
+    ASSERT_TRUE(db_->update_redaction_status("r", status, std::nullopt));
+    EXPECT_EQ(db_->get_redactions("d1")->at(0).status, text);
+    EXPECT_EQ(redaction_status_from_text(text), status);
+  }
+  for (const char* text : {"later", "Pending", " approved", "review", ""}) {
+    EXPECT_EQ(redaction_status_from_text(text), std::nullopt) << text;
+  }
 }
 
 TEST_F(DatabaseTest, EntitySummaryCountsOccurrencesAndDocuments) {
@@ -205,9 +230,105 @@ TEST_F(DatabaseTest, DeleteKeepsAuditAndOtherDocuments) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM audit_log WHERE document_id = 'd1'"), 1);
 }
 
+ScannedPage scanned(std::int32_t page, const std::string& text,
+                    std::vector<std::pair<std::string, std::string>> redaction_and_entity_ids) {
+  ScannedPage p{page, text, "[CLEAN] " + text, {}};
+  for (auto& [redaction_id, entity_id] : redaction_and_entity_ids) {
+    p.findings.push_back(ScannedFinding{.redaction_id = redaction_id,
+                                        .entity_id = entity_id,
+                                        .original_text = " a@x.io ",
+                                        .normalized_text = "a@x.io",
+                                        .replacement = "[EMAIL]",
+                                        .category = "Email",
+                                        .detection_layer = "regex",
+                                        .start_offset = 2,
+                                        .end_offset = 10,
+                                        .confidence = 0.95});
+  }
+  return p;
+}
+
+TEST_F(DatabaseTest, ScannedPagesStoreTheirTextsAndEachFindingTwice) {
+  const std::vector<ScannedPage> pages = {scanned(0, "nothing", {}),
+                                          scanned(1, "mail a@x.io", {{"r1", "e1"}, {"r2", "e2"}})};
+  ASSERT_TRUE(db_->store_scanned_pages("d", pages).has_value());
+
+  auto stored = db_->get_document_pages("d").value();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].raw_text, "mail a@x.io");
+  EXPECT_EQ(stored[1].cleaned_text, "[CLEAN] mail a@x.io");
+
+  auto redactions = db_->get_redactions("d").value();
+  ASSERT_EQ(redactions.size(), 2u);
+  const RedactionRow& r = redactions[0];
+  EXPECT_EQ(std::tie(r.page, r.start_offset, r.end_offset, r.original_text, r.replacement,
+                     r.category, r.detection_layer, r.status),
+            std::tuple(1, 2, 10, " a@x.io ", "[EMAIL]", "Email", "regex", "pending"));
+  EXPECT_DOUBLE_EQ(r.confidence, 0.95);
+
+  auto entities = db_->get_entities_by_document("d").value();
+  ASSERT_EQ(entities.size(), 2u);
+  std::set<std::string> entity_ids;
+  for (const EntityRow& e : entities) {
+    entity_ids.insert(e.id);
+    EXPECT_EQ(e.normalized_text, "a@x.io");
+    EXPECT_EQ(e.page, 1);
+  }
+  EXPECT_EQ(entity_ids, (std::set<std::string>{"e1", "e2"}));
+}
+
+// A row that breaks a constraint part-way through a page: the page's earlier rows must go too.
+TEST_F(DatabaseTest, AFailingScannedPageLeavesNoneOfItsRowsAndStopsTheBatch) {
+  using Write = Database::ScanWrite;
+  struct Case {
+    const char* name;
+    std::vector<ScannedPage> pages;
+    Write write;
+  };
+  const Case cases[] = {
+      {"entity",
+       {scanned(0, "p0", {{"r1", "e1"}}), scanned(1, "p1", {{"r2", "e2"}, {"r3", "e1"}}),
+        scanned(2, "p2", {})},
+       Write::kEntity},
+      {"redaction",
+       {scanned(0, "p0", {{"r1", "e1"}}), scanned(1, "p1", {{"r2", "e2"}, {"r1", "e3"}}),
+        scanned(2, "p2", {})},
+       Write::kRedaction},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(db_->delete_all_rows());
+    auto r = db_->store_scanned_pages("d", c.pages);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().write, c.write);
+    EXPECT_NE(r.error().message.find("UNIQUE constraint failed"), std::string::npos)
+        << r.error().message;
+    auto pages = db_->get_document_pages("d").value();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].raw_text, "p0");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM redactions"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM entities"), 1);
+    // Nothing is left open: the next batch commits on its own.
+    ASSERT_TRUE(db_->store_scanned_pages("d", std::vector{scanned(1, "again", {})}));
+    EXPECT_EQ(db_->get_document_pages("d")->size(), 2u);
+  }
+}
+
+TEST_F(DatabaseTest, DeleteAllRowsEmptiesEveryTableAndLeavesItUsable) {
+  add_doc("d1", "a.pdf");
+  ASSERT_TRUE(db_->insert_audit_log(std::string("d1"), "upload", std::nullopt));
+  ASSERT_TRUE(db_->store_scanned_pages("d1", std::vector{scanned(0, "t", {{"r", "e"}})}));
+  ASSERT_TRUE(db_->delete_all_rows());
+  for (const char* table : {"documents", "document_pages", "redactions", "entities", "audit_log"}) {
+    EXPECT_EQ(scalar(std::string("SELECT COUNT(*) FROM ") + table), 0) << table;
+  }
+  add_doc("d1", "a.pdf");
+  EXPECT_TRUE(db_->get_document("d1")->has_value());
+}
+
 TEST_F(DatabaseTest, ExportRecordMarksComplete) {
   add_doc("d1", "a.pdf");
-  ASSERT_TRUE(db_->update_document_status("d1", "review", 4));
+  ASSERT_TRUE(db_->update_document_status("d1", DocumentStatus::kReview, 4));
   ASSERT_TRUE(db_->update_document_clean_path("d1", "/clean/a_redacted.pdf"));
   auto d = **db_->get_document("d1");
   EXPECT_EQ(d.status, "complete");
