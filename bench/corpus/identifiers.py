@@ -157,7 +157,6 @@ def cnpj_alphanumeric(rng):
 
 def _cnpj(rng, pool):
     base = "".join(rng.choice(pool) for _ in range(8)) + rng.choice(["0001", "0002", "0003"])
-    base += rng.choice(pool) if pool != DIGITS else rng.choice(DIGITS)
     values = [ord(c) - 48 for c in base]
     w1 = [5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2]
     r = sum(v * w for v, w in zip(values, w1)) % 11
@@ -271,7 +270,7 @@ def cartao_cidadao(rng):
     while True:
         number = digits(rng, 8)
         bi = mod11_dv(number, range(9, 1, -1))
-        version = rng.choice(["ZZ", "ZX", "ZY", "XZ", "YY"]) + rng.choice(DIGITS)
+        version = rng.choice(["ZZ", "ZX", "ZY", "XZ", "YY"])
         partial = number + bi + version
         for last in DIGITS:
             if _cc_sum(partial + last) % 10 == 0:

@@ -3,6 +3,7 @@
 
     /usr/bin/python3 bench/corpus/score.py [--veldra build/veldra] [--corpus FILE]
                                            [--seed N] [--docs N] [--misses CATEGORY] [--stray]
+                                           [--without-layer NAME]
 
 Without --corpus the corpus is generated in memory (generate.py, same seed, same text).
 
@@ -12,6 +13,8 @@ caught      labelled strings (one per document, category and text) whose every o
             category touch every occurrence.
 inside      of the characters the findings cover, the share that lies inside some label; a
             finding row is the category the detector gave.
+--without-layer NAME  drops that layer's findings before scoring: as layers only add to
+            what earlier ones found, this is the table of the layers before it.
 --misses C  lists missed strings of category C (or "all"); --stray lists finding texts that
             cover characters outside every label, most frequent first.
 """
@@ -106,15 +109,20 @@ def pct(a, b):
 def table(labelled, predicted):
     lines = [f"{'category':22} {'strings':>8} {'caught%':>8} {'right cat.%':>12} {'pred chars':>11} {'inside%':>8}",
              "-" * 74]
-    total_l, total_p = [0, 0, 0], [0, 0]
-    for cat in sorted(set(labelled) | set(predicted)):
-        l, p = labelled.get(cat, [0, 0, 0]), predicted.get(cat, [0, 0])
-        lines.append(f"{cat:22} {l[0]:8d} {pct(l[1], l[0]):>8} {pct(l[2], l[0]):>12} {p[0]:11d} {pct(p[1], p[0]):>8}")
-        total_l = [a + b for a, b in zip(total_l, l)]
-        total_p = [a + b for a, b in zip(total_p, p)]
+    def row(name, l, p):
+        return f"{name:22} {l[0]:8d} {pct(l[1], l[0]):>8} {pct(l[2], l[0]):>12} {p[0]:11d} {pct(p[1], p[0]):>8}"
+
+    def total(cats):
+        l = [sum(labelled.get(c, [0, 0, 0])[i] for c in cats) for i in range(3)]
+        p = [sum(predicted.get(c, [0, 0])[i] for c in cats) for i in range(2)]
+        return l, p
+
+    cats = sorted(set(labelled) | set(predicted))
+    for cat in cats:
+        lines.append(row(cat, labelled.get(cat, [0, 0, 0]), predicted.get(cat, [0, 0])))
     lines.append("-" * 74)
-    lines.append(f"{'overall':22} {total_l[0]:8d} {pct(total_l[1], total_l[0]):>8} {pct(total_l[2], total_l[0]):>12} "
-                 f"{total_p[0]:11d} {pct(total_p[1], total_p[0]):>8}")
+    lines.append(row("overall", *total(cats)))
+    lines.append(row("overall but names", *total([c for c in cats if c != "PersonName"])))
     return "\n".join(lines)
 
 
@@ -126,6 +134,7 @@ def main():
     ap.add_argument("--docs", type=int, default=400)
     ap.add_argument("--misses")
     ap.add_argument("--stray", action="store_true")
+    ap.add_argument("--without-layer")
     args = ap.parse_args()
     if args.corpus:
         docs = [json.loads(line) for line in open(args.corpus, encoding="utf-8")]
@@ -133,6 +142,9 @@ def main():
         import generate
         docs = generate.corpus(args.seed, args.docs)
     results = run_detect(args.veldra, docs)
+    if args.without_layer:
+        results = [[[f for f in page if f["layer"] != args.without_layer] for page in pages]
+                   for pages in results]
     labelled, predicted, misses, stray = score(docs, results)
     pages = sum(len(d["pages"]) for d in docs)
     print(f"{len(docs)} documents, {pages} pages")

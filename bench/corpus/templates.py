@@ -86,7 +86,7 @@ OWN = {
     },
     "br": {
         "llc": [
-            "CLÁUSULA PRIMEIRA. A sociedade gira sob a denominação {company:c1} e tem sede na {addr:a1}. O capital social é de {pair:cap}, dividido em quotas de R$ 1,00 cada.",
+            "CLÁUSULA PRIMEIRA. A sociedade gira sob a denominação {company:c1} e tem sede na {addr:a1}. O capital social é de {pair:cap}, dividido em quotas de {amount} cada.",
             "Os sócios são: {name:p1}, CPF {cpf:f1}, RG {rg}, título de eleitor {titulo}, com {pct} das quotas; e {name:p3}, CPF {cpf:f3}, CNH nº {cnh}, com {pct} das quotas.",
             "A administração cabe a {name:p1}, que poderá movimentar a conta corrente nº {conta} da agência {agencia} do banco indicado, conforme item {clause}.",
         ],

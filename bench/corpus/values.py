@@ -332,7 +332,10 @@ def amount_words(rng, locale):
                     rng.randint(100, 999), rng.randint(1, 5) * 1_000_000, rng.randint(11, 950) * 1000 + 500])
     if locale == "en":
         text = words_en(n) + " " + rng.choice(["dollars", "U.S. dollars", "US dollars", "euros", "Dollars"])
-        return text.title().replace("U.S. Dollars", "U.S. Dollars") if rng.random() < 0.3 else text
+        if rng.random() < 0.3:  # Title Case, as headings and some drafters write it
+            text = " ".join(w if w in ("U.S.", "US") else "-".join(p.capitalize() for p in w.split("-"))
+                            for w in text.split())
+        return text
     tail = "de " if n % 1_000_000 == 0 else ""
     return words_pt(n) + " " + tail + rng.choice(["reais", "euros"] if locale == "br" else ["euros"])
 
