@@ -59,23 +59,26 @@ std::string portugal_end() {
          R"re(+(?:[ ](?:(?:de|da|do|dos|das)[ ])?)re" + kUp + kLow + "+){0,3}";
 }
 
+// A CEP found after its label alone is reported without the label.
+std::optional<Span> address_check(const Candidate& c) {
+  const std::string_view v = c.value_text();
+  if (!v.starts_with("CEP")) return c.value;
+  const std::size_t digits = v.find_first_of("0123456789");
+  return Span{c.value.start + digits, c.value.end};
+}
+
 }  // namespace
 
 std::vector<Rule> address_rules() {
-  using C = PiiCategory;
+  // One expression, alternatives in order of preference at the same start: a whole address,
+  // a street line alone, and a CEP after its label ("CEP 01305100", "CEP de residência
+  // 01305-100") where no street line comes before it.
   return {
-      {C::Address, us_street() + us_city_line(), nullptr, 0.9},
-      {C::Address,
-       iberian_street() + "(?:" + kPart + "){0,6}?(?:" + brazil_end() + "|" + portugal_end() + ")",
-       nullptr, 0.9},
-      {C::Address, us_street(), nullptr, 0.8},
-      {C::Address, iberian_street(), nullptr, 0.8},
-      // A CEP after its label, alone: "CEP 01305100", "CEP de residência 01305-100".
-      {C::Address,
-       R"re(CEP[^\d)re"
-       "\n"
-       R"re(]{0,24}?(\d{5}-?\d{3}))re",
-       nullptr, 0.9},
+      {PiiCategory::Address,
+       us_street() + us_city_line() + "|" + iberian_street() + "(?:" + kPart +
+           "){0,6}?(?:" + brazil_end() + "|" + portugal_end() + ")|" + us_street() + "|" +
+           iberian_street() + "|" + R"re(CEP[^\d)re" + "\n" + R"re(]{0,24}?\d{5}-?\d{3})re",
+       address_check, 0.9},
   };
 }
 

@@ -51,11 +51,13 @@ std::vector<Rule> amount_rules() {
   const std::string joint = R"re((?:[\s\-]+|\s+and\s+|\s+e\s+|,\s+))re";
   const std::string currency_word =
       R"re(\s+(?:de\s+)?(?:(?:U\.S\.|US|United\s+States)\s+)?(?:[Dd]ollars|DOLLARS|[Ee]uros|EUROS|[Rr]eais|REAIS|[Dd]ólares|[Pp]ounds))re";
+  // Figures after a currency, figures before one, words ending in one: one expression, as
+  // none of them needs a check.
   return {
-      {C::MonetaryAmount, before + std::string(kFigure), nullptr, 0.9},
-      {C::MonetaryAmount, std::string(kFigure) + after, nullptr, 0.9},
-      {C::MonetaryAmount, number_word() + "(?:" + joint + number_word() + ")*" + currency_word,
-       nullptr, 0.85},
+      {C::MonetaryAmount,
+       before + std::string(kFigure) + "|" + std::string(kFigure) + after + "|" + number_word() +
+           "(?:" + joint + number_word() + ")*" + currency_word,
+       nullptr, 0.9},
   };
 }
 

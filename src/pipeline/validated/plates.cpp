@@ -7,9 +7,9 @@ namespace veldra::pipeline::validated {
 std::vector<Rule> plate_rules() {
   using C = PiiCategory;
   return {
-      {C::LicensePlate, R"re([A-Z]{3}\d[A-Z]\d{2}|[A-Z]{3}-\d{4})re", nullptr, 0.85},
+      // Brazil (old and Mercosul), then Portugal's four generations.
       {C::LicensePlate,
-       R"re([A-Z]{2}-\d{2}-[A-Z]{2}|\d{2}-[A-Z]{2}-\d{2}|\d{2}-\d{2}-[A-Z]{2}|[A-Z]{2}-\d{2}-\d{2})re",
+       R"re([A-Z]{3}\d[A-Z]\d{2}|[A-Z]{3}-\d{4}|[A-Z]{2}-\d{2}-[A-Z]{2}|\d{2}-[A-Z]{2}-\d{2}|\d{2}-\d{2}-[A-Z]{2}|[A-Z]{2}-\d{2}-\d{2})re",
        nullptr, 0.85},
       {C::LicensePlate,
        parts::labelled(

@@ -11,8 +11,9 @@
 // digit are reported instead, so an address whose postcode an earlier layer found is still
 // covered whole. A candidate must stand alone: no word character right before or after it,
 // and no "-", "." or "/" joining it to a neighbouring digit or letter. Rules run in a fixed
-// order (see rule.h) and each claims what it reports. The scanner is immutable and may be
-// shared between threads.
+// order (see rule.h) and each claims what it reports; one combined pass over the page first
+// tells which rules can match at all, so the others cost nothing. The scanner is immutable
+// and may be shared between threads.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,10 @@
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/types.h"
 #include "pipeline/validated/rule.h"
+
+namespace re2 {
+class RE2;
+}
 
 namespace veldra::pipeline {
 
@@ -44,6 +49,8 @@ class ValidatedScanner {
  private:
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
+  struct AnyRule;
+  std::unique_ptr<AnyRule> any_;  // every rule's expression in one automaton
 };
 
 }  // namespace veldra::pipeline
