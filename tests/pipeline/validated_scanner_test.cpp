@@ -213,6 +213,11 @@ TEST(ValidatedScanner, Addresses) {
       {"na Avenida da Liberdade, 110, 1269-046 Lisboa.",
        {{"Address", "Avenida da Liberdade, 110, 1269-046 Lisboa"}}},
       {"a street line alone: 4 Oak Lane, then text", {{"Address", "4 Oak Lane"}}},
+      // "R." abbreviates "Rua" only where a whole address follows, not a middle initial.
+      {"Attention: David R. Campbell, 3278 S. Franklin Drive, Unit 73, Springfield, IL 62758",
+       {{"Address", "3278 S. Franklin Drive, Unit 73, Springfield, IL 62758"}}},
+      {"na R. Augusta, 100, Centro, São Paulo/SP, CEP 01305-100",
+       {{"Address", "R. Augusta, 100, Centro, São Paulo/SP, CEP 01305-100"}}},
       {"within 30 Business Days of Notice", {}},
   });
 }

@@ -31,9 +31,13 @@ std::string us_city_line() {
 }
 
 // "Rua Augusta, nº 1.500": the street type, its name up to the comma, the house number.
-std::string iberian_street() {
+// "R." for "Rua" is also a middle initial ("David R. Campbell, 3278 ..."): only a whole
+// address, ending in its CEP or postcode, may start with it.
+std::string iberian_street(bool with_initial) {
   const std::string type =
-      R"re((?:Rua|RUA|R\.|Avenida|AVENIDA|Av\.|Avda\.|Travessa|Tv\.|Trav\.|Alameda|Al\.|Praça|Pç\.|Rodovia|Rod\.|Estrada|Estr\.|Largo|Beco|Calçada|Viela|Quadra|Setor))re";
+      std::string(with_initial ? "(?:R\\.|" : "(?:") +
+      R"re((?:Rua|RUA|Avenida|AVENIDA|Av\.|Avda\.|Travessa|Tv\.|Trav\.|Alameda|Al\.|Praça|Pç\.|Rodovia|Rod\.|Estrada|Estr\.|Largo|Beco|Calçada|Viela|Quadra|Setor))re" +
+      ")";
   return type +
          R"re([ ][^,)re"
          "\n"
@@ -75,9 +79,9 @@ std::vector<Rule> address_rules() {
   // 01305-100") where no street line comes before it.
   return {
       {PiiCategory::Address,
-       us_street() + us_city_line() + "|" + iberian_street() + "(?:" + kPart +
+       us_street() + us_city_line() + "|" + iberian_street(true) + "(?:" + kPart +
            "){0,6}?(?:" + brazil_end() + "|" + portugal_end() + ")|" + us_street() + "|" +
-           iberian_street() + "|" + R"re(CEP[^\d)re" + "\n" + R"re(]{0,24}?\d{5}-?\d{3})re",
+           iberian_street(false) + "|" + R"re(CEP[^\d)re" + "\n" + R"re(]{0,24}?\d{5}-?\d{3})re",
        address_check, 0.9},
   };
 }
