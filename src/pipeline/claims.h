@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace veldra::pipeline {
 
@@ -20,6 +22,20 @@ class Claims {
     // An empty claim [p, p) intersects exactly when start < p < end.
     auto p = points_.upper_bound(start);
     return p != points_.end() && *p < end;
+  }
+
+  // The maximal parts of [start, end) that no non-empty claim covers, left to right.
+  std::vector<std::pair<std::size_t, std::size_t>> gaps(std::size_t start, std::size_t end) const {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    auto it = ranges_.upper_bound(start);
+    if (it != ranges_.begin() && std::prev(it)->second > start) --it;
+    std::size_t pos = start;
+    for (; it != ranges_.end() && it->first < end; ++it) {
+      if (it->first > pos) out.emplace_back(pos, it->first);
+      if (it->second > pos) pos = it->second;
+    }
+    if (pos < end) out.emplace_back(pos, end);
+    return out;
   }
 
   void add(std::size_t start, std::size_t end) {

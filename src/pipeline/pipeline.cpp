@@ -4,6 +4,7 @@
 
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/regex_scanner.h"
+#include "pipeline/validated/validated_scanner.h"
 
 namespace veldra::pipeline {
 
@@ -35,6 +36,9 @@ std::vector<PiiEntity> run_layers_1_2(std::string_view text, std::uint32_t page,
   std::vector<PiiEntity> heuristic = heuristic_scanner.scan(text, page, claims_of(found));
   found.insert(found.end(), std::make_move_iterator(heuristic.begin()),
                std::make_move_iterator(heuristic.end()));
+  std::vector<PiiEntity> validated = ValidatedScanner::shared().scan(text, page, claims_of(found));
+  found.insert(found.end(), std::make_move_iterator(validated.begin()),
+               std::make_move_iterator(validated.end()));
   return found;
 }
 

@@ -1,0 +1,144 @@
+#include "pipeline/validated/validated_scanner.h"
+
+#include <re2/re2.h>
+#include <re2/set.h>
+
+#include "pipeline/claims.h"
+#include "pipeline/unicode.h"
+
+namespace veldra::pipeline {
+namespace {
+
+using validated::Candidate;
+using validated::Rule;
+
+bool is_joiner(char32_t c) { return c == '-' || c == '.' || c == '/'; }
+bool is_alnum(char32_t c) { return unicode::is_word(c) && c != '_'; }
+
+// Nothing glued to the left of `start`: no word character, and no joiner with a letter or
+// digit before it ("1.2.3", "AB-1234-5").
+bool free_before(std::string_view text, std::size_t start) {
+  if (start == 0) return true;
+  const std::size_t p = unicode::prev_boundary(text, start);
+  std::size_t len;
+  const char32_t c = unicode::decode(text, p, &len);
+  if (unicode::is_word(c)) return false;
+  if (!is_joiner(c) || p == 0) return true;
+  return !is_alnum(unicode::decode(text, unicode::prev_boundary(text, p), &len));
+}
+
+bool free_after(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return true;
+  std::size_t len;
+  const char32_t c = unicode::decode(text, end, &len);
+  if (unicode::is_word(c)) return false;
+  if (!is_joiner(c) || end + len >= text.size()) return true;
+  return !is_alnum(unicode::decode(text, end + len, &len));
+}
+
+bool has_alnum(std::string_view s) {
+  std::size_t len;
+  for (std::size_t i = 0; i < s.size(); i += len) {
+    if (is_alnum(unicode::decode(s, i, &len))) return true;
+  }
+  return false;
+}
+
+// A free piece without the separators at its edges.
+Span trim_piece(std::string_view text, Span s) {
+  auto separator = [](char c) {
+    return c == ' ' || c == ',' || c == ';' || c == '\n' || c == '\t' || c == '\r';
+  };
+  while (s.start < s.end && separator(text[s.start])) ++s.start;
+  while (s.end > s.start && separator(text[s.end - 1])) --s.end;
+  return s;
+}
+
+std::vector<Rule> all_rules() {
+  std::vector<Rule> rules;
+  for (auto family : {validated::web_rules, validated::finance_rules, validated::brazil_rules,
+                      validated::portugal_rules, validated::us_id_rules, validated::reference_rules,
+                      validated::plate_rules, validated::date_rules, validated::amount_rules,
+                      validated::phone_rules, validated::address_rules, validated::company_rules}) {
+    for (Rule& r : family()) rules.push_back(std::move(r));
+  }
+  return rules;
+}
+
+}  // namespace
+
+// Which rules have a match somewhere on a page, in one pass of one automaton instead of one
+// pass per rule. Should the automaton outgrow its memory on some page, every rule runs.
+struct ValidatedScanner::AnyRule {
+  explicit AnyRule(const std::vector<std::shared_ptr<const UnicodeRegex>>& regexes)
+      : set(options(), RE2::UNANCHORED) {
+    for (const auto& re : regexes) usable = set.Add(re->translated(), nullptr) >= 0 && usable;
+    usable = usable && set.Compile();
+  }
+  static RE2::Options options() {
+    RE2::Options o;
+    o.set_log_errors(false);
+    o.set_max_mem(std::int64_t{64} << 20);
+    return o;
+  }
+  // hits[i] is false only when rule i surely has no match in `text`.
+  std::vector<bool> hits(std::string_view text, std::size_t count) const {
+    std::vector<int> found;
+    if (!usable || !set.Match(re2::StringPiece(text.data(), text.size()), &found, nullptr)) {
+      return std::vector<bool>(count, true);
+    }
+    std::vector<bool> out(count, false);
+    for (int i : found) out[static_cast<std::size_t>(i)] = true;
+    return out;
+  }
+  RE2::Set set;
+  bool usable = true;
+};
+
+ValidatedScanner::ValidatedScanner() : rules_(all_rules()) {
+  for (const Rule& r : rules_) regexes_.push_back(fixed_regex(r.pattern));
+  any_ = std::make_unique<AnyRule>(regexes_);
+}
+
+ValidatedScanner::~ValidatedScanner() = default;
+
+const ValidatedScanner& ValidatedScanner::shared() {
+  static const ValidatedScanner scanner;
+  return scanner;
+}
+
+std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32_t page,
+                                              const std::vector<ClaimedRange>& claimed) const {
+  Claims covered;
+  for (const auto& [start, end] : claimed) covered.add(start, end);
+  std::vector<PiiEntity> out;
+  const std::vector<bool> hits = any_->hits(text, rules_.size());
+  for (std::size_t i = 0; i < rules_.size(); ++i) {
+    if (!hits[i]) continue;
+    const Rule& rule = rules_[i];
+    const UnicodeRegex& re = *regexes_[i];
+    auto visit = [&](const UnicodeRegex::Match& m) {
+      Candidate c{text, m.span(0), re.group_count() > 0 ? m.span(1) : m.span(0)};
+      if (c.value.end <= c.value.start || !free_before(text, c.match.start)) return;
+      const std::optional<Span> reported = rule.check ? rule.check(c) : c.value;
+      if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
+        return;
+      }
+      for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
+        const Span piece = trim_piece(text, {gap_start, gap_end});
+        if (!has_alnum(text.substr(piece.start, piece.end - piece.start))) continue;
+        out.push_back(make_entity(text, piece.start, piece.end, rule.category, rule.confidence,
+                                  kLayerValidated, page));
+      }
+      covered.add(reported->start, reported->end);
+    };
+    if (re.group_count() > 0) {
+      re.for_each_match(text, visit);
+    } else {
+      re.for_each_whole_match(text, visit);
+    }
+  }
+  return out;
+}
+
+}  // namespace veldra::pipeline

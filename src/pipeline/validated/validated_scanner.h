@@ -1,0 +1,56 @@
+#pragma once
+// ValidatedScanner is the third detection layer. It finds what fixed expressions alone cannot
+// report safely: identifiers whose check digits or structure it verifies (cards, IBANs, bank
+// routing numbers, the national, tax, health and court numbers of Brazil, Portugal and the
+// United States), identifiers that follow their label ("Case No.", "Prontuário", "DL#"),
+// licence plates, dates, amounts in figures and in words, phone numbers, URLs and IPv6
+// addresses, whole postal addresses and company names with their legal form.
+//
+// It only adds to what earlier layers found. A candidate is never reported over a claimed
+// range; where it straddles claimed ranges, the pieces between them that hold a letter or a
+// digit are reported instead, so an address whose postcode an earlier layer found is still
+// covered whole. A candidate must stand alone: no word character right before or after it,
+// and no "-", "." or "/" joining it to a neighbouring digit or letter. Rules run in a fixed
+// order (see rule.h) and each claims what it reports; one combined pass over the page first
+// tells which rules can match at all, so the others cost nothing. The scanner is immutable
+// and may be shared between threads.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/heuristic_scanner.h"
+#include "pipeline/types.h"
+#include "pipeline/validated/rule.h"
+
+namespace re2 {
+class RE2;
+}
+
+namespace veldra::pipeline {
+
+inline constexpr std::string_view kLayerValidated = "validated";
+
+class ValidatedScanner {
+ public:
+  ValidatedScanner();
+  ~ValidatedScanner();
+
+  // Findings in rule order, not sorted, with detection_layer "validated".
+  std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
+                              const std::vector<ClaimedRange>& claimed) const;
+
+  // The process-wide instance.
+  static const ValidatedScanner& shared();
+
+  const std::vector<validated::Rule>& rules() const { return rules_; }
+
+ private:
+  std::vector<validated::Rule> rules_;
+  std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
+  struct AnyRule;
+  std::unique_ptr<AnyRule> any_;  // every rule's expression in one automaton
+};
+
+}  // namespace veldra::pipeline
