@@ -5,8 +5,8 @@
 
 #include <future>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "context/app_state.h"
 #include "llm/model_manager.h"
 
 namespace veldra::commands {

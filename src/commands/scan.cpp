@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "context/app_state.h"
 #include "llm/llm_scanner.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/unicode.h"

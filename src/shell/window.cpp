@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/front_doors.h"
-#include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "context/app_state.h"
+#include "context/startup.h"
 #include "shell/assets.h"
 #include "shell/file_drop.h"
 #include "shell/front_door_support.h"
@@ -485,13 +484,10 @@ class Window {
 
 }  // namespace
 
-int run_window_with(int argc, char** argv, const WindowOptions& options) {
-  // Without a display the browser transport takes over before GTK is touched.
+std::optional<int> run_window_with(int argc, char** argv, const WindowOptions& options) {
+  // Without a display variable GTK is not touched at all.
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!display || !gtk_init_check(&argc, &argv)) {
-    std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
-    return run_serve(0, nullptr);
-  }
+  if (!display || !gtk_init_check(&argc, &argv)) return std::nullopt;
   struct Launch {
     WindowConfig config;
     const WindowOptions* options;
@@ -514,9 +510,3 @@ int run_window_with(int argc, char** argv, const WindowOptions& options) {
 }
 
 }  // namespace veldra::shell
-
-namespace veldra {
-
-int run_window(int argc, char** argv) { return shell::run_window_with(argc, argv, {}); }
-
-}  // namespace veldra

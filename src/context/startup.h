@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
+#include "context/app_state.h"
 
 namespace veldra {
 

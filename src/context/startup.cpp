@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "context/startup.h"
 
 #include <fmt/format.h>
 
