@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "ai/onnx_engine.h"
 #include "app/front_doors.h"
-#include "llm/onnx_engine.h"
 #include "shell/serve.h"
 #include "shell/window.h"
 

@@ -7,7 +7,7 @@
 
 #include "commands/dispatcher.h"
 #include "context/app_state.h"
-#include "llm/model_manager.h"
+#include "ai/model_manager.h"
 
 namespace veldra::commands {
 

@@ -12,10 +12,11 @@
 #include <filesystem>
 #include <mutex>
 
+#include "ai/llm_scanner.h"
 #include "commands/dispatcher.h"
 #include "context/app_state.h"
-#include "llm/llm_scanner.h"
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
 #include "util/files.h"
 #include "util/uuid.h"
@@ -53,22 +54,26 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
                                    std::uint32_t page, const std::string& text) {
   const auto& codes = pipeline::all_jurisdictions();
   llm::LlmState& llm = *state.llm_state;
-  if (!llm.enabled.load()) return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  if (!llm.enabled.load()) return detection::run_pipeline(text, page, codes, nullptr);
 
   llm.last_used_secs.store(now_secs());
   std::unique_lock lock(llm.runtime_mu);
   if (llm.runtime_broken || !llm.runtime) {
     lock.unlock();
-    return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+    return detection::run_pipeline(text, page, codes, nullptr);
   }
-  const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
+  // The interface reads the chunk index under the key "tokensGenerated".
+  const llm::ProgressFn progress = [&app, &id, page](std::uint64_t chunk_index,
                                                      const std::string& phase) {
-    emit_quietly(
-        app, "llm-progress",
-        OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
+    emit_quietly(app, "llm-progress",
+                 OJson{{"documentId", id},
+                       {"page", page},
+                       {"tokensGenerated", chunk_index},
+                       {"phase", phase}});
   };
+  llm::AiLayer ai_layer(*llm.runtime, &progress);
   try {
-    return pipeline::run_pipeline(text, page, codes, llm.runtime.get(), &progress);
+    return detection::run_pipeline(text, page, codes, &ai_layer);
   } catch (const std::exception& e) {
     spdlog::error("AI layer failed on page {}: {}", page, e.what());
   } catch (...) {
@@ -77,7 +82,7 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
   // The runtime may be half-way through a run; no scan may use it again.
   llm.runtime_broken = true;
   lock.unlock();
-  return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  return detection::run_pipeline(text, page, codes, nullptr);
 }
 
 // The page text with every finding replaced by its label, last finding first so the

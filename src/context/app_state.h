@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "llm/llm_state.h"
+#include "ai/llm_state.h"
 #include "storage/database.h"
 
 namespace veldra {

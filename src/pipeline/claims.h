@@ -7,8 +7,12 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace veldra::pipeline {
+
+// One claimed range [first, second), as layers hand them to each other.
+using ClaimedRange = std::pair<std::size_t, std::size_t>;
 
 class Claims {
  public:

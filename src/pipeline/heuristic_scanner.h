@@ -13,17 +13,14 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "pipeline/claims.h"
 #include "pipeline/types.h"
 
 namespace veldra::pipeline {
 
-class Claims;
 class UnicodeRegex;
-
-using ClaimedRange = std::pair<std::size_t, std::size_t>;
 
 class HeuristicScanner {
  public:

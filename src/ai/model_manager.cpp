@@ -1,10 +1,10 @@
-#include "llm/model_manager.h"
+#include "ai/model_manager.h"
 
 #include <fmt/format.h>
 #include <fmt/std.h>
 #include <spdlog/spdlog.h>
 
-#include "llm/hub_client.h"
+#include "ai/hub_client.h"
 #include "util/files.h"
 
 namespace veldra::llm {

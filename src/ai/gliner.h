@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "llm/onnx_engine.h"
-#include "llm/tokenizer.h"
+#include "ai/onnx_engine.h"
+#include "ai/tokenizer.h"
 #include "pipeline/types.h"
 
 namespace veldra::llm::gliner {

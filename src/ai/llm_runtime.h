@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "llm/onnx_engine.h"
-#include "llm/tokenizer.h"
+#include "ai/onnx_engine.h"
+#include "ai/tokenizer.h"
 
 namespace veldra::llm {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "llm/model_manager.h"
+#include "ai/model_manager.h"
 #include "support/test_support.h"
 #include "tiny_model.h"
 

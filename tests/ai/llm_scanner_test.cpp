@@ -1,4 +1,4 @@
-#include "llm/llm_scanner.h"
+#include "ai/llm_scanner.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -6,9 +6,10 @@
 
 #include <sstream>
 
-#include "llm/gliner.h"
-#include "llm/model_manager.h"
-#include "pipeline/pipeline.h"
+#include "ai/gliner.h"
+#include "ai/model_manager.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "support/test_support.h"
 #include "tiny_model.h"
 
@@ -234,8 +235,8 @@ TEST(LlmScanner, PipelineKeepsEarlierLayersFirst) {
   auto runtime = tiny_runtime();
   const std::string text = "write to alice@example.com or alice";
   Reports reports;
-  auto entities =
-      pipeline::run_pipeline(text, 0, pipeline::all_jurisdictions(), runtime.get(), &reports.fn);
+  AiLayer ai_layer(*runtime, &reports.fn);
+  auto entities = detection::run_pipeline(text, 0, pipeline::all_jurisdictions(), &ai_layer);
   std::vector<std::string> layers;
   for (const auto& e : entities) layers.push_back(e.detection_layer);
   ASSERT_EQ(entities.size(), 2u);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "llm/llm_runtime.h"
-#include "llm/llm_state.h"
+#include "ai/llm_runtime.h"
+#include "ai/llm_state.h"
 
 namespace veldra::llm {
 

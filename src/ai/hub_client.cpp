@@ -1,4 +1,4 @@
-#include "llm/hub_client.h"
+#include "ai/hub_client.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

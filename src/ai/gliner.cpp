@@ -1,4 +1,4 @@
-#include "llm/gliner.h"
+#include "ai/gliner.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "llm/llm_runtime.h"
+#include "ai/llm_runtime.h"
 
 namespace veldra::llm {
 

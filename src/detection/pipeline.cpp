@@ -1,11 +1,14 @@
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
 
 #include <algorithm>
 
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/regex_scanner.h"
 
-namespace veldra::pipeline {
+namespace veldra::detection {
+
+using pipeline::ClaimedRange;
+using pipeline::PiiEntity;
 
 namespace {
 
@@ -18,20 +21,15 @@ std::vector<ClaimedRange> claims_of(const std::vector<PiiEntity>& entities) {
 
 }  // namespace
 
-const std::vector<std::string>& all_jurisdictions() {
-  static const std::vector<std::string> codes = {"global", "us", "eu", "br", "de"};
-  return codes;
-}
-
-std::vector<PiiEntity> run_layers_1_2(std::string_view text, std::uint32_t page,
-                                      const std::vector<std::string>& jurisdictions) {
+std::vector<PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
+                                       const std::vector<std::string>& jurisdictions) {
   // Both scanners are immutable, so the usual ones are built once and shared by every page
   // and thread; the results are those of scanners built for this page.
-  static const RegexScanner usual_regex(all_jurisdictions());
-  static const HeuristicScanner heuristic_scanner;
-  std::vector<PiiEntity> found = jurisdictions == all_jurisdictions()
+  static const pipeline::RegexScanner usual_regex(pipeline::all_jurisdictions());
+  static const pipeline::HeuristicScanner heuristic_scanner;
+  std::vector<PiiEntity> found = jurisdictions == pipeline::all_jurisdictions()
                                      ? usual_regex.scan(text, page)
-                                     : RegexScanner(jurisdictions).scan(text, page);
+                                     : pipeline::RegexScanner(jurisdictions).scan(text, page);
   std::vector<PiiEntity> heuristic = heuristic_scanner.scan(text, page, claims_of(found));
   found.insert(found.end(), std::make_move_iterator(heuristic.begin()),
                std::make_move_iterator(heuristic.end()));
@@ -40,10 +38,10 @@ std::vector<PiiEntity> run_layers_1_2(std::string_view text, std::uint32_t page,
 
 std::vector<PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
                                     const std::vector<std::string>& jurisdictions,
-                                    llm::LlmRuntime* runtime, const llm::ProgressFn* progress) {
-  std::vector<PiiEntity> found = run_layers_1_2(text, page, jurisdictions);
-  if (runtime) {
-    std::vector<PiiEntity> ai = llm::scan(*runtime, text, page, claims_of(found), progress);
+                                    pipeline::Layer* ai_layer) {
+  std::vector<PiiEntity> found = run_rule_layers(text, page, jurisdictions);
+  if (ai_layer) {
+    std::vector<PiiEntity> ai = ai_layer->scan(text, page, claims_of(found));
     found.insert(found.end(), std::make_move_iterator(ai.begin()),
                  std::make_move_iterator(ai.end()));
   }
@@ -53,4 +51,4 @@ std::vector<PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
   return found;
 }
 
-}  // namespace veldra::pipeline
+}  // namespace veldra::detection

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "llm/model_manager.h"
+#include "ai/model_manager.h"
 #include "loopback_server.h"
 #include "support/test_support.h"
 

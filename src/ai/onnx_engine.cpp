@@ -1,4 +1,4 @@
-#include "llm/onnx_engine.h"
+#include "ai/onnx_engine.h"
 
 #include <dlfcn.h>
 #include <fmt/format.h>

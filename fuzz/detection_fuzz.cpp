@@ -1,4 +1,4 @@
-// Layers 1 and 2 on any UTF-8 text: findings lie on character boundaries, their text is the
+// The rule layers on any UTF-8 text: findings lie on character boundaries, their text is the
 // slice they name, and a page's findings come sorted and never overlap.
 #include <cstddef>
 #include <cstdint>
@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
 
 namespace {
@@ -44,8 +45,8 @@ void check(bool ok, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!valid_utf8(text)) return -1;  // keep such inputs out of the corpus
-  const auto found = veldra::pipeline::run_pipeline(
-      text, 0, veldra::pipeline::all_jurisdictions(), nullptr, nullptr);
+  const auto found =
+      veldra::detection::run_pipeline(text, 0, veldra::pipeline::all_jurisdictions(), nullptr);
   std::uint64_t last_end = 0, last_start = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& e = found[i];

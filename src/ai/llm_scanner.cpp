@@ -1,17 +1,13 @@
-#include "llm/llm_scanner.h"
+#include "ai/llm_scanner.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include "llm/gliner.h"
+#include "ai/gliner.h"
 
 namespace veldra::llm {
 
 namespace {
-
-bool intersects(std::size_t a_start, std::size_t a_end, std::size_t b_start, std::size_t b_end) {
-  return a_start < b_end && b_start < a_end;
-}
 
 std::expected<std::vector<gliner::Candidate>, std::string> run_chunk(
     LlmRuntime& runtime, const std::vector<gliner::Word>& words, std::size_t begin,
@@ -39,13 +35,18 @@ std::expected<std::vector<gliner::Candidate>, std::string> run_chunk(
 
 }  // namespace
 
-std::vector<pipeline::PiiEntity> scan(
-    LlmRuntime& runtime, std::string_view text, std::uint32_t page,
-    const std::vector<std::pair<std::size_t, std::size_t>>& claimed, const ProgressFn* progress) {
+std::vector<pipeline::PiiEntity> scan(LlmRuntime& runtime, std::string_view text,
+                                      std::uint32_t page,
+                                      const std::vector<pipeline::ClaimedRange>& claimed,
+                                      const ProgressFn* progress) {
   std::vector<pipeline::PiiEntity> found;
   const std::vector<gliner::Word> words = gliner::split_words(text);
   if (words.empty()) return found;
   const auto chunks = gliner::chunk_ranges(words.size());
+  // The earlier layers' ranges and, as they are accepted, this layer's own: chunks overlap by
+  // 20 words, and the finding accepted first keeps its place.
+  pipeline::Claims taken;
+  for (const auto& [s, e] : claimed) taken.add(s, e);
 
   for (std::size_t index = 0; index < chunks.size(); ++index) {
     if (progress && *progress) {
@@ -60,18 +61,8 @@ std::vector<pipeline::PiiEntity> scan(
     for (const gliner::Candidate& c : *accepted) {
       const std::size_t start = words[begin + c.first].start;
       const std::size_t stop = words[begin + c.last].end;
-      if (start >= stop || stop > text.size()) continue;
-      auto overlaps = [&](std::size_t s, std::size_t e) { return intersects(start, stop, s, e); };
-      if (std::any_of(claimed.begin(), claimed.end(),
-                      [&](const auto& r) { return overlaps(r.first, r.second); })) {
-        continue;
-      }
-      // Chunks overlap by 20 words; the finding accepted first keeps its place.
-      if (std::any_of(found.begin(), found.end(), [&](const pipeline::PiiEntity& e) {
-            return overlaps(e.start_offset, e.end_offset);
-          })) {
-        continue;
-      }
+      if (start >= stop || stop > text.size() || taken.intersects(start, stop)) continue;
+      taken.add(start, stop);
       found.push_back(pipeline::make_entity(text, start, stop, gliner::kLabels[c.label].category,
                                             static_cast<double>(c.score), pipeline::kLayerLlm,
                                             page));

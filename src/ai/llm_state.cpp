@@ -1,4 +1,4 @@
-#include "llm/llm_state.h"
+#include "ai/llm_state.h"
 
 #include <spdlog/spdlog.h>
 

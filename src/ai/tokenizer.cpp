@@ -1,4 +1,4 @@
-#include "llm/tokenizer.h"
+#include "ai/tokenizer.h"
 
 #include <fmt/format.h>
 #include <re2/re2.h>
