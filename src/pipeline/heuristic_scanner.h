@@ -42,11 +42,11 @@ class HeuristicScanner {
                         std::uint32_t page, PiiCategory category, double confidence,
                         std::vector<PiiEntity>& out, Claims& claimed) const;
 
-  // The expressions H1 to H8 as written, for inspection.
+  // The eight expressions as written, in pass order, for inspection.
   static const std::vector<std::string_view>& expressions();
 
  private:
-  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // h_[0] is H1
+  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // compiled expressions(), in order
 };
 
 }  // namespace veldra::pipeline

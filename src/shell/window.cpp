@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,10 +78,7 @@ WindowConfig build_config_on_large_stack() {
   pthread_attr_destroy(&attr);
   if (rc != 0) fatal("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);
-  if (!job.config) {
-    std::cerr << "the window configuration panicked during creation: " << job.error << std::endl;
-    std::exit(101);
-  }
+  if (!job.config) fatal("cannot build the window's configuration: " + job.error);
   return std::move(*job.config);
 }
 
