@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "ai/llm_scanner.h"
+#include "ai/llm_state.h"
 #include "commands/dispatcher.h"
 #include "context/app_state.h"
 #include "detection/pipeline.h"
@@ -27,12 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using pipeline::PiiEntity;
 
-std::uint64_t now_secs() {
-  const auto since = std::chrono::system_clock::now().time_since_epoch();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-  return secs > 0 ? static_cast<std::uint64_t>(secs) : 0;
-}
-
 void emit_quietly(const AppHandle& app, std::string_view event, const OJson& payload) {
   if (!app.emit) return;
   try {
@@ -40,12 +35,6 @@ void emit_quietly(const AppHandle& app, std::string_view event, const OJson& pay
   } catch (...) {
     // A listener that fails must not stop the scan.
   }
-}
-
-// The id names the page files, so it must not reach outside the "text" folder.
-bool is_file_safe_id(const std::string& id) {
-  return id.find('/') == std::string::npos && id.find('\0') == std::string::npos && id != "." &&
-         id != "..";
 }
 
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
@@ -56,7 +45,7 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
   llm::LlmState& llm = *state.llm_state;
   if (!llm.enabled.load()) return detection::run_pipeline(text, page, codes, nullptr);
 
-  llm.last_used_secs.store(now_secs());
+  llm.last_used_secs.store(llm::unix_seconds());
   std::unique_lock lock(llm.runtime_mu);
   if (llm.runtime_broken || !llm.runtime) {
     lock.unlock();
@@ -181,7 +170,8 @@ Result scan_document_text(Call& c) {
   llm::LlmState& llm = *state.llm_state;
   const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
 
-  if (!is_file_safe_id(id)) {
+  // The id names the page files, so it must not reach outside the "text" folder.
+  if (!util::is_plain_component(id)) {
     return std::unexpected(fmt::format("Failed to write text: {}", util::os_error_text(EINVAL)));
   }
   const fs::path text_dir = state.app_data_dir / "text";
