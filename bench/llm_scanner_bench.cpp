@@ -13,9 +13,9 @@
 #include <random>
 #include <sstream>
 
-#include "llm/gliner.h"
-#include "llm/llm_scanner.h"
-#include "llm/model_manager.h"
+#include "ai/gliner.h"
+#include "ai/llm_scanner.h"
+#include "ai/model_manager.h"
 
 namespace {
 

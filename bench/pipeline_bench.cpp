@@ -1,26 +1,27 @@
-// Layers 1 and 2 on generated contract pages, one core. Throughput is in bytes of page text.
+// The rule layers on generated contract pages, one core. Throughput is in bytes of page text.
 #include <benchmark/benchmark.h>
 
 #include "contract_text.h"
+#include "detection/pipeline.h"
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/patterns/patterns.h"
-#include "pipeline/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "pipeline/unicode_regex.h"
 
 namespace {
 
+using veldra::detection::run_rule_layers;
 using veldra::pipeline::all_jurisdictions;
-using veldra::pipeline::run_layers_1_2;
 
 void run_pages(benchmark::State& state, bool english, bool portuguese, std::size_t page_bytes) {
   std::vector<std::string> pages;
   for (int i = 0; i < 16; ++i)
     pages.push_back(veldra::bench::page_text(page_bytes, english, portuguese, i * 7));
-  run_layers_1_2(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
+  run_rule_layers(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
   std::size_t bytes = 0, findings = 0, i = 0;
   for (auto _ : state) {
     const std::string& page = pages[i++ % pages.size()];
-    auto found = run_layers_1_2(page, 0, all_jurisdictions());
+    auto found = run_rule_layers(page, 0, all_jurisdictions());
     benchmark::DoNotOptimize(found.data());
     bytes += page.size();
     findings += found.size();

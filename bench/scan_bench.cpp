@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "context/startup.h"
 #include "contract_text.h"
 
 namespace {

@@ -4,14 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "contract_text.h"
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "pipeline/validated/validated_scanner.h"
 
 namespace {
 
 using veldra::pipeline::all_jurisdictions;
 using veldra::pipeline::ClaimedRange;
-using veldra::pipeline::run_layers_1_2;
+using veldra::detection::run_rule_layers;
 using veldra::pipeline::ValidatedScanner;
 
 std::vector<std::string> mixed_pages(std::size_t bytes) {
@@ -22,11 +23,11 @@ std::vector<std::string> mixed_pages(std::size_t bytes) {
 
 void BM_RuleLayers_MixedPage(benchmark::State& state) {
   const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
-  run_layers_1_2(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
+  run_rule_layers(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
   std::size_t bytes = 0, i = 0;
   for (auto _ : state) {
     const std::string& page = pages[i++ % pages.size()];
-    auto found = run_layers_1_2(page, 0, all_jurisdictions());
+    auto found = run_rule_layers(page, 0, all_jurisdictions());
     benchmark::DoNotOptimize(found.data());
     bytes += page.size();
   }
@@ -39,7 +40,7 @@ void BM_ValidatedLayer_MixedPage(benchmark::State& state) {
   std::vector<std::vector<ClaimedRange>> claims;
   for (const std::string& page : pages) {
     claims.emplace_back();
-    for (const auto& e : run_layers_1_2(page, 0, all_jurisdictions())) {
+    for (const auto& e : run_rule_layers(page, 0, all_jurisdictions())) {
       if (e.detection_layer != veldra::pipeline::kLayerValidated) {
         claims.back().emplace_back(e.start_offset, e.end_offset);
       }

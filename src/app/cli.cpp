@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "app/front_doors.h"
-#include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "context/startup.h"
 #include "util/launcher.h"
 
 namespace veldra {

@@ -1,5 +1,5 @@
 // veldra detect: checks detection on a corpus. Each input line is a JSON object
-// {"pages": ["…", …]}; each output line holds the final layer 1 and 2 findings of every page,
+// {"pages": ["…", …]}; each output line holds the rule layers' final findings of every page,
 // with UTF-8 byte offsets. A line that cannot be read gets {"error": "…"} in its place, so
 // output lines stay paired with input lines, and the exit status becomes 1.
 #include <iostream>
@@ -7,7 +7,8 @@
 #include <string>
 
 #include "app/front_doors.h"
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 
 namespace veldra {
 namespace {
@@ -28,7 +29,7 @@ std::string describe_line(const std::string& line, bool* ok) {
     const std::string& text = page.get_ref<const std::string&>();
     OJson findings = OJson::array();
     for (const auto& e :
-         pipeline::run_pipeline(text, index, pipeline::all_jurisdictions(), nullptr, nullptr)) {
+         detection::run_pipeline(text, index, pipeline::all_jurisdictions(), nullptr)) {
       findings.push_back(OJson{{"category", pipeline::to_string(e.category)},
                                {"start", e.start_offset},
                                {"end", e.end_offset},

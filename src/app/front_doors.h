@@ -1,5 +1,6 @@
 #pragma once
-// The binary's front doors. All of them call the same command table.
+// The binary's command-line front doors. All of them, like the window and the browser
+// transport in shell/, call the same command table.
 
 namespace veldra {
 
@@ -7,9 +8,5 @@ namespace veldra {
 int run_invoke(int argc, char** argv);
 // veldra detect: JSON lines {"pages": [...]} on stdin, one JSON line of findings out per line.
 int run_detect();
-// veldra serve [--port N]: the interface and commands over loopback HTTP.
-int run_serve(int argc, char** argv);
-// veldra: the desktop window; falls back to run_serve when no display is available.
-int run_window(int argc, char** argv);
 
 }  // namespace veldra

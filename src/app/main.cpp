@@ -3,8 +3,10 @@
 #include <cstring>
 #include <iostream>
 
+#include "ai/onnx_engine.h"
 #include "app/front_doors.h"
-#include "llm/onnx_engine.h"
+#include "shell/serve.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -24,11 +26,16 @@ int main(int argc, char** argv) {
   spdlog::set_default_logger(std::make_shared<spdlog::logger>("veldra"));
   // The inference library ships beside the executable; it is only opened when a model loads.
   veldra::llm::select_engine(veldra::llm::default_engine_path());
-  if (argc < 2) return veldra::run_window(argc, argv);
+  if (argc < 2) {
+    if (auto status = veldra::shell::run_window_with(argc, argv)) return *status;
+    // Without a display the same interface is served to a browser.
+    std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
+    return veldra::shell::run_serve(0, nullptr);
+  }
   const char* door = argv[1];
   if (std::strcmp(door, "invoke") == 0) return veldra::run_invoke(argc - 2, argv + 2);
   if (std::strcmp(door, "detect") == 0) return veldra::run_detect();
-  if (std::strcmp(door, "serve") == 0) return veldra::run_serve(argc - 2, argv + 2);
+  if (std::strcmp(door, "serve") == 0) return veldra::shell::run_serve(argc - 2, argv + 2);
   usage();
   return 2;
 }

@@ -2,6 +2,11 @@
 // The command channel's vocabulary: a call is a command name plus one JSON object of
 // arguments; the reply is a JSON value or a plain error string. Argument keys are camelCase,
 // result keys are the row records' snake_case field names.
+//
+// Command names, event names, keys and error texts are the channel's contract with the
+// interface and with callers of `veldra invoke`, and change only together with them. That
+// includes wording that reads as borrowed: the "llm_" names, the "tokensGenerated" key, the
+// decoding errors' "floating point `1.5`", and the "(os error N)" that ends a system error.
 
 #include <cstdint>
 #include <expected>

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
 #include "commands/upload.h"
+#include "context/app_state.h"
 #include "document/docx_parser.h"
 #include "util/base64.h"
 #include "util/files.h"

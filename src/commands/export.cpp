@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
+#include "context/app_state.h"
 #include "document/redactor.h"
 #include "util/base64.h"
 #include "util/files.h"

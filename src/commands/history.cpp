@@ -1,9 +1,9 @@
 // History commands: the document list, its search and the entity summary across documents.
 #include <fmt/format.h>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
+#include "context/app_state.h"
 
 namespace veldra::commands {
 namespace {

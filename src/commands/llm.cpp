@@ -5,9 +5,9 @@
 
 #include <future>
 
-#include "app/app_state.h"
+#include "ai/model_manager.h"
 #include "commands/dispatcher.h"
-#include "llm/model_manager.h"
+#include "context/app_state.h"
 
 namespace veldra::commands {
 
@@ -65,7 +65,8 @@ Result llm_load_model(Call& call) {
     auto r = done.get();
     if (!r) return std::unexpected(r.error());
   } catch (const std::exception& e) {
-    return std::unexpected(fmt::format("Task join failed: {}", e.what()));
+    // The loading task threw (out of memory, say) instead of returning its error.
+    return std::unexpected(fmt::format("Failed to load model: {}", e.what()));
   }
   return OJson(nullptr);
 }

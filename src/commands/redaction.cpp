@@ -3,9 +3,9 @@
 // database operations; the manual steps are separate operations, not one transaction.
 #include <fmt/format.h>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
+#include "context/app_state.h"
 #include "pipeline/types.h"
 #include "pipeline/unicode.h"
 #include "util/uuid.h"

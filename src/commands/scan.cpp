@@ -11,10 +11,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/app_state.h"
+#include "ai/llm_scanner.h"
+#include "ai/llm_state.h"
 #include "commands/dispatcher.h"
-#include "llm/llm_scanner.h"
-#include "pipeline/pipeline.h"
+#include "context/app_state.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
 #include "util/files.h"
 #include "util/uuid.h"
@@ -34,12 +36,6 @@ void emit_quietly(const AppHandle& app, std::string_view event, const OJson& pay
   }
 }
 
-// The id names the page files, so it must not reach outside the "text" folder.
-bool is_file_safe_id(const std::string& id) {
-  return id.find('/') == std::string::npos && id.find('\0') == std::string::npos && id != "." &&
-         id != "..";
-}
-
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
 // is loaded. A page the AI layer fails on is scanned again without it.
 std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
@@ -47,20 +43,24 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
   const auto& codes = pipeline::all_jurisdictions();
   llm::LlmState& llm = *state.llm_state;
   if (llm.enabled.load()) {
-    const llm::ProgressFn progress = [&app, &id, page](std::uint64_t count,
+    // The interface reads the chunk index under the key "tokensGenerated".
+    const llm::ProgressFn progress = [&app, &id, page](std::uint64_t chunk_index,
                                                        const std::string& phase) {
-      emit_quietly(
-          app, "llm-progress",
-          OJson{{"documentId", id}, {"page", page}, {"tokensGenerated", count}, {"phase", phase}});
+      emit_quietly(app, "llm-progress",
+                   OJson{{"documentId", id},
+                         {"page", page},
+                         {"tokensGenerated", chunk_index},
+                         {"phase", phase}});
     };
     std::vector<PiiEntity> found;
     auto used = llm.with_runtime([&](llm::LlmRuntime& runtime) {
-      found = pipeline::run_pipeline(text, page, codes, &runtime, &progress);
+      llm::AiLayer ai_layer(runtime, &progress);
+      found = detection::run_pipeline(text, page, codes, &ai_layer);
     });
     if (used && *used) return found;
     if (!used) spdlog::error("AI layer failed on page {}: {}", page, used.error());
   }
-  return pipeline::run_pipeline(text, page, codes, nullptr, nullptr);
+  return detection::run_pipeline(text, page, codes, nullptr);
 }
 
 // The page text with every finding replaced by its label, last finding first so the
@@ -125,7 +125,8 @@ Result scan_document_text(Call& c) {
   llm::LlmState& llm = *state.llm_state;
   const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
 
-  if (!is_file_safe_id(id)) {
+  // The id names the page files, so it must not reach outside the "text" folder.
+  if (!util::is_plain_component(id)) {
     return std::unexpected(fmt::format("Failed to write text: {}", util::os_error_text(EINVAL)));
   }
   const fs::path text_dir = state.app_data_dir / "text";

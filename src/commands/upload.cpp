@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/app_state.h"
+#include "context/app_state.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/sha256.h"

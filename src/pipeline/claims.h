@@ -12,6 +12,9 @@
 
 namespace veldra::pipeline {
 
+// One claimed range [first, second), as layers hand them to each other.
+using ClaimedRange = std::pair<std::size_t, std::size_t>;
+
 class Claims {
  public:
   bool intersects(std::size_t start, std::size_t end) const {

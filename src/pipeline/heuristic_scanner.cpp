@@ -13,22 +13,23 @@ namespace {
 
 using WordSet = std::unordered_set<std::string_view>;
 
-constexpr std::string_view kH1 =
-    R"re(([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+),\s*(?:Manager|Shareholder|Member|Director|Officer|President|Secretary|Treasurer|Partner|Attorney|Counsel|Agent|Trustee|Executor|Administrator|Signatory|Authorized\s+Representative|Diretor|Gerente|Presidente|Sócio|Administrador|Procurador|Representante\s+Legal))re";
-constexpr std::string_view kH2 =
-    R"re(([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+)\s*[–—\-]\s*\d+(?:\.\d+)?%)re";
-constexpr std::string_view kH3 =
-    R"re((?m)^.*?([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+))re";
-constexpr std::string_view kH4 =
+// The capture expressions, named by what they find and listed in pass order (see scan).
+constexpr std::string_view kCompanyWithLegalForm =
     R"re(\b((?:[A-ZÀ-Ú][A-Za-zà-ÿ]*(?:[ ]+(?:de|da|do|dos|das|e|y)?[ ]*[A-ZÀ-Ú][A-Za-zà-ÿ]*)*))[ ]+(LLC|Inc\.?|Corp\.?|Corporation|Ltd\.?|Limited|LLP|LP|PLC|GmbH|S\.?A\.?|SARL|AG|BV|NV|Pty|Co\.?|LTDA\.?|Ltda\.?|EIRELI|ME|EPP|S/?S|Cia\.?)\b)re";
-constexpr std::string_view kH5 =
-    R"re((?:of|by|to|from|with|and|é)\s+((?:[A-ZÀ-Ú][A-Za-zà-ÿ]*(?:\s+(?:de|da|do|dos|das|e|y)?\s*[A-ZÀ-Ú][A-Za-zà-ÿ]*)*)\s+(?:LLC|Inc\.?|Corp\.?|Corporation|Ltd\.?|Limited|LLP|LP|LTDA\.?|Ltda\.?|EIRELI|ME|EPP)))re";
-constexpr std::string_view kH6 =
+constexpr std::string_view kOwnerWithShare =
     R"re(((?:[A-Z][A-Za-z]*(?:[ ]+[A-Z][A-Za-z]*)*[ ]+(?:LLC|Inc\.?|Corp\.?|Ltd\.?)?))\s*[–—\-]\s*\d+(?:\.\d+)?%)re";
-constexpr std::string_view kH7 =
+constexpr std::string_view kCompanyAfterPreposition =
+    R"re((?:of|by|to|from|with|and|é)\s+((?:[A-ZÀ-Ú][A-Za-zà-ÿ]*(?:\s+(?:de|da|do|dos|das|e|y)?\s*[A-ZÀ-Ú][A-Za-zà-ÿ]*)*)\s+(?:LLC|Inc\.?|Corp\.?|Corporation|Ltd\.?|Limited|LLP|LP|LTDA\.?|Ltda\.?|EIRELI|ME|EPP)))re";
+constexpr std::string_view kNameWithRole =
+    R"re(([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+),\s*(?:Manager|Shareholder|Member|Director|Officer|President|Secretary|Treasurer|Partner|Attorney|Counsel|Agent|Trustee|Executor|Administrator|Signatory|Authorized\s+Representative|Diretor|Gerente|Presidente|Sócio|Administrador|Procurador|Representante\s+Legal))re";
+constexpr std::string_view kNameWithShare =
+    R"re(([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+)\s*[–—\-]\s*\d+(?:\.\d+)?%)re";
+constexpr std::string_view kNameAfterRepresentation =
     R"re((?:representad[ao]|firmad[ao])(?:\s+(?:por|pelo|pela))(?:\s+(?:seu|sua|seus|suas))?\s+(?:sócio|sócia|diretor|diretora|administrador|administradora|procurador|procuradora|gerente|representante)?\s*([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*)+))re";
-constexpr std::string_view kH8 =
+constexpr std::string_view kStreetAddress =
     R"re((?:na|à|na\s+)?((?:Rua|Alameda|Avenida|Av\.?|Travessa|Praça|Estrada|Rodovia)\s+[A-ZÀ-Ú][A-Za-zà-ÿ]+(?:[\s,]+[A-Za-zà-ÿ0-9]+)*,\s*(?:n[°ºo]?\s*)?\d+(?:\s*[,/]\s*[A-Za-zà-ÿ0-9\s]+)*))re";
+constexpr std::string_view kLineStartCapitals =
+    R"re((?m)^.*?([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+))re";
 
 const WordSet& stop_phrases() {
   static const WordSet set = {
@@ -382,7 +383,10 @@ bool lower_contains_any(std::string_view candidate,
 }  // namespace
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
-  static const std::vector<std::string_view> list = {kH1, kH2, kH3, kH4, kH5, kH6, kH7, kH8};
+  static const std::vector<std::string_view> list = {
+      kCompanyWithLegalForm, kOwnerWithShare,   kCompanyAfterPreposition,
+      kNameWithRole,         kNameWithShare,    kNameAfterRepresentation,
+      kStreetAddress,        kLineStartCapitals};
   return list;
 }
 
@@ -447,31 +451,33 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
   Claims claimed;
   for (const auto& [s, e] : claimed_in) claimed.add(s, e);
   std::vector<PiiEntity> out;
-  const UnicodeRegex &h1 = *h_[0], &h2 = *h_[1], &h3 = *h_[2], &h4 = *h_[3], &h5 = *h_[4],
-                     &h6 = *h_[5], &h7 = *h_[6], &h8 = *h_[7];
+  const UnicodeRegex &company_with_legal_form = *h_[0], &owner_with_share = *h_[1],
+                     &company_after_preposition = *h_[2], &name_with_role = *h_[3],
+                     &name_with_share = *h_[4], &name_after_representation = *h_[5],
+                     &street_address = *h_[6], &line_start_capitals = *h_[7];
 
   // 1. Companies with a legal form: name and suffix together.
-  h4.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  company_with_legal_form.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const std::size_t start = m.span(1).start, end = m.span(2).end;
     if (end - start < 4) return;
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
   // 2. Owner lines with a percentage: only when the name carries a legal form.
-  h6.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  owner_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const auto [start, end] = trimmed_range(m);
     if (any_word_in(text.substr(start, end - start), company_suffixes())) {
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
     }
   });
   // 3. Companies after a preposition.
-  h5.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  company_after_preposition.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     if (lower_contains_any(m.text(1), {"restated", "amended", "liability", "agreement"})) return;
     const Span g = m.span(1);
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);
   });
   // 4.-6. Names followed by a role, by a percentage, or after a representation clause.
   const std::pair<const UnicodeRegex*, double> name_passes[] = {
-      {&h1, 0.92}, {&h2, 0.9}, {&h7, 0.92}};
+      {&name_with_role, 0.92}, {&name_with_share, 0.9}, {&name_after_representation, 0.92}};
   for (const auto& [re, confidence] : name_passes) {
     re->for_each_match(text, [&](const UnicodeRegex::Match& m) {
       const Span g = m.span(1);
@@ -479,12 +485,12 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     });
   }
   // 7. Street addresses.
-  h8.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  street_address.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
-  h3.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
     const auto [start, end] = trimmed_range(m);
     if (claimed.intersects(g.start, g.end)) return;

@@ -13,17 +13,14 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "pipeline/claims.h"
 #include "pipeline/types.h"
 
 namespace veldra::pipeline {
 
-class Claims;
 class UnicodeRegex;
-
-using ClaimedRange = std::pair<std::size_t, std::size_t>;
 
 class HeuristicScanner {
  public:
@@ -45,11 +42,11 @@ class HeuristicScanner {
                         std::uint32_t page, PiiCategory category, double confidence,
                         std::vector<PiiEntity>& out, Claims& claimed) const;
 
-  // The expressions H1 to H8 as written, for inspection.
+  // The eight expressions as written, in pass order, for inspection.
   static const std::vector<std::string_view>& expressions();
 
  private:
-  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // h_[0] is H1
+  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // compiled expressions(), in order
 };
 
 }  // namespace veldra::pipeline

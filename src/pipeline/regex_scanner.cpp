@@ -6,6 +6,11 @@
 
 namespace veldra::pipeline {
 
+const std::vector<std::string>& all_jurisdictions() {
+  static const std::vector<std::string> codes = {"global", "us", "eu", "br", "de"};
+  return codes;
+}
+
 RegexScanner::RegexScanner(const std::vector<std::string>& jurisdictions)
     : patterns_(patterns::global_patterns()) {
   for (const std::string& code : jurisdictions) {

@@ -19,6 +19,9 @@
 
 namespace veldra::pipeline {
 
+// The codes of every pattern pack, "global" first; a scan passes all of them.
+const std::vector<std::string>& all_jurisdictions();
+
 class RegexScanner {
  public:
   // Codes are compared byte-exactly: "us", "eu", "br", "de" add their pack (twice if given

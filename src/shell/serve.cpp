@@ -1,4 +1,6 @@
 // veldra serve [--port N]
+#include "shell/serve.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,12 +11,11 @@
 #include <iostream>
 #include <optional>
 
-#include "app/front_doors.h"
-#include "app/startup.h"
+#include "context/startup.h"
 #include "shell/front_door_support.h"
 #include "shell/http_bridge.h"
 
-namespace veldra {
+namespace veldra::shell {
 
 namespace {
 
@@ -58,7 +59,7 @@ int run_serve(int argc, char** argv) {
   // would take a process-wide SIGTERM with its default action. The handler only writes one
   // byte, which is safe in any thread; the main thread waits for it.
   if (pipe2(stop_pipe, O_CLOEXEC) != 0)
-    shell::fatal(std::string("cannot create a pipe: ") + std::strerror(errno));
+    fatal(std::string("cannot create a pipe: ") + std::strerror(errno));
   struct sigaction on_stop {};
   on_stop.sa_handler = note_stop;
   on_stop.sa_flags = SA_RESTART;
@@ -67,9 +68,9 @@ int run_serve(int argc, char** argv) {
   sigaction(SIGTERM, &on_stop, nullptr);
 
   auto state = start_up();
-  if (!state) shell::fatal(state.error());
-  shell::HttpBridge bridge(**state, port, shell::desktop_opener());
-  if (auto r = bridge.start(); !r) shell::fatal(r.error());
+  if (!state) fatal(state.error());
+  HttpBridge bridge(**state, port, desktop_opener());
+  if (auto r = bridge.start(); !r) fatal(r.error());
   std::cout << "Veldra is serving the interface at " << bridge.address() << std::endl;
 
   char byte = 0;
@@ -79,4 +80,4 @@ int run_serve(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace veldra
+}  // namespace veldra::shell

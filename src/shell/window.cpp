@@ -5,7 +5,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/front_doors.h"
-#include "app/startup.h"
 #include "commands/dispatcher.h"
+#include "context/app_state.h"
+#include "context/startup.h"
 #include "shell/assets.h"
 #include "shell/command_router.h"
 #include "shell/file_drop.h"
@@ -81,10 +79,7 @@ WindowConfig build_config_on_large_stack() {
   pthread_attr_destroy(&attr);
   if (rc != 0) fatal("unable to create thread with 8MiB stack");
   pthread_join(thread, nullptr);
-  if (!job.config) {
-    std::cerr << "the window configuration panicked during creation: " << job.error << std::endl;
-    std::exit(101);
-  }
+  if (!job.config) fatal("cannot build the window's configuration: " + job.error);
   return std::move(*job.config);
 }
 
@@ -475,13 +470,10 @@ class Window {
 
 }  // namespace
 
-int run_window_with(int argc, char** argv, const WindowOptions& options) {
-  // Without a display the browser transport takes over before GTK is touched.
+std::optional<int> run_window_with(int argc, char** argv, const WindowOptions& options) {
+  // Without a display variable GTK is not touched at all.
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!display || !gtk_init_check(&argc, &argv)) {
-    std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
-    return run_serve(0, nullptr);
-  }
+  if (!display || !gtk_init_check(&argc, &argv)) return std::nullopt;
   struct Launch {
     WindowConfig config;
     const WindowOptions* options;
@@ -504,9 +496,3 @@ int run_window_with(int argc, char** argv, const WindowOptions& options) {
 }
 
 }  // namespace veldra::shell
-
-namespace veldra {
-
-int run_window(int argc, char** argv) { return shell::run_window_with(argc, argv, {}); }
-
-}  // namespace veldra

@@ -5,6 +5,7 @@
 // main thread; replies and events come back to the main thread before they touch WebKit.
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "commands/channel.h"
@@ -32,8 +33,8 @@ struct WindowOptions {
   std::function<void(WindowTestAccess&)> on_ready;
 };
 
-// Runs the window until it is closed; the process's exit status. Falls back to the browser
-// transport when no display is available.
-int run_window_with(int argc, char** argv, const WindowOptions& options);
+// Runs the window until it is closed and returns the process's exit status; returns nothing,
+// before any window exists, when no display is available (the caller chooses what runs then).
+std::optional<int> run_window_with(int argc, char** argv, const WindowOptions& options = {});
 
 }  // namespace veldra::shell

@@ -133,7 +133,9 @@ std::expected<void, std::string> copy_file(const std::filesystem::path& from,
 }
 
 bool is_plain_component(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+  // The system ends a name at its first NUL, so "..\0x" would be read as "..".
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 std::string final_component(std::string_view path) {

@@ -36,7 +36,8 @@ class TemporaryFile {
   std::filesystem::path path_;  // empty once moved from
 };
 
-// True when `name` can be used as one file-name component: not empty, no "/", not "." or "..".
+// True when `name` can be used as one file-name component: not empty, no "/" or NUL, not "."
+// or "..".
 bool is_plain_component(std::string_view name);
 
 // Final component of a path given as text ("a/b/c.pdf" -> "c.pdf"); empty when there is none.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "context/startup.h"
 #include "support/test_support.h"
 
 namespace veldra::commands {

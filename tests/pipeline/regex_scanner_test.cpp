@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/pipeline.h"
-
 namespace veldra::pipeline {
 namespace {
 

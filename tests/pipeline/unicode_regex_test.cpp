@@ -41,7 +41,7 @@ std::vector<std::string> matches(const char* pattern, std::string_view text, int
 using List = std::vector<std::string>;
 
 TEST(UnicodeRegex, UnicodeClassesAndBoundaries) {
-  const std::string h4(HeuristicScanner::expressions()[3]);
+  const std::string company(HeuristicScanner::expressions()[0]);  // with a legal form
   struct Case {
     const char* why;
     std::string pattern;
@@ -94,15 +94,15 @@ TEST(UnicodeRegex, UnicodeClassesAndBoundaries) {
       {"fourteen digits are no card", kCard, "41111111111111", 0, {}},
       // Company suffixes that end in an optional dot: the dot stays only when a word
       // character follows it.
-      {"dot followed by a space", h4, "Acme Inc. signs", 2, {"Inc"}},
-      {"dot followed by a letter", h4, "Acme Inc.com", 2, {"Inc."}},
-      {"dot at the end of the text", h4, "Acme Inc.", 2, {"Inc"}},
-      {"two optional dots", h4, "Banco S.A. e", 2, {"S.A"}},
-      {"suffix without dot", h4, "Acme Holdings LLC.", 0, {"Acme Holdings LLC"}},
+      {"dot followed by a space", company, "Acme Inc. signs", 2, {"Inc"}},
+      {"dot followed by a letter", company, "Acme Inc.com", 2, {"Inc."}},
+      {"dot at the end of the text", company, "Acme Inc.", 2, {"Inc"}},
+      {"two optional dots", company, "Banco S.A. e", 2, {"S.A"}},
+      {"suffix without dot", company, "Acme Holdings LLC.", 0, {"Acme Holdings LLC"}},
       // [A-ZÀ-Ú] holds ×, which is not a word character: a boundary before it needs a word
       // character on its left.
-      {"multiplication sign after a letter", h4, "a×Bc LLC", 1, {"×Bc"}},
-      {"multiplication sign after a space", h4, " ×Bc LLC", 1, {"Bc"}},
+      {"multiplication sign after a letter", company, "a×Bc LLC", 1, {"×Bc"}},
+      {"multiplication sign after a space", company, " ×Bc LLC", 1, {"Bc"}},
       {"nothing to find", kSsn, "", 0, {}},
   };
   for (const Case& c : cases) {

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/pipeline.h"
+#include "detection/pipeline.h"
+#include "pipeline/regex_scanner.h"
 
 namespace veldra::pipeline {
 namespace {
@@ -258,7 +259,7 @@ TEST(ValidatedScanner, LeavesEarlierLayersUnchanged) {
   const std::string text =
       "Maria da Silva – 25%, CPF 123.456.789-09, Rua Augusta, 1500, São Paulo – SP, CEP "
       "01305-100, tel. (11) 98765-4321, IBAN PT50 0002 0123 1234 5678 9015 4.";
-  const std::vector<PiiEntity> all = run_layers_1_2(text, 0, all_jurisdictions());
+  const std::vector<PiiEntity> all = detection::run_rule_layers(text, 0, all_jurisdictions());
   std::vector<PiiEntity> earlier;
   for (const PiiEntity& e : all) {
     if (e.detection_layer != kLayerValidated) earlier.push_back(e);

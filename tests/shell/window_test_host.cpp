@@ -109,5 +109,7 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
   };
-  return veldra::shell::run_window_with(argc, argv, options);
+  if (auto status = veldra::shell::run_window_with(argc, argv, options)) return *status;
+  std::cerr << "veldra_window_test_host: no display available" << std::endl;
+  return 1;
 }

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/startup.h"
+#include "context/startup.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
 #include "commands/dispatcher.h"
+#include "context/app_state.h"
 
 namespace veldra::testing {
 

@@ -1,0 +1,65 @@
+#include "context/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/test_support.h"
+
+namespace veldra {
+namespace {
+
+namespace fs = std::filesystem;
+using veldra::testing::TempDir;
+
+TEST(Startup, DataDirFollowsXdgThenHome) {
+  const char* old_xdg = std::getenv("XDG_DATA_HOME");
+  const char* old_home = std::getenv("HOME");
+  std::string saved_xdg = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
+
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(*resolve_data_dir(), fs::path("/srv/data") / kAppIdentifier);
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(*resolve_data_dir(), fs::path("/home/u/.local/share") / kAppIdentifier);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_FALSE(resolve_data_dir().has_value());
+
+  old_xdg ? setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+}
+
+TEST(Startup, FirstStartCreatesTheDatabaseAndASecondKeepsRows) {
+  TempDir home;
+  const fs::path dir = home.path() / "nested" / "veldra";
+  {
+    auto state = start_up_in(dir);
+    ASSERT_TRUE(state.has_value()) << state.error();
+    ASSERT_TRUE((*state)->db.insert_document("d", "a.pdf", "pdf", "h", 0, "/p"));
+    EXPECT_FALSE((*state)->llm_state->is_model_loaded());
+  }
+  EXPECT_TRUE(fs::exists(dir / "veldra.db"));
+  EXPECT_FALSE(fs::exists(dir / "documents"));
+  auto again = start_up_in(dir);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE((*again)->db.get_document("d")->has_value());
+}
+
+TEST(Startup, FatalMessages) {
+  // A path through a regular file fails even for root, who ignores permission bits.
+  TempDir home;
+  veldra::testing::write_all(home.path() / "file", "x");
+  auto blocked = start_up_in(home.path() / "file" / "veldra");
+  ASSERT_FALSE(blocked.has_value());
+  EXPECT_TRUE(blocked.error().starts_with("Failed to create app data directory"))
+      << blocked.error();
+
+  fs::create_directories(home.path() / "db-is-dir" / "veldra.db");
+  auto bad_db = start_up_in(home.path() / "db-is-dir");
+  ASSERT_FALSE(bad_db.has_value());
+  EXPECT_TRUE(bad_db.error().starts_with("Failed to initialize database")) << bad_db.error();
+}
+
+}  // namespace
+}  // namespace veldra
