@@ -1,11 +1,8 @@
 #include "document/pdf_page_model.h"
 
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
-#include <spdlog/spdlog.h>
-
 #include <memory>
 
+#include "document/mupdf_context.h"
 #include "util/files.h"
 
 // MuPDF reports failures by longjmp out of fz_try. The functions that call it below hold no
@@ -15,95 +12,9 @@
 namespace veldra::document {
 namespace {
 
-constexpr const char* kPasswordProtected = "This PDF is protected by a password.";
-
-std::string damaged(const std::string& reason) {
-  return "This PDF is damaged and could not be read (" + reason + ").";
-}
-
-void log_warning(void*, const char* message) noexcept {
-  try {
-    spdlog::warn("mupdf: {}", message);
-  } catch (...) {
-  }
-}
-
-void log_error(void*, const char* message) noexcept {
-  try {
-    spdlog::error("mupdf: {}", message);
-  } catch (...) {
-  }
-}
-
-// In an fz_catch block: the failure's message, after handing it to the log (MuPDF expects every
-// caught failure to be reported or dismissed before the next one).
-std::string caught(fz_context* ctx) {
-  std::string message = fz_caught_message(ctx);
-  fz_report_error(ctx);
-  return message;
-}
-
-// One MuPDF context, used by one call on one thread.
-class Context {
- public:
-  Context() : ctx_(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT)) {
-    if (!ctx_) return;
-    fz_set_warning_callback(ctx_, log_warning, nullptr);
-    fz_set_error_callback(ctx_, log_error, nullptr);
-  }
-  ~Context() {
-    if (ctx_) fz_drop_context(ctx_);
-  }
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
-  fz_context* get() const { return ctx_; }
-
- private:
-  fz_context* ctx_;
-};
-
-// Drops a MuPDF object with the context that made it.
-template <typename T, void (*Drop)(fz_context*, T*)>
-struct Dropper {
-  fz_context* ctx;
-  void operator()(T* object) const { Drop(ctx, object); }
-};
-using Document = std::unique_ptr<fz_document, Dropper<fz_document, fz_drop_document>>;
-using TextPage = std::unique_ptr<fz_stext_page, Dropper<fz_stext_page, fz_drop_stext_page>>;
-
-// Opens the PDF in `bytes` (which must outlive the document), repairing it where needed.
-pdf_document* open_pdf(fz_context* ctx, std::string_view bytes, std::string& error) {
-  fz_stream* stream = nullptr;
-  pdf_document* doc = nullptr;
-  fz_var(stream);
-  fz_var(doc);
-  fz_try(ctx) {
-    stream =
-        fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    doc = pdf_open_document_with_stream(ctx, stream);
-  }
-  fz_always(ctx) { fz_drop_stream(ctx, stream); }
-  fz_catch(ctx) {
-    error = caught(ctx);
-    return nullptr;
-  }
-  return doc;
-}
-
-// True when the document opens only with a user password; an empty user password (a PDF
-// restricted by an owner password alone) is tried first, as every viewer does.
-std::expected<bool, std::string> locked(fz_context* ctx, fz_document* doc) {
-  int needs = 0;
-  int opened = 0;
-  fz_var(needs);
-  fz_var(opened);
-  fz_try(ctx) {
-    needs = fz_needs_password(ctx, doc);
-    if (needs) opened = fz_authenticate_password(ctx, doc, "");
-  }
-  fz_catch(ctx) { return std::unexpected(damaged(caught(ctx))); }
-  return needs && !opened;
-}
+using mupdf::caught;
+using mupdf::damaged;
+using TextPage = std::unique_ptr<fz_stext_page, mupdf::Dropper<fz_stext_page, fz_drop_stext_page>>;
 
 std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc) {
   int count = 0;
@@ -175,9 +86,6 @@ PdfPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number)
 }
 
 std::expected<PdfPageModel, std::string> read_document(fz_context* ctx, fz_document* doc) {
-  auto is_locked = locked(ctx, doc);
-  if (!is_locked) return std::unexpected(is_locked.error());
-  if (*is_locked) return std::unexpected(kPasswordProtected);
   auto count = count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
 
@@ -196,14 +104,12 @@ std::expected<PdfPageModel, std::string> read_document(fz_context* ctx, fz_docum
 }  // namespace
 
 std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes) {
-  Context context;
+  mupdf::Context context;
   fz_context* ctx = context.get();
-  if (!ctx) return std::unexpected("The PDF engine could not start (out of memory).");
-  std::string error;
-  pdf_document* pdf = open_pdf(ctx, bytes, error);
-  if (!pdf) return std::unexpected(damaged(error));
-  Document doc(&pdf->super, {ctx});
-  return read_document(ctx, doc.get());
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto doc = mupdf::open_pdf(ctx, bytes);
+  if (!doc) return std::unexpected(doc.error());
+  return read_document(ctx, doc->get());
 }
 
 std::expected<PdfPageModel, std::string> read_pdf_page_model(const std::filesystem::path& path) {
