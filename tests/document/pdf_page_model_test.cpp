@@ -92,10 +92,7 @@ TEST(PdfPageModel, CharacterBoxesMatchPopplerWordBoxes) {
       auto match = std::find_if(theirs.begin(), theirs.end(),
                                 [&](const Word& w) { return w.text == word.text; });
       ASSERT_NE(match, theirs.end());
-      EXPECT_NEAR(word.box.x0, match->box.x0, 0.5);
-      EXPECT_NEAR(word.box.y0, match->box.y0, 0.5);
-      EXPECT_NEAR(word.box.x1, match->box.x1, 0.5);
-      EXPECT_NEAR(word.box.y1, match->box.y1, 0.5);
+      testing::expect_box_near(word.box, match->box, 0.5);
     }
   }
 }

@@ -108,4 +108,11 @@ inline std::vector<Word> poppler_words(const std::filesystem::path& pdf) {
   return words;
 }
 
+inline void expect_box_near(PdfBox a, PdfBox b, float tolerance) {
+  EXPECT_NEAR(a.x0, b.x0, tolerance);
+  EXPECT_NEAR(a.y0, b.y0, tolerance);
+  EXPECT_NEAR(a.x1, b.x1, tolerance);
+  EXPECT_NEAR(a.y1, b.y1, tolerance);
+}
+
 }  // namespace veldra::testing

@@ -1,0 +1,331 @@
+#include "document/pdf_true_redaction.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+
+#include "document/mupdf_context.h"
+
+// MuPDF reports failures by longjmp out of fz_try. The functions that call it below hold no
+// C++ object with a destructor inside fz_try: the labels' content is composed beforehand as
+// plain text, and MuPDF only copies it.
+
+namespace veldra::document {
+namespace {
+
+using mupdf::caught;
+
+// The name of the label font in the page's resources: one no writer of ordinary files uses,
+// so it never takes over a font the page's own text refers to.
+constexpr const char* kLabelFont = "VeldraLabel";
+
+std::string failed(const std::string& reason) {
+  return "The PDF could not be redacted (" + reason + ").";
+}
+
+pdf_page* load_page(fz_context* ctx, pdf_document* pdf, int number, fz_matrix& ctm,
+                    std::string& error) {
+  pdf_page* page = nullptr;
+  fz_var(page);
+  fz_try(ctx) {
+    page = pdf_load_page(ctx, pdf, number);
+    pdf_page_transform(ctx, page, nullptr, &ctm);
+  }
+  fz_catch(ctx) {
+    if (page) fz_drop_page(ctx, &page->super);
+    error = caught(ctx);
+    return nullptr;
+  }
+  return page;
+}
+
+// The label as Latin-1 bytes, the single-byte characters WinAnsiEncoding shares with Unicode.
+std::string latin1(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 4;
+    std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += length;
+    if (c < 0x20) continue;
+    out += (c < 0x7F || (c >= 0xA0 && c <= 0xFF)) ? static_cast<char>(c) : '?';
+  }
+  return out;
+}
+
+// The width of `text` (Latin-1) in Helvetica at a size of 1, or -1 if the font fails.
+float text_width(fz_context* ctx, fz_font* font, const std::string& text) {
+  const char* bytes = text.c_str();
+  const std::size_t size = text.size();
+  float width = 0;
+  fz_var(width);
+  fz_try(ctx) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const int gid = fz_encode_character(ctx, font, static_cast<unsigned char>(bytes[i]));
+      width += fz_advance_glyph(ctx, font, gid, 0);
+    }
+  }
+  fz_catch(ctx) {
+    caught(ctx);
+    return -1;
+  }
+  return width;
+}
+
+std::string pdf_string(const std::string& text) {
+  std::string out = "(";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '(' || c == ')' || c == '\\') out += '\\';
+    if (c >= 0x80) {
+      out += fmt::format("\\{:03o}", c);
+    } else {
+      out += ch;
+    }
+  }
+  return out + ")";
+}
+
+// Content that paints the area white with a thin black frame and centres its label in it, the
+// text upright as the page is viewed whatever the page's rotation. `to_pdf` maps page-model
+// space to the page's own space.
+std::string label_content(const RedactionArea& area, fz_matrix to_pdf, fz_context* ctx,
+                          fz_font* font) {
+  const fz_rect box{area.box.x0, area.box.y0, area.box.x1, area.box.y1};
+  const fz_rect r = fz_transform_rect(box, to_pdf);
+  std::string content = fmt::format("q 1 g 0 G 0.5 w {:.3f} {:.3f} {:.3f} {:.3f} re B\n", r.x0,
+                                    r.y0, r.x1 - r.x0, r.y1 - r.y0);
+  const std::string text = latin1(area.label);
+  const float unit_width = text.empty() || !font ? -1 : text_width(ctx, font, text);
+  const float box_width = box.x1 - box.x0 - 2;
+  const float box_height = box.y1 - box.y0;
+  const float size = unit_width > 0 ? std::min(box_height * 0.75f, box_width / unit_width) : 0.0f;
+  if (size >= 1) {
+    // Along the line and up, as seen on the page, in the page's own space.
+    const fz_point along = fz_transform_vector(fz_point{1, 0}, to_pdf);
+    const fz_point up = fz_transform_vector(fz_point{0, -1}, to_pdf);
+    const fz_point origin =
+        fz_transform_point(fz_point{box.x0 + (box.x1 - box.x0 - unit_width * size) / 2,
+                                    (box.y0 + box.y1) / 2 + size * 0.35f},
+                           to_pdf);
+    content += fmt::format(
+        "0 g BT /{} {:.3f} Tf {:.4f} {:.4f} {:.4f} {:.4f} {:.3f} {:.3f} Tm {} Tj ET\n", kLabelFont,
+        size, along.x, along.y, up.x, up.y, origin.x, origin.y, pdf_string(text));
+  }
+  return content + "Q\n";
+}
+
+pdf_obj* add_stream(fz_context* ctx, pdf_document* pdf, const char* data, std::size_t size) {
+  fz_buffer* buffer =
+      fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(data), size);
+  pdf_obj* stream = nullptr;
+  fz_var(stream);
+  fz_try(ctx) { stream = pdf_add_stream(ctx, pdf, buffer, nullptr, 0); }
+  fz_always(ctx) { fz_drop_buffer(ctx, buffer); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+  return stream;
+}
+
+// Wraps the page's content in q/Q so its graphics state cannot leak into `labels`, draws the
+// labels after it and gives the page the label font.
+void append_labels(fz_context* ctx, pdf_document* pdf, pdf_page* page, const char* labels,
+                   std::size_t size) {
+  pdf_obj* contents = pdf_dict_get(ctx, page->obj, PDF_NAME(Contents));
+  pdf_obj* list = pdf_new_array(ctx, pdf, 3);
+  fz_try(ctx) {
+    pdf_array_push_drop(ctx, list, add_stream(ctx, pdf, "q\n", 2));
+    if (pdf_is_array(ctx, contents)) {
+      for (int i = 0; i < pdf_array_len(ctx, contents); ++i) {
+        pdf_array_push(ctx, list, pdf_array_get(ctx, contents, i));
+      }
+    } else if (contents) {
+      pdf_array_push(ctx, list, contents);
+    }
+    pdf_array_push_drop(ctx, list, add_stream(ctx, pdf, labels, size));
+    pdf_dict_put(ctx, page->obj, PDF_NAME(Contents), list);
+
+    pdf_obj* resources = pdf_dict_get(ctx, page->obj, PDF_NAME(Resources));
+    if (!resources) {
+      pdf_obj* inherited = pdf_dict_get_inheritable(ctx, page->obj, PDF_NAME(Resources));
+      resources = inherited ? pdf_copy_dict(ctx, inherited) : pdf_new_dict(ctx, pdf, 1);
+      pdf_dict_put_drop(ctx, page->obj, PDF_NAME(Resources), resources);
+    }
+    pdf_obj* fonts = pdf_dict_get(ctx, resources, PDF_NAME(Font));
+    if (!fonts) fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 1);
+    pdf_obj* font = pdf_add_new_dict(ctx, pdf, 4);
+    pdf_dict_puts_drop(ctx, fonts, kLabelFont, font);
+    pdf_dict_put(ctx, font, PDF_NAME(Type), PDF_NAME(Font));
+    pdf_dict_put(ctx, font, PDF_NAME(Subtype), PDF_NAME(Type1));
+    pdf_dict_put_name(ctx, font, PDF_NAME(BaseFont), "Helvetica");
+    pdf_dict_put(ctx, font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+  }
+  fz_always(ctx) { pdf_drop_obj(ctx, list); }
+  fz_catch(ctx) { fz_rethrow(ctx); }
+}
+
+// Marks each rectangle (in the page's own space) for redaction and applies the marks: glyphs
+// touching one go, image pixels under one are overwritten, and black boxes are drawn when
+// asked. Then the labels, if any, are drawn on top.
+bool redact_page(fz_context* ctx, pdf_document* pdf, pdf_page* page, const fz_rect* rects,
+                 std::size_t count, bool black, const char* labels, std::size_t labels_size,
+                 std::string& error) {
+  pdf_annot* annot = nullptr;
+  fz_var(annot);
+  fz_try(ctx) {
+    for (std::size_t i = 0; i < count; ++i) {
+      annot = pdf_create_annot(ctx, page, PDF_ANNOT_REDACT);
+      pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect), rects[i]);
+      pdf_drop_annot(ctx, annot);
+      annot = nullptr;
+    }
+    pdf_redact_options options{};
+    options.black_boxes = black;
+    options.image_method = PDF_REDACT_IMAGE_PIXELS;
+    options.line_art = PDF_REDACT_LINE_ART_NONE;
+    options.text = PDF_REDACT_TEXT_REMOVE;
+    pdf_redact_page(ctx, pdf, page, &options);
+    if (labels_size > 0) append_labels(ctx, pdf, page, labels, labels_size);
+  }
+  fz_always(ctx) { pdf_drop_annot(ctx, annot); }
+  fz_catch(ctx) {
+    error = caught(ctx);
+    return false;
+  }
+  return true;
+}
+
+// True when the action, or one it chains to, runs JavaScript.
+bool runs_script(fz_context* ctx, pdf_obj* action, int depth = 0) {
+  if (!pdf_is_dict(ctx, action) || depth > 32) return false;
+  if (pdf_name_eq(ctx, pdf_dict_get(ctx, action, PDF_NAME(S)), PDF_NAME(JavaScript))) return true;
+  pdf_obj* next = pdf_dict_get(ctx, action, PDF_NAME(Next));
+  if (pdf_is_array(ctx, next)) {
+    for (int i = 0; i < pdf_array_len(ctx, next); ++i) {
+      if (runs_script(ctx, pdf_array_get(ctx, next, i), depth + 1)) return true;
+    }
+    return false;
+  }
+  return runs_script(ctx, next, depth + 1);
+}
+
+void strip_document(fz_context* ctx, pdf_document* pdf) {
+  pdf_obj* trailer = pdf_trailer(ctx, pdf);
+  pdf_dict_del(ctx, trailer, PDF_NAME(Info));
+  pdf_obj* root = pdf_dict_get(ctx, trailer, PDF_NAME(Root));
+  pdf_dict_del(ctx, root, PDF_NAME(Metadata));
+  if (pdf_obj* names = pdf_dict_get(ctx, root, PDF_NAME(Names)); pdf_is_dict(ctx, names)) {
+    pdf_dict_del(ctx, names, PDF_NAME(JavaScript));
+    pdf_dict_del(ctx, names, PDF_NAME(EmbeddedFiles));
+  }
+  if (runs_script(ctx, pdf_dict_gets(ctx, root, "OpenAction"))) {
+    pdf_dict_dels(ctx, root, "OpenAction");
+  }
+}
+
+// Strips the document and writes it whole; the caller drops the buffer.
+fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, std::string& error) {
+  fz_buffer* buffer = nullptr;
+  fz_output* out = nullptr;
+  fz_var(buffer);
+  fz_var(out);
+  fz_try(ctx) {
+    strip_document(ctx, pdf);
+    buffer = fz_new_buffer(ctx, 0);
+    out = fz_new_output_with_buffer(ctx, buffer);
+    pdf_write_options options = pdf_default_write_options;
+    options.do_incremental = 0;
+    options.do_garbage = 3;  // drop unreferenced objects, renumber, merge duplicates
+    options.do_compress = 1;
+    pdf_write_document(ctx, pdf, out, &options);
+    fz_close_output(ctx, out);
+  }
+  fz_always(ctx) { fz_drop_output(ctx, out); }
+  fz_catch(ctx) {
+    fz_drop_buffer(ctx, buffer);
+    error = caught(ctx);
+    return nullptr;
+  }
+  return buffer;
+}
+
+fz_font* label_font(fz_context* ctx) {
+  fz_font* font = nullptr;
+  fz_var(font);
+  fz_try(ctx) { font = fz_new_base14_font(ctx, "Helvetica"); }
+  fz_catch(ctx) {
+    caught(ctx);
+    return nullptr;
+  }
+  return font;
+}
+
+std::expected<int, std::string> count_pages(fz_context* ctx, pdf_document* pdf) {
+  int count = 0;
+  fz_var(count);
+  fz_try(ctx) { count = pdf_count_pages(ctx, pdf); }
+  fz_catch(ctx) { return std::unexpected(mupdf::damaged(caught(ctx))); }
+  return count;
+}
+
+using Font = std::unique_ptr<fz_font, mupdf::Dropper<fz_font, fz_drop_font>>;
+using Buffer = std::unique_ptr<fz_buffer, mupdf::Dropper<fz_buffer, fz_drop_buffer>>;
+
+void drop_pdf_page(fz_context* ctx, pdf_page* page) { fz_drop_page(ctx, &page->super); }
+using Page = std::unique_ptr<pdf_page, mupdf::Dropper<pdf_page, drop_pdf_page>>;
+
+}  // namespace
+
+std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
+                                                   const std::vector<RedactionArea>& areas,
+                                                   RedactionStyle style) {
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto doc = mupdf::open_pdf(ctx, bytes);
+  if (!doc) return std::unexpected(doc.error());
+  pdf_document* pdf = pdf_document_from_fz_document(ctx, doc->get());
+  auto count = count_pages(ctx, pdf);
+  if (!count) return std::unexpected(count.error());
+
+  std::map<std::uint32_t, std::vector<const RedactionArea*>> by_page;
+  for (const auto& area : areas) {
+    if (area.page_number >= static_cast<std::uint32_t>(*count)) {
+      return std::unexpected("There is no page " + std::to_string(area.page_number + 1) + ".");
+    }
+    by_page[area.page_number].push_back(&area);
+  }
+  const bool black = style == RedactionStyle::kBlackBoxes;
+  Font font(black ? nullptr : label_font(ctx), {ctx});
+
+  for (const auto& [number, page_areas] : by_page) {
+    fz_matrix ctm;
+    std::string error;
+    Page page(load_page(ctx, pdf, static_cast<int>(number), ctm, error), {ctx});
+    if (!page) return std::unexpected(failed("page " + std::to_string(number + 1) + ": " + error));
+    const fz_matrix to_pdf = fz_invert_matrix(ctm);
+    std::vector<fz_rect> rects;
+    std::string labels;
+    for (const RedactionArea* area : page_areas) {
+      const fz_rect box{area->box.x0, area->box.y0, area->box.x1, area->box.y1};
+      rects.push_back(fz_transform_rect(box, to_pdf));
+      if (!black) labels += label_content(*area, to_pdf, ctx, font.get());
+    }
+    if (!redact_page(ctx, pdf, page.get(), rects.data(), rects.size(), black, labels.data(),
+                     labels.size(), error)) {
+      return std::unexpected(failed("page " + std::to_string(number + 1) + ": " + error));
+    }
+  }
+
+  std::string error;
+  Buffer buffer(write_clean(ctx, pdf, error), {ctx});
+  if (!buffer) return std::unexpected(failed(error));
+  unsigned char* data = nullptr;
+  const std::size_t size = fz_buffer_storage(ctx, buffer.get(), &data);
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+}  // namespace veldra::document

@@ -1,0 +1,44 @@
+#pragma once
+// Removes areas of a PDF for good: what lies under an area is taken out of the file, not
+// covered over, and the document's hidden carriers of personal data go with it.
+//
+// An area is a rectangle on one page in the coordinates of the page model (pdf_page_model.h:
+// points, origin at the top-left of the visible page, crop box and rotation applied). Under
+// it, every glyph whose box overlaps the area is deleted from the text, every image pixel is
+// painted over in the image data itself, and the area is then shown as a black box, or as a
+// white box with the area's label in black Helvetica (shrunk to fit the box; characters
+// outside Latin-1 print as "?"). Nothing else on the page moves.
+//
+// The copy also loses the document information dictionary, the catalog's XMP metadata stream,
+// document JavaScript (the /JavaScript name tree and an /OpenAction that runs a script) and
+// embedded files, and is written whole with unused objects dropped, so no earlier revision
+// survives in it.
+//
+// Failures are values, with the page model's messages for a password-protected or unreadable
+// file; an area on a page the file does not have fails with "There is no page <n>.".
+// Each call uses its own MuPDF context, so calls may run on several threads at once.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/pdf_page_model.h"
+
+namespace veldra::document {
+
+struct RedactionArea {
+  std::uint32_t page_number = 0;  // zero-based
+  PdfBox box;                     // page-model coordinates
+  std::string label;              // printed in the white-box style only
+};
+
+enum class RedactionStyle { kBlackBoxes, kLabelledWhiteBoxes };
+
+// The redacted copy of the PDF in `bytes`.
+std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
+                                                   const std::vector<RedactionArea>& areas,
+                                                   RedactionStyle style);
+
+}  // namespace veldra::document
