@@ -238,7 +238,7 @@ fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, std::string& error) {
     out = fz_new_output_with_buffer(ctx, buffer);
     pdf_write_options options = pdf_default_write_options;
     options.do_incremental = 0;
-    options.do_garbage = 3;  // drop unreferenced objects, renumber, merge duplicates
+    options.do_garbage = 2;  // drop unreferenced objects and renumber
     options.do_compress = 1;
     pdf_write_document(ctx, pdf, out, &options);
     fz_close_output(ctx, out);
