@@ -167,6 +167,38 @@ void append_labels(fz_context* ctx, pdf_document* pdf, pdf_page* page, const cha
   fz_catch(ctx) { fz_rethrow(ctx); }
 }
 
+// Whether any glyph of vertical writing on the page touches one of the areas (page-model space);
+// -1 when the page's text cannot be read.
+int touches_vertical_text(fz_context* ctx, pdf_page* page, const fz_rect* areas,
+                          std::size_t count) {
+  fz_stext_page* text = nullptr;
+  int touches = 0;
+  fz_var(text);
+  fz_var(touches);
+  fz_try(ctx) {
+    fz_stext_options options{};
+    text = fz_new_stext_page_from_page(ctx, &page->super, &options);
+    for (fz_stext_block* block = text->first_block; block; block = block->next) {
+      if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+      for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+        if (!line->wmode) continue;
+        for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+          const fz_rect box = fz_rect_from_quad(ch->quad);
+          for (std::size_t i = 0; i < count; ++i) {
+            if (!fz_is_empty_rect(fz_intersect_rect(box, areas[i]))) touches = 1;
+          }
+        }
+      }
+    }
+  }
+  fz_always(ctx) { fz_drop_stext_page(ctx, text); }
+  fz_catch(ctx) {
+    caught(ctx);
+    return -1;
+  }
+  return touches;
+}
+
 // Marks each rectangle (in the page's own space) for redaction and applies the marks: glyphs
 // touching one go, image pixels under one are overwritten, and black boxes are drawn when
 // asked. Then the labels, if any, are drawn on top.
@@ -307,12 +339,22 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
     Page page(load_page(ctx, pdf, static_cast<int>(number), ctm, error), {ctx});
     if (!page) return std::unexpected(failed("page " + std::to_string(number + 1) + ": " + error));
     const fz_matrix to_pdf = fz_invert_matrix(ctm);
-    std::vector<fz_rect> rects;
+    std::vector<fz_rect> boxes, rects;
     std::string labels;
     for (const RedactionArea* area : page_areas) {
-      const fz_rect box{area->box.x0, area->box.y0, area->box.x1, area->box.y1};
-      rects.push_back(fz_transform_rect(box, to_pdf));
+      boxes.push_back({area->box.x0, area->box.y0, area->box.x1, area->box.y1});
+      rects.push_back(fz_transform_rect(boxes.back(), to_pdf));
       if (!black) labels += label_content(*area, to_pdf, ctx, font.get());
+    }
+    // MuPDF misplaces the glyphs of vertical writing by one when redacting: it would keep the
+    // text under the area and remove its neighbour, so such an area is refused rather than
+    // left readable.
+    const int vertical = touches_vertical_text(ctx, page.get(), boxes.data(), boxes.size());
+    if (vertical != 0) {
+      return std::unexpected(
+          vertical > 0
+              ? "Vertical text on page " + std::to_string(number + 1) + " cannot be redacted yet."
+              : failed("page " + std::to_string(number + 1) + ": its text is unreadable"));
     }
     if (!redact_page(ctx, pdf, page.get(), rects.data(), rects.size(), black, labels.data(),
                      labels.size(), error)) {

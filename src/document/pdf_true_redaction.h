@@ -15,7 +15,9 @@
 // survives in it.
 //
 // Failures are values, with the page model's messages for a password-protected or unreadable
-// file; an area on a page the file does not have fails with "There is no page <n>.".
+// file; an area on a page the file does not have fails with "There is no page <n>.", and one
+// touching vertical writing (which MuPDF redacts a glyph off) with "Vertical text on page <n>
+// cannot be redacted yet.".
 // Each call uses its own MuPDF context, so calls may run on several threads at once.
 
 #include <cstdint>

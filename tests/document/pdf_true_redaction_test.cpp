@@ -283,9 +283,7 @@ TEST(PdfTrueRedactionRealWorld, FirstWordOfEveryFileIsRemovedAndTheCopyIsSound) 
     const std::string pdf = testing::read_all(file);
     auto model = read_pdf_page_model_from_bytes(pdf);
     if (!model) continue;  // the page model's own test covers the files that do not open
-    // Known fault, not yet handled: in vertical writing MuPDF's redaction removes the glyph
-    // after the area's and keeps the one inside it.
-    if (file.filename() == "pdfjs__vertical.pdf") continue;
+
     auto page =
         std::ranges::find_if(model->pages, [](const PdfPage& p) { return !words_of(p).empty(); });
     if (page == model->pages.end()) continue;
@@ -299,7 +297,15 @@ TEST(PdfTrueRedactionRealWorld, FirstWordOfEveryFileIsRemovedAndTheCopyIsSound) 
     };
     for (const RedactionStyle style : kStyles) {
       SCOPED_TRACE(name_of(style));
-      const std::string out = redact_ok(pdf, {{page->page_number, word.box, "[X]"}}, style);
+      const std::vector<RedactionArea> areas{{page->page_number, word.box, "[X]"}};
+      // MuPDF redacts vertical writing a glyph off, so an area on it is refused.
+      if (file.filename() == "pdfjs__vertical.pdf") {
+        auto refused = redact_pdf(pdf, areas, style);
+        ASSERT_FALSE(refused.has_value());
+        EXPECT_EQ(refused.error(), "Vertical text on page 1 cannot be redacted yet.");
+        continue;
+      }
+      const std::string out = redact_ok(pdf, areas, style);
       if (out.empty()) continue;
       write_checked(dir.path(), "out.pdf", out);
       auto after = read_pdf_page_model_from_bytes(out);
