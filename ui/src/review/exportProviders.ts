@@ -39,6 +39,7 @@ export const EXPORT_SCALE = 2;
 // Labels are drawn in a font the interface carries, so a clean copy looks the same whatever
 // fonts the machine has.
 const LABEL_FONT = 'VeldraLabel';
+const labelFontAt = (size: number) => `${size}px ${LABEL_FONT}, Helvetica, Arial, sans-serif`;
 let labelFont: Promise<void> | null = null;
 
 function loadLabelFont(): Promise<void> {
@@ -75,12 +76,12 @@ export function paintCover(
   // The label is made smaller to fit its box rather than squeezed into it, down to half its
   // size; past that it is squeezed, since it must not spill over the words beside it.
   let size = Math.min(0.75 * rect.height, 14 * f);
-  ctx.font = `${size}px ${LABEL_FONT}, Helvetica, Arial, sans-serif`;
+  ctx.font = labelFontAt(size);
   const room = Math.max(rect.width - 2, 1);
   const natural = ctx.measureText(label).width;
   if (natural > room) {
     size = Math.max(size * (room / natural), size / 2);
-    ctx.font = `${size}px ${LABEL_FONT}, Helvetica, Arial, sans-serif`;
+    ctx.font = labelFontAt(size);
   }
   ctx.fillStyle = '#555555';
   ctx.textBaseline = 'middle';

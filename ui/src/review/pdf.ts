@@ -47,12 +47,9 @@ export async function standardFontBytes(filename: string): Promise<Uint8Array | 
 // nothing is fetched from anywhere.
 class BundledDataFactory {
   async fetch({ kind, filename }: { kind: string; filename: string }): Promise<Uint8Array> {
-    const load =
-      kind === 'standardFontDataUrl'
-        ? standardFonts[`/node_modules/pdfjs-dist/standard_fonts/${filename}`]
-        : undefined;
-    if (!load) throw new Error(`No bundled data for ${kind} ${filename}`);
-    return dataUrlBytes(await load());
+    const bytes = kind === 'standardFontDataUrl' ? await standardFontBytes(filename) : null;
+    if (!bytes) throw new Error(`No bundled data for ${kind} ${filename}`);
+    return bytes;
   }
 }
 
