@@ -5,9 +5,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <random>
 
 #include "document/redactor.h"
@@ -63,48 +60,6 @@ void BM_DocxExport300Pages1000Redactions(benchmark::State& state) {
   state.counters["package_MiB"] = static_cast<double>(package.size()) / (1 << 20);
 }
 BENCHMARK(BM_DocxExport300Pages1000Redactions)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-
-std::string pdf_300_pages() {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFObjectHandle font = pdf.makeIndirectObject(
-      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"));
-  QPDFPageDocumentHelper helper(pdf);
-  for (int i = 0; i < 300; ++i) {
-    std::string text;
-    for (int line = 0; line < 45; ++line) {
-      text += fmt::format("BT /F1 11 Tf 72 {} Td (Line {} of page {} with {}) Tj ET\n",
-                          740 - line * 15, line, i, person(i * 45 + line));
-    }
-    auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
-    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
-    page.replaceKey("/Contents", pdf.newStream(text));
-    helper.addPage(QPDFPageObjectHelper(page), false);
-  }
-  QPDFWriter w(pdf);
-  w.setOutputMemory();
-  w.write();
-  auto buf = w.getBufferSharedPointer();
-  return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
-}
-
-void BM_PdfExport300Pages10RectsPerPage(benchmark::State& state) {
-  const std::string pdf = pdf_300_pages();
-  std::vector<document::redactor::RedactionRect> rects;
-  for (std::uint32_t p = 0; p < 300; ++p) {
-    for (int k = 0; k < 10; ++k) {
-      rects.push_back({p, 72.0 + (k % 2) * 160, 700.0 - k * 45, 150, 12, std::nullopt,
-                       std::string("PersonName")});
-    }
-  }
-  const fs::path out = bench_dir() / "bench.pdf";
-  for (auto _ : state) {
-    auto r = document::redactor::export_redacted_pdf(pdf, rects, out, state.range(0) != 0);
-    if (!r) state.SkipWithError(r.error().c_str());
-  }
-}
-BENCHMARK(BM_PdfExport300Pages10RectsPerPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FlatExport100Images(benchmark::State& state) {
   // The writer passes JPEG bytes through untouched, so their content does not change the

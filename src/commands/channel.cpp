@@ -110,6 +110,11 @@ bool Args::boolean(std::string_view key) const {
   return v.get<bool>();
 }
 
+bool Args::has(std::string_view key) const {
+  const Json* v = find(key);
+  return v && !v->is_null();
+}
+
 std::vector<std::string> Args::str_array(std::string_view key) const {
   const Json& v = require(key);
   if (!v.is_array()) {

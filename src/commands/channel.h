@@ -58,6 +58,8 @@ class Args {
   std::uint32_t u32(std::string_view key) const;
   std::int64_t i64(std::string_view key) const;
   bool boolean(std::string_view key) const;
+  // Present and not null: for arguments that may be left out.
+  bool has(std::string_view key) const;
   std::vector<std::string> str_array(std::string_view key) const;
 
   // For records owned by other modules: `decode` returns the value or the decoding error.

@@ -1,17 +1,33 @@
-// Clean exports: the vector/DOCX export from stored rows and rectangles, and the flat PDF
-// made from page images the interface rendered.
+// Clean exports. export_clean removes every approved text from a copy of the document (for a
+// PDF: every occurrence of it on every page, through the page model and true redaction, plus
+// any rectangles the caller sends; optionally flattened into page images), and
+// export_clean_flat writes the page images the caller rendered. Every copy is written under a
+// temporary name, read back and searched for the approved texts; only a copy that holds none
+// is renamed into place and recorded, in a folder of its own document.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
+#include "commands/page_models.h"
 #include "context/app_state.h"
+#include "document/clean_copy_check.h"
+#include "document/pdf_flatten.h"
+#include "document/pdf_true_redaction.h"
+#include "document/redaction_areas.h"
 #include "document/redactor.h"
+#include "document/text_match.h"
+#include "storage/status.h"
 #include "util/base64.h"
 #include "util/files.h"
 #include "util/utf8.h"
+#include "util/uuid.h"
 
 namespace veldra::commands {
 namespace {
@@ -124,7 +140,7 @@ std::expected<PageImageData, std::string> decode_page(const Json& o) {
 }
 
 // The stored name's final component cut before its last ".": the output always lands
-// directly in "clean", whatever folders the stored name carries.
+// directly in the document's clean folder, whatever folders the stored name carries.
 std::string output_stem(const std::string& filename) {
   const auto slash = filename.rfind('/');
   std::string name = slash == std::string::npos ? filename : filename.substr(slash + 1);
@@ -132,12 +148,25 @@ std::string output_stem(const std::string& filename) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::expected<fs::path, std::string> clean_dir(AppState& state) {
-  fs::path dir = state.app_data_dir / "clean";
+// `clean/<id>/`: each document's copies apart from every other's, so two documents with the
+// same file name never share a clean copy.
+std::expected<fs::path, std::string> clean_dir(AppState& state, const std::string& id) {
+  if (!util::is_plain_component(id)) return std::unexpected("Document not found");
+  fs::path dir = state.app_data_dir / "clean" / id;
   if (auto r = util::create_dirs(dir); !r) {
     return std::unexpected(fmt::format("Failed to create clean dir: {}", r.error()));
   }
   return dir;
+}
+
+// `<stem>_redacted.<ext>`, or `<stem>_redacted (2).<ext>` and so on when an earlier export
+// already has that name.
+fs::path fresh_name(const fs::path& dir, const std::string& stem, const char* ext) {
+  fs::path path = dir / fmt::format("{}_redacted.{}", stem, ext);
+  for (int n = 2; fs::exists(path); ++n) {
+    path = dir / fmt::format("{}_redacted ({}).{}", stem, n, ext);
+  }
+  return path;
 }
 
 // Records the written file and returns its path as text.
@@ -146,6 +175,8 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
   const std::string raw = out.string();
   const std::string path_text = util::is_valid_utf8(raw) ? raw : std::string();
   if (auto r = state.db.update_document_clean_path(id, path_text); !r) {
+    std::error_code ec;
+    fs::remove(out, ec);
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
   (void)state.db.insert_audit_log(
@@ -153,38 +184,200 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
   return OJson(util::utf8_lossy(raw));
 }
 
+using Check = std::function<std::expected<std::vector<document::Leak>, std::string>(
+    std::string_view written)>;
+using Writer = std::function<std::expected<void, std::string>(const fs::path& temporary)>;
+
+// Writes the copy under a temporary name, reads it back and checks it; only a clean copy gets
+// its final name. Anything else leaves no file behind.
+Result publish_checked(AppState& state, const storage::DocumentRow& row, const char* ext,
+                       const Writer& write, const Check& check, const char* details) {
+  auto dir = clean_dir(state, row.id);
+  if (!dir) return std::unexpected(dir.error());
+  const fs::path temporary = *dir / fmt::format(".export-{}.part", util::uuid_v4());
+  struct Discard {
+    fs::path path;
+    ~Discard() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } discard{temporary};
+
+  if (auto w = write(temporary); !w) return std::unexpected(w.error());
+  auto written = util::read_file(temporary);
+  if (!written)
+    return std::unexpected(fmt::format("Failed to read the clean copy back: {}", written.error()));
+  auto leaks = check(*written);
+  if (!leaks) {
+    return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
+  }
+  if (!leaks->empty()) return std::unexpected(document::describe_leaks(*leaks));
+
+  const fs::path out = fresh_name(*dir, output_stem(row.filename), ext);
+  std::error_code ec;
+  fs::rename(temporary, out, ec);
+  if (ec) return std::unexpected(fmt::format("Failed to save the clean copy: {}", ec.message()));
+  return record_export(state, row.id, out, details);
+}
+
+// The approved texts, each once (as matching sees them), with the label its boxes show.
+struct ApprovedNeedle {
+  document::FoldedText folded;
+  std::string label;
+};
+
+std::string label_of(const storage::RedactionRow& r) {
+  return r.replacement.empty() ? std::string(document::redactor::category_label(r.category))
+                               : r.replacement;
+}
+
+std::vector<document::ApprovedText> approved_texts(
+    const std::vector<const storage::RedactionRow*>& approved) {
+  std::vector<document::ApprovedText> texts;
+  for (const auto* r : approved) texts.push_back({r->original_text, r->category});
+  return texts;
+}
+
+std::vector<ApprovedNeedle> needles_of(const std::vector<const storage::RedactionRow*>& approved) {
+  std::vector<ApprovedNeedle> needles;
+  std::set<std::u32string> seen;
+  for (const auto* r : approved) {
+    document::FoldedText folded = document::fold_text(r->original_text);
+    if (folded.chars.empty() || !seen.insert(folded.chars).second) continue;
+    needles.push_back({std::move(folded), label_of(*r)});
+  }
+  return needles;
+}
+
+// The areas of one page: every occurrence of every approved text, and each approved finding
+// of the page at its own offsets when the page's text there still reads as the finding (a
+// finding marked inside a word is found by no search).
+void add_page_areas(const document::PdfPage& page, const std::vector<ApprovedNeedle>& needles,
+                    const std::vector<const storage::RedactionRow*>& on_page,
+                    std::vector<document::RedactionArea>& areas) {
+  if (!page.has_text_layer) return;
+  const document::FoldedText folded = document::fold_text(page.text);
+  for (const ApprovedNeedle& needle : needles) {
+    for (const auto range : document::find_occurrences(page.text, folded, needle.folded)) {
+      auto found = document::areas_of_range(page, range.begin, range.end, needle.label);
+      areas.insert(areas.end(), found.begin(), found.end());
+    }
+  }
+  for (const auto* r : on_page) {
+    if (r->start_offset < 0 || r->end_offset <= r->start_offset ||
+        static_cast<std::size_t>(r->end_offset) > page.text.size()) {
+      continue;
+    }
+    const auto begin = static_cast<std::uint32_t>(r->start_offset);
+    const auto end = static_cast<std::uint32_t>(r->end_offset);
+    if (document::fold_text(std::string_view(page.text).substr(begin, end - begin)).chars !=
+        document::fold_text(r->original_text).chars) {
+      continue;
+    }
+    auto found = document::areas_of_range(page, begin, end, label_of(*r));
+    areas.insert(areas.end(), found.begin(), found.end());
+  }
+}
+
+document::RedactionArea area_of_rect(const RedactionRect& r) {
+  const auto x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+  const auto x1 = static_cast<float>(r.x + r.width), y1 = static_cast<float>(r.y + r.height);
+  std::string label = r.replacement ? *r.replacement
+                                    : std::string(document::redactor::category_label(
+                                          r.category ? *r.category : std::string()));
+  return {r.page,
+          {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)},
+          std::move(label),
+          true};
+}
+
+struct PdfExport {
+  bool labels = false;
+  bool flatten = false;
+  int dpi = document::kDefaultFlattenDpi;
+};
+
+std::expected<std::string, std::string> redacted_pdf(
+    AppState& state, const storage::DocumentRow& row, std::string_view original,
+    const std::vector<const storage::RedactionRow*>& approved,
+    const std::vector<RedactionRect>& rects, const PdfExport& options) {
+  auto count = ensure_page_model(state, row);
+  if (!count) return std::unexpected(count.error());
+  const std::vector<ApprovedNeedle> needles = needles_of(approved);
+  std::map<std::int32_t, std::vector<const storage::RedactionRow*>> by_page;
+  for (const auto* r : approved) by_page[r->page].push_back(r);
+
+  std::vector<document::RedactionArea> areas;
+  for (std::uint32_t n = 0; n < *count; ++n) {
+    auto page = read_model_page(state, row.id, n);
+    if (!page) return std::unexpected(page.error());
+    auto on_page = by_page.find(static_cast<std::int32_t>(n));
+    add_page_areas(
+        *page, needles,
+        on_page == by_page.end() ? std::vector<const storage::RedactionRow*>{} : on_page->second,
+        areas);
+  }
+  for (const RedactionRect& r : rects) areas.push_back(area_of_rect(r));
+
+  std::vector<std::string> texts;
+  for (const auto* r : approved) texts.push_back(r->original_text);
+  auto redacted =
+      document::redact_pdf(original, areas,
+                           options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
+                                          : document::RedactionStyle::kBlackBoxes,
+                           texts);
+  if (!redacted || !options.flatten) return redacted;
+  return document::flatten_pdf(*redacted, options.dpi);
+}
+
 Result export_clean(Call& c) {
   const std::string id = c.args.str("id");
-  const auto rects = c.args.record<std::vector<RedactionRect>>(
-      "redactionRects", [](const Json& v) { return decode_list<RedactionRect>(v, decode_rect); });
+  // Rectangles are what callers that measured the page themselves still send; they are
+  // removed like any other area.
+  const auto rects =
+      c.args.has("redactionRects")
+          ? c.args.record<std::vector<RedactionRect>>(
+                "redactionRects",
+                [](const Json& v) { return decode_list<RedactionRect>(v, decode_rect); })
+          : std::vector<RedactionRect>{};
   const std::optional<std::string> mode = c.args.opt_str("redactionMode");
-  const bool text_replace = mode == "text_replace";
+  PdfExport options;
+  options.labels = mode == "text_replace";
+  options.flatten = c.args.has("flatten") && c.args.boolean("flatten");
+  if (c.args.has("flattenDpi"))
+    options.dpi = static_cast<int>(std::min(c.args.u32("flattenDpi"), 10000u));
 
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
   auto original = util::read_file(row->original_path);
   if (!original) return std::unexpected(fmt::format("Failed to read file: {}", original.error()));
-  auto dir = clean_dir(c.state);
-  if (!dir) return std::unexpected(dir.error());
-  const std::string stem = output_stem(row->filename);
-
-  fs::path out;
-  if (row->file_type == "docx") {
-    out = *dir / fmt::format("{}_redacted.docx", stem);
-    auto redactions = c.state.db.get_redactions(id);
-    if (!redactions) return std::unexpected(fmt::format("Database error: {}", redactions.error()));
-    if (auto r =
-            document::redactor::export_redacted_docx(*original, *redactions, out, text_replace);
-        !r) {
-      return std::unexpected(r.error());
-    }
-  } else {
-    out = *dir / fmt::format("{}_redacted.pdf", stem);
-    if (auto r = document::redactor::export_redacted_pdf(*original, rects, out, text_replace); !r) {
-      return std::unexpected(r.error());
-    }
+  auto redactions = c.state.db.get_redactions(id);
+  if (!redactions) return std::unexpected(fmt::format("Database error: {}", redactions.error()));
+  std::vector<const storage::RedactionRow*> approved;
+  for (const auto& r : *redactions) {
+    if (r.status == storage::to_text(storage::RedactionStatus::kApproved)) approved.push_back(&r);
   }
-  return record_export(c.state, id, out, "Exported redacted version: ");
+  const std::vector<document::ApprovedText> texts = approved_texts(approved);
+
+  if (row->file_type == "docx") {
+    return publish_checked(
+        c.state, *row, "docx",
+        [&](const fs::path& temporary) {
+          return document::redactor::export_redacted_docx(*original, *redactions, temporary,
+                                                          options.labels);
+        },
+        [&](std::string_view written) { return document::find_docx_leaks(written, texts); },
+        "Exported redacted version: ");
+  }
+  auto redacted = redacted_pdf(c.state, *row, *original, approved, rects, options);
+  if (!redacted) return std::unexpected(redacted.error());
+  original->clear();
+  original->shrink_to_fit();
+  return publish_checked(
+      c.state, *row, "pdf",
+      [&](const fs::path& temporary) { return util::write_file(temporary, *redacted); },
+      [&](std::string_view written) { return document::find_pdf_leaks(written, texts); },
+      options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
 }
 
 Result export_clean_flat(Call& c) {
@@ -194,9 +387,6 @@ Result export_clean_flat(Call& c) {
 
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
-  auto dir = clean_dir(c.state);
-  if (!dir) return std::unexpected(dir.error());
-  const fs::path out = *dir / fmt::format("{}_redacted.pdf", output_stem(row->filename));
 
   std::vector<PageImage> images;
   images.reserve(pages.size());
@@ -205,10 +395,14 @@ Result export_clean_flat(Call& c) {
     if (!jpeg) return std::unexpected(fmt::format("Failed to decode image: {}", jpeg.error()));
     images.push_back(PageImage{std::move(*jpeg), p.width, p.height, p.page_width, p.page_height});
   }
-  if (auto r = document::redactor::create_pdf_from_images(images, out); !r) {
-    return std::unexpected(r.error());
-  }
-  return record_export(c.state, id, out, "Exported flattened redacted version: ");
+  // Pictures hold no text to search; what the caller painted over is its own to prove.
+  return publish_checked(
+      c.state, *row, "pdf",
+      [&](const fs::path& temporary) {
+        return document::redactor::create_pdf_from_images(images, temporary);
+      },
+      [](std::string_view) { return std::expected<std::vector<document::Leak>, std::string>{}; },
+      "Exported flattened redacted version: ");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// scan_document_text: stores each page text (file and row), runs the detection pipeline on
-// it, stores every finding as a pending redaction and an entity, stores the cleaned text and
-// moves the document to review. Rows are written a few pages at a time
+// scan_document_text (pages sent by the caller) and scan_document (pages from the document's
+// own page model): store each page text (file and row), run the detection pipeline on it,
+// store every finding as a pending redaction and an entity, store the cleaned text and move
+// the document to review. Rows are written a few pages at a time
 // (Database::store_scanned_pages), so a page that fails leaves nothing half-written while the
 // pages before it stay stored; the database lock is never held while a page is scanned.
 #include <fmt/format.h>
@@ -10,15 +11,19 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "ai/llm_scanner.h"
 #include "ai/llm_state.h"
 #include "commands/dispatcher.h"
+#include "commands/lookup.h"
+#include "commands/page_models.h"
 #include "context/app_state.h"
 #include "detection/pipeline.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
 #include "util/files.h"
+#include "util/utf8.h"
 #include "util/uuid.h"
 
 namespace veldra::commands {
@@ -117,11 +122,13 @@ std::expected<void, std::string> store_pages(storage::Database& db, const std::s
 // and little work at risk when pages are slow (the AI layer).
 constexpr auto kBatchTime = std::chrono::milliseconds(200);
 
-Result scan_document_text(Call& c) {
-  const std::string id = c.args.str("id");
-  const std::vector<std::string> pages = c.args.str_array("pages");
-  AppState& state = c.state;
+// Scans `page_count` pages whose texts `page_text` gives, storing them as scan_document_text
+// says.
+using PageTextFn = std::function<std::expected<std::string, std::string>(std::uint32_t)>;
 
+Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
+                  const PageTextFn& page_text) {
+  AppState& state = c.state;
   llm::LlmState& llm = *state.llm_state;
   const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
 
@@ -135,24 +142,27 @@ Result scan_document_text(Call& c) {
   }
 
   std::uint32_t total = 0;
-  const auto page_count = static_cast<std::uint32_t>(pages.size());
   std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
-    const std::string& text = pages[i];
     emit_quietly(c.app, "scan-progress",
                  OJson{{"documentId", id},
                        {"page", i},
                        {"totalPages", page_count},
                        {"llmActive", llm_active},
                        {"phase", llm_active ? "llm" : "heuristic"}});
-    if (auto r = util::write_file(text_dir / fmt::format("{}_{}.txt", id, i), text); !r) {
+    auto text = page_text(i);
+    if (!text) {
+      if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
+      return std::unexpected(text.error());
+    }
+    if (auto r = util::write_file(text_dir / fmt::format("{}_{}.txt", id, i), *text); !r) {
       if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
       return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
     pending.push_back(
-        page_rows(static_cast<std::int32_t>(i), text, detect_page(state, c.app, id, i, text)));
+        page_rows(static_cast<std::int32_t>(i), *text, detect_page(state, c.app, id, i, *text)));
     total += static_cast<std::uint32_t>(pending.back().findings.size());
     if (i + 1 == page_count || std::chrono::steady_clock::now() - batch_start >= kBatchTime) {
       if (auto r = store_pages(state.db, id, pending); !r) return std::unexpected(r.error());
@@ -173,8 +183,81 @@ Result scan_document_text(Call& c) {
   return OJson(total);
 }
 
+Result scan_document_text(Call& c) {
+  const std::string id = c.args.str("id");
+  const std::vector<std::string> pages = c.args.str_array("pages");
+  return scan_pages(
+      c, id, static_cast<std::uint32_t>(pages.size()),
+      [&pages](std::uint32_t i) -> std::expected<std::string, std::string> { return pages[i]; });
+}
+
+// A document whose file cannot be read is not left "processing": it is marked failed and the
+// reason goes to its audit log.
+Result fail_document(AppState& state, const std::string& id, const std::string& reason) {
+  (void)state.db.update_document_status(id, storage::DocumentStatus::kFailed, 0);
+  (void)state.db.insert_audit_log(id, "scan_failed", reason);
+  return std::unexpected(reason);
+}
+
+// Scans a stored document from its own page model, read from the original file the first time.
+Result scan_document(Call& c) {
+  const std::string id = c.args.str("id");
+  auto row = fetch_document(c.state, id);
+  if (!row) return std::unexpected(row.error());
+  auto count = ensure_page_model(c.state, *row, [&c, &id](std::uint32_t page, std::uint32_t total) {
+    emit_quietly(c.app, "scan-progress",
+                 OJson{{"documentId", id},
+                       {"page", page},
+                       {"totalPages", total},
+                       {"llmActive", false},
+                       {"phase", "extract"}});
+  });
+  if (!count) return fail_document(c.state, id, count.error());
+  auto scanned = scan_pages(c, id, *count,
+                            [&c, &id](std::uint32_t i) -> std::expected<std::string, std::string> {
+                              auto page = read_model_page(c.state, id, i);
+                              if (!page) return std::unexpected(page.error());
+                              return std::move(page->text);
+                            });
+  if (!scanned) return fail_document(c.state, id, scanned.error());
+  return scanned;
+}
+
+// A page of the stored model for the review: its size, text and, for a PDF, the box of every
+// character as four numbers (left, top, right, bottom; points from the page's top-left)
+// beside its byte offset in the text.
+Result get_page_model(Call& c) {
+  const std::string id = c.args.str("id");
+  const std::uint32_t page = c.args.u32("page");
+  auto row = fetch_document(c.state, id);
+  if (!row) return std::unexpected(row.error());
+  auto count = ensure_page_model(c.state, *row);
+  if (!count) return std::unexpected(count.error());
+  if (page >= *count) return std::unexpected(fmt::format("There is no page {}.", page + 1));
+  auto p = read_model_page(c.state, id, page);
+  if (!p) return std::unexpected(p.error());
+  OJson offsets = OJson::array();
+  OJson boxes = OJson::array();
+  for (const auto& ch : p->chars) {
+    offsets.push_back(ch.offset);
+    for (float v : {ch.box.x0, ch.box.y0, ch.box.x1, ch.box.y1}) boxes.push_back(v);
+  }
+  return OJson{{"page", page},
+               {"pageCount", *count},
+               {"width", p->width},
+               {"height", p->height},
+               {"hasTextLayer", p->has_text_layer},
+               {"text", util::utf8_lossy(p->text)},
+               {"offsets", std::move(offsets)},
+               {"boxes", std::move(boxes)}};
+}
+
 }  // namespace
 
-void register_scan_commands(CommandTable& t) { t["scan_document_text"] = scan_document_text; }
+void register_scan_commands(CommandTable& t) {
+  t["scan_document_text"] = scan_document_text;
+  t["scan_document"] = scan_document;
+  t["get_page_model"] = get_page_model;
+}
 
 }  // namespace veldra::commands

@@ -11,8 +11,7 @@
 
 namespace veldra::document::redactor {
 
-std::expected<void, std::string> create_pdf_from_images(std::span<const PageImage> pages,
-                                                        const std::filesystem::path& output) {
+std::expected<std::string, std::string> pdf_from_images(std::span<const PageImage> pages) {
   const std::size_t count = pages.size();
   const std::size_t catalog = 2 + 4 * count;
   std::size_t total = 1024;
@@ -71,7 +70,14 @@ std::expected<void, std::string> create_pdf_from_images(std::span<const PageImag
   pdf += fmt::format("trailer\n<< /Size {} /Root {} 0 R >>\nstartxref\n{}\n%%EOF\n", catalog + 1,
                      catalog, xref);
 
-  if (auto w = util::write_file(output, pdf); !w) {
+  return pdf;
+}
+
+std::expected<void, std::string> create_pdf_from_images(std::span<const PageImage> pages,
+                                                        const std::filesystem::path& output) {
+  auto pdf = pdf_from_images(pages);
+  if (!pdf) return std::unexpected(pdf.error());
+  if (auto w = util::write_file(output, *pdf); !w) {
     std::error_code ec;
     std::filesystem::remove(output, ec);
     return std::unexpected(fmt::format("Failed to save flattened PDF: {}", w.error()));

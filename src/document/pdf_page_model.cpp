@@ -85,31 +85,43 @@ PdfPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number)
   return page;
 }
 
-std::expected<PdfPageModel, std::string> read_document(fz_context* ctx, fz_document* doc) {
+std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
+                                           const PageVisitor& visit) {
   auto count = count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
-
-  PdfPageModel model;
-  model.pages.reserve(*count);
   for (int n = 0; n < *count; ++n) {
     fz_rect bounds{};
     std::string error;
     TextPage text(page_text(ctx, doc, n, bounds, error), {ctx});
     if (!text) return std::unexpected(damaged("page " + std::to_string(n + 1) + ": " + error));
-    model.pages.push_back(to_page(*text, bounds, static_cast<std::uint32_t>(n)));
+    PdfPage page = to_page(*text, bounds, static_cast<std::uint32_t>(n));
+    text.reset();
+    if (auto r = visit(std::move(page), static_cast<std::uint32_t>(*count)); !r) return r;
   }
-  return model;
+  return {};
 }
 
 }  // namespace
 
-std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes) {
+std::expected<void, std::string> for_each_pdf_page(std::string_view bytes,
+                                                   const PageVisitor& visit) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
   auto doc = mupdf::open_pdf(ctx, bytes);
   if (!doc) return std::unexpected(doc.error());
-  return read_document(ctx, doc->get());
+  return each_page(ctx, doc->get(), visit);
+}
+
+std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes) {
+  PdfPageModel model;
+  auto r = for_each_pdf_page(bytes, [&model](PdfPage&& page, std::uint32_t count) {
+    model.pages.reserve(count);
+    model.pages.push_back(std::move(page));
+    return std::expected<void, std::string>{};
+  });
+  if (!r) return std::unexpected(r.error());
+  return model;
 }
 
 std::expected<PdfPageModel, std::string> read_pdf_page_model(const std::filesystem::path& path) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,13 @@ std::expected<PdfPageModel, std::string> read_pdf_page_model(const std::filesyst
 
 // The same from the file's bytes.
 std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes);
+
+// Reads the pages one at a time and hands each to `visit` with the document's page count, so a
+// long document never has more than one page in memory. The first error, MuPDF's or the
+// visitor's, stops the walk and is returned.
+using PageVisitor =
+    std::function<std::expected<void, std::string>(PdfPage&& page, std::uint32_t page_count)>;
+std::expected<void, std::string> for_each_pdf_page(std::string_view bytes,
+                                                   const PageVisitor& visit);
 
 }  // namespace veldra::document

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "document/mupdf_context.h"
+#include "document/text_match.h"
 
 // MuPDF reports failures by longjmp out of fz_try. The functions that call it below hold no
 // C++ object with a destructor inside fz_try: the labels' content is composed beforehand as
@@ -258,6 +259,125 @@ void strip_document(fz_context* ctx, pdf_document* pdf) {
   }
 }
 
+// The approved texts folded once; `holds` tells whether a PDF string or name holds one.
+class ApprovedTexts {
+ public:
+  explicit ApprovedTexts(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) {
+      FoldedText f = fold_text(t);
+      if (!f.chars.empty()) folded_.push_back(std::move(f));
+    }
+  }
+  bool empty() const { return folded_.empty(); }
+
+  bool holds(fz_context* ctx, pdf_obj* obj, int depth = 0) const {
+    if (!obj || depth > 16) return false;
+    if (pdf_is_string(ctx, obj)) return holds_text(pdf_to_text_string(ctx, obj));
+    if (pdf_is_name(ctx, obj)) return holds_text(pdf_to_name(ctx, obj));
+    if (pdf_is_array(ctx, obj)) {
+      for (int i = 0; i < pdf_array_len(ctx, obj); ++i) {
+        if (holds(ctx, pdf_array_get(ctx, obj, i), depth + 1)) return true;
+      }
+    }
+    return false;
+  }
+
+  bool holds_text(std::string_view text) const {
+    if (text.empty()) return false;
+    const FoldedText hay = fold_text(text);
+    for (const FoldedText& needle : folded_) {
+      if (!find_occurrences(text, hay, needle).empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<FoldedText> folded_;
+};
+
+bool key_holds(fz_context* ctx, const ApprovedTexts& texts, pdf_obj* dict, const char* key) {
+  return texts.holds(ctx, pdf_dict_gets(ctx, dict, key));
+}
+
+// An annotation (not a form field) whose contents, author, subject, rich text or link target
+// holds an approved text.
+bool annotation_holds(fz_context* ctx, const ApprovedTexts& texts, pdf_obj* annot) {
+  for (const char* key : {"Contents", "T", "Subj", "RC", "TU"}) {
+    if (key_holds(ctx, texts, annot, key)) return true;
+  }
+  pdf_obj* action = pdf_dict_get(ctx, annot, PDF_NAME(A));
+  for (const char* key : {"URI", "F", "D"}) {
+    if (key_holds(ctx, texts, action, key)) return true;
+  }
+  return key_holds(ctx, texts, annot, "Dest");
+}
+
+void remove_annotations_holding(fz_context* ctx, pdf_document* pdf, int page_count,
+                                const ApprovedTexts& texts) {
+  for (int n = 0; n < page_count; ++n) {
+    pdf_obj* page = pdf_lookup_page_obj(ctx, pdf, n);
+    pdf_obj* annots = pdf_dict_get(ctx, page, PDF_NAME(Annots));
+    for (int i = pdf_array_len(ctx, annots) - 1; i >= 0; --i) {
+      pdf_obj* annot = pdf_array_get(ctx, annots, i);
+      // Form fields keep their place; their values go with the fields below.
+      if (pdf_name_eq(ctx, pdf_dict_get(ctx, annot, PDF_NAME(Subtype)), PDF_NAME(Widget))) continue;
+      if (annotation_holds(ctx, texts, annot)) pdf_array_delete(ctx, annots, i);
+    }
+  }
+}
+
+// Clears the value of every form field holding an approved text, and the appearance of the
+// field's widgets that draws it.
+void clear_fields_holding(fz_context* ctx, pdf_obj* field, const ApprovedTexts& texts, int depth) {
+  if (!pdf_is_dict(ctx, field) || depth > 32) return;
+  if (key_holds(ctx, texts, field, "V") || key_holds(ctx, texts, field, "DV") ||
+      key_holds(ctx, texts, field, "TU")) {
+    pdf_dict_dels(ctx, field, "V");
+    pdf_dict_dels(ctx, field, "DV");
+    pdf_dict_dels(ctx, field, "TU");
+    pdf_dict_dels(ctx, field, "AP");
+    pdf_obj* kids = pdf_dict_get(ctx, field, PDF_NAME(Kids));
+    for (int i = 0; i < pdf_array_len(ctx, kids); ++i) {
+      pdf_dict_dels(ctx, pdf_array_get(ctx, kids, i), "AP");
+    }
+  }
+  pdf_obj* kids = pdf_dict_get(ctx, field, PDF_NAME(Kids));
+  for (int i = 0; i < pdf_array_len(ctx, kids); ++i) {
+    clear_fields_holding(ctx, pdf_array_get(ctx, kids, i), texts, depth + 1);
+  }
+}
+
+void rename_bookmarks_holding(fz_context* ctx, pdf_obj* item, const ApprovedTexts& texts,
+                              int depth) {
+  // Outlines are linked lists that damaged files can make circular; the walk is bounded.
+  for (int steps = 0; pdf_is_dict(ctx, item) && steps < 100000 && depth < 64; ++steps) {
+    if (key_holds(ctx, texts, item, "Title")) {
+      pdf_dict_put_text_string(ctx, item, PDF_NAME(Title), "[REDACTED]");
+    }
+    rename_bookmarks_holding(ctx, pdf_dict_get(ctx, item, PDF_NAME(First)), texts, depth + 1);
+    item = pdf_dict_get(ctx, item, PDF_NAME(Next));
+  }
+}
+
+bool remove_carriers(fz_context* ctx, pdf_document* pdf, int page_count, const ApprovedTexts& texts,
+                     std::string& error) {
+  if (texts.empty()) return true;
+  fz_try(ctx) {
+    remove_annotations_holding(ctx, pdf, page_count, texts);
+    pdf_obj* root = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root));
+    pdf_obj* fields = pdf_dict_getp(ctx, root, "AcroForm/Fields");
+    for (int i = 0; i < pdf_array_len(ctx, fields); ++i) {
+      clear_fields_holding(ctx, pdf_array_get(ctx, fields, i), texts, 0);
+    }
+    rename_bookmarks_holding(ctx, pdf_dict_getp(ctx, root, "Outlines/First"), texts, 0);
+  }
+  fz_catch(ctx) {
+    error = caught(ctx);
+    return false;
+  }
+  return true;
+}
+
 // Strips the document and writes it whole; the caller drops the buffer.
 fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, std::string& error) {
   fz_buffer* buffer = nullptr;
@@ -313,7 +433,8 @@ using Page = std::unique_ptr<pdf_page, mupdf::Dropper<pdf_page, drop_pdf_page>>;
 
 std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
                                                    const std::vector<RedactionArea>& areas,
-                                                   RedactionStyle style) {
+                                                   RedactionStyle style,
+                                                   const std::vector<std::string>& approved_texts) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
@@ -342,9 +463,14 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
     std::vector<fz_rect> boxes, rects;
     std::string labels;
     for (const RedactionArea* area : page_areas) {
-      boxes.push_back({area->box.x0, area->box.y0, area->box.x1, area->box.y1});
-      rects.push_back(fz_transform_rect(boxes.back(), to_pdf));
-      if (!black) labels += label_content(*area, to_pdf, ctx, font.get());
+      const fz_rect given{area->box.x0, area->box.y0, area->box.x1, area->box.y1};
+      boxes.push_back(area->in_pdf_space ? fz_transform_rect(given, ctm) : given);
+      rects.push_back(area->in_pdf_space ? given : fz_transform_rect(given, to_pdf));
+      if (!black) {
+        RedactionArea shown = *area;
+        shown.box = {boxes.back().x0, boxes.back().y0, boxes.back().x1, boxes.back().y1};
+        labels += label_content(shown, to_pdf, ctx, font.get());
+      }
     }
     // MuPDF misplaces the glyphs of vertical writing by one when redacting: it would keep the
     // text under the area and remove its neighbour, so such an area is refused rather than
@@ -363,6 +489,9 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
   }
 
   std::string error;
+  if (!remove_carriers(ctx, pdf, *count, ApprovedTexts(approved_texts), error)) {
+    return std::unexpected(failed(error));
+  }
   Buffer buffer(write_clean(ctx, pdf, error), {ctx});
   if (!buffer) return std::unexpected(failed(error));
   unsigned char* data = nullptr;

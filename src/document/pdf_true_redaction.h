@@ -32,15 +32,23 @@ namespace veldra::document {
 
 struct RedactionArea {
   std::uint32_t page_number = 0;  // zero-based
-  PdfBox box;                     // page-model coordinates
+  PdfBox box;                     // page-model coordinates, or see `in_pdf_space`
   std::string label;              // printed in the white-box style only
+  // The box is in the page's own PDF space instead (origin at the lower-left of the media
+  // box, no rotation), as callers that measured the page themselves send it.
+  bool in_pdf_space = false;
 };
 
 enum class RedactionStyle { kBlackBoxes, kLabelledWhiteBoxes };
 
 // The redacted copy of the PDF in `bytes`.
-std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
-                                                   const std::vector<RedactionArea>& areas,
-                                                   RedactionStyle style);
+//
+// Besides the page content, the places outside it that hold one of `approved_texts` (matched
+// as text_match.h does) lose it: an annotation or link holding one is removed, a form field
+// holding one loses its value and the appearance that shows it, and a bookmark holding one
+// is renamed "[REDACTED]" (its place in the outline stays, so the rest still leads somewhere).
+std::expected<std::string, std::string> redact_pdf(
+    std::string_view bytes, const std::vector<RedactionArea>& areas, RedactionStyle style,
+    const std::vector<std::string>& approved_texts = {});
 
 }  // namespace veldra::document

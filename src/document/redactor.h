@@ -1,7 +1,5 @@
 #pragma once
-// The writers of clean files:
-// - export_redacted_pdf paints opaque boxes over rectangles of an existing PDF, drawn on top
-//   of the untouched page content (black bars, or white boxes with a grey category label);
+// The writers of clean files (PDF pages are redacted by pdf_true_redaction.h):
 // - export_redacted_docx replaces the approved texts in the character data of a DOCX
 //   package's main part and rewrites every other entry unchanged;
 // - create_pdf_from_images writes a new PDF with one JPEG picture per page.
@@ -20,8 +18,8 @@
 
 namespace veldra::document::redactor {
 
-// One area to cover, in PDF user-space points of page `page` (zero-based), origin at the
-// page's lower-left corner.
+// One area a caller measured itself, in PDF user-space points of page `page` (zero-based),
+// origin at the page's lower-left corner.
 struct RedactionRect {
   std::uint32_t page = 0;
   double x = 0;
@@ -43,14 +41,6 @@ struct PageImage {
 
 // The short label of a category name ("PersonName" -> "NAME"); "REDACTED" for any other text.
 std::string_view category_label(std::string_view category);
-
-// The resource name under which labelled pages reach the label font.
-inline constexpr const char* kLabelFontName = "F_VD_Redact";
-
-std::expected<void, std::string> export_redacted_pdf(std::string_view pdf,
-                                                     std::span<const RedactionRect> rects,
-                                                     const std::filesystem::path& output,
-                                                     bool text_replacement);
 
 std::expected<void, std::string> export_redacted_docx(
     std::string_view package, std::span<const storage::RedactionRow> redactions,
@@ -88,5 +78,7 @@ std::string replace_in_character_data(std::string_view xml,
 
 std::expected<void, std::string> create_pdf_from_images(std::span<const PageImage> pages,
                                                         const std::filesystem::path& output);
+// The same PDF as bytes.
+std::expected<std::string, std::string> pdf_from_images(std::span<const PageImage> pages);
 
 }  // namespace veldra::document::redactor

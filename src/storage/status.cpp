@@ -10,6 +10,8 @@ std::string_view to_text(DocumentStatus status) {
       return "review";
     case DocumentStatus::kComplete:
       return "complete";
+    case DocumentStatus::kFailed:
+      return "failed";
   }
   return {};
 }

@@ -10,8 +10,9 @@
 
 namespace veldra::storage {
 
-// A document's lifecycle: stored at upload, scanned and under review, exported.
-enum class DocumentStatus { kProcessing, kReview, kComplete };
+// A document's lifecycle: stored at upload, scanned and under review, exported; or failed,
+// when its file could not be read or scanned (a password, a damaged file).
+enum class DocumentStatus { kProcessing, kReview, kComplete, kFailed };
 
 // A redaction's review state: found, kept for the clean copy, or dismissed.
 enum class RedactionStatus { kPending, kApproved, kRejected };

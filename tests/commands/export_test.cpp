@@ -1,13 +1,16 @@
 // The clean-export commands end to end: stored rows and files in, a clean file and its
 // record out.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <qpdf/QPDF.hh>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
+#include "document/pdf_pages.h"
 #include "document/tools.h"
 #include "support/test_support.h"
 #include "util/base64.h"
@@ -17,16 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string one_page_pdf() {
-  QPDF pdf;
-  pdf.emptyPDF();
-  QPDFPageDocumentHelper(pdf).addPage(
-      QPDFPageObjectHelper(pdf.makeIndirectObject(
-          QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] /Resources << >> >>"))),
-      false);
-  return testing::pdf_bytes(pdf);
-}
-
 class Export : public ::testing::Test {
  protected:
   std::string upload_bytes(const std::string& name, const std::string& bytes) {
@@ -35,6 +28,13 @@ class Export : public ::testing::Test {
     EXPECT_TRUE(id.has_value()) << id.error();
     return id.value_or(OJson("")).get<std::string>();
   }
+  void approve(const std::string& id, const std::string& rid, int page, int start, int end,
+               const std::string& text, const std::string& category) {
+    auto& db = app_.state().db;
+    ASSERT_TRUE(db.insert_redaction(rid, id, page, start, end, text, "", category, "regex", 1));
+    ASSERT_TRUE(db.update_redaction_status(rid, storage::RedactionStatus::kApproved, std::nullopt));
+  }
+  fs::path clean_dir(const std::string& id) { return app_.data_dir() / "clean" / id; }
   storage::DocumentRow row(const std::string& id) {
     return app_.state().db.get_document(id).value().value();
   }
@@ -57,17 +57,11 @@ class Export : public ::testing::Test {
 TEST_F(Export, DocxExportUsesStoredRowsAndRecordsTheCleanFile) {
   const std::string id = upload_bytes("Contrato.final.docx",
                                       testing::make_docx(testing::paragraphs({"Ana Lima paga."})));
-  auto& db = app_.state().db;
-  ASSERT_TRUE(db.insert_redaction("r1", id, 0, 0, 8, "Ana Lima", "", "PersonName", "regex", 1));
-  ASSERT_TRUE(db.update_redaction_status("r1", storage::RedactionStatus::kApproved, std::nullopt));
-  auto path = app_.call(
-      "export_clean",
-      OJson{{"id", id},
-            {"redactionRects", {{{"page", 0}, {"x", 1}, {"y", 1}, {"width", 1}, {"height", 1}}}},
-            {"redactionMode", "text_replace"}}
-          .dump());
+  approve(id, "r1", 0, 0, 8, "Ana Lima", "PersonName");
+  const OJson args{{"id", id}, {"redactionMode", "text_replace"}};
+  auto path = app_.call("export_clean", args.dump());
   ASSERT_TRUE(path.has_value()) << path.error();
-  const fs::path expected = app_.data_dir() / "clean" / "Contrato.final_redacted.docx";
+  const fs::path expected = clean_dir(id) / "Contrato.final_redacted.docx";
   EXPECT_EQ(path->get<std::string>(), expected.string());
   auto text = document::docx_parser::extract_docx_text(expected);
   ASSERT_TRUE(text.has_value()) << text.error();
@@ -75,48 +69,137 @@ TEST_F(Export, DocxExportUsesStoredRowsAndRecordsTheCleanFile) {
   EXPECT_EQ(row(id).status, "complete");
   EXPECT_EQ(row(id).clean_path, expected.string());
   EXPECT_EQ(audit_count("Exported redacted version: Contrato.final_redacted.docx"), 1);
+
+  // A second export gets a name of its own; the first stays whole.
+  auto again = app_.call("export_clean", args.dump());
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(again->get<std::string>(),
+            (clean_dir(id) / "Contrato.final_redacted (2).docx").string());
+  EXPECT_TRUE(fs::exists(expected));
 }
 
-TEST_F(Export, PdfExportNamesAndModes) {
-  struct Case {
-    const char* name;
-    OJson mode;  // null: key absent
-    const char* file;
-    bool black;
-  };
-  const Case cases[] = {
-      {"Contract.final.PDF", nullptr, "Contract.final_redacted.pdf", true},
-      {"a/b/report.pdf", "black_bar", "report_redacted.pdf", true},
-      {"../../escape.pdf", "TEXT_REPLACE", "escape_redacted.pdf", true},
-      {"label.pdf", "text_replace", "label_redacted.pdf", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string id = upload_bytes(c.name, one_page_pdf());
-    OJson args = {
-        {"id", id},
-        {"redactionRects",
-         {{{"page", 0}, {"x", 10}, {"y", 10}, {"width", 50}, {"height", 12}, {"category", "Email"}},
-          {{"page", 5}, {"x", 1}, {"y", 1}, {"width", 1}, {"height", 1}}}}};
-    if (!c.mode.is_null()) args["redactionMode"] = c.mode;
-    auto path = app_.call("export_clean", args.dump());
+TEST_F(Export, DocumentsWithTheSameNameKeepTheirOwnCleanCopies) {
+  const std::string docx = testing::make_docx(testing::paragraphs({"Ana Lima paga."}));
+  const std::string a = upload_bytes("same.docx", docx);
+  const std::string b = upload_bytes("same.docx", docx);
+  approve(a, "ra", 0, 0, 8, "Ana Lima", "PersonName");
+  auto pa = app_.call("export_clean", OJson{{"id", a}}.dump());
+  auto pb = app_.call("export_clean", OJson{{"id", b}}.dump());
+  ASSERT_TRUE(pa.has_value() && pb.has_value());
+  EXPECT_NE(*pa, *pb);
+  auto text = document::docx_parser::extract_docx_text(pa->get<std::string>());
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ((*text)[0].text.find("Ana"), std::string::npos) << (*text)[0].text;
+}
+
+// Two pages of Helvetica (not embedded) text; the approved name occurs on both, once broken
+// over two lines and once inside a longer word that must stay.
+std::string contract_pdf() {
+  return testing::make_pdf(
+      {{"BT /F1 12 Tf 72 700 Td (Buyer: John Smith, Lisbon.) Tj 0 -20 Td (Paid 1234 on 2024.) Tj "
+        "0 -20 Td (Ref AB123CD kept.) Tj ET"},
+       {"BT /F1 12 Tf 72 700 Td (Witness john) Tj 0 -20 Td (smith signs. Johnsmithson stays.) "
+        "Tj ET"}});
+}
+
+std::vector<std::string> words_of_page(const fs::path& pdf, int page) {
+  auto r =
+      testing::run_tool(fmt::format("pdftotext -f {0} -l {0} {1} -", page, testing::quoted(pdf)));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return testing::tokens(r.out);
+}
+
+TEST_F(Export, PdfExportRemovesEveryOccurrenceAndKeepsEveryOtherWord) {
+  const std::string id = upload_bytes("contract.pdf", contract_pdf());
+  // Offsets as the page model reads page 1: "Buyer: John Smith, Lisbon.\nPaid 1234 on 2024.\n
+  // Ref AB123CD kept.\n"; the "123" inside a word is found by its offsets only.
+  approve(id, "name", 0, 7, 17, "John Smith", "PersonName");
+  approve(id, "ref", 0, 52, 55, "123", "IdNumber");
+  for (const char* mode : {"black_bar", "text_replace"}) {
+    SCOPED_TRACE(mode);
+    auto path = app_.call("export_clean", OJson{{"id", id}, {"redactionMode", mode}}.dump());
     ASSERT_TRUE(path.has_value()) << path.error();
-    EXPECT_EQ(fs::path(path->get<std::string>()), app_.data_dir() / "clean" / c.file);
-    const std::string bytes = testing::read_all(path->get<std::string>());
-    EXPECT_EQ(bytes.find("0 0 0 rg") != std::string::npos, c.black);
-    EXPECT_EQ(bytes.find("[EMAIL]") != std::string::npos, !c.black);
+    const fs::path out = path->get<std::string>();
+    EXPECT_EQ(out.parent_path(), clean_dir(id));
+    const std::vector<std::string> labels = std::string(mode) == "text_replace"
+                                                ? std::vector<std::string>{"[NAME]"}
+                                                : std::vector<std::string>{};
+    auto page1 = words_of_page(out, 1);
+    for (const char* gone : {"John", "Smith", "Smith,", "AB123CD"}) {
+      EXPECT_EQ(std::count(page1.begin(), page1.end(), gone), 0) << gone;
+    }
+    for (const char* kept : {"Buyer:", "Lisbon.", "Paid", "1234", "2024.", "Ref", "AB", "CD", "kept."}) {
+      EXPECT_EQ(std::count(page1.begin(), page1.end(), kept), 1) << kept;
+    }
+    auto page2 = words_of_page(out, 2);
+    for (const char* gone : {"john", "smith"}) {
+      EXPECT_EQ(std::count(page2.begin(), page2.end(), gone), 0) << gone;
+    }
+    for (const char* kept : {"Witness", "signs.", "Johnsmithson", "stays."}) {
+      EXPECT_EQ(std::count(page2.begin(), page2.end(), kept), 1) << kept;
+    }
+    EXPECT_EQ(testing::run_tool("qpdf --check " + testing::quoted(out)).status, 0);
+    EXPECT_EQ(row(id).status, "complete");
   }
-  auto bad =
+}
+
+TEST_F(Export, AnApprovedTextLeftInTheFileRefusesTheCopyAndLeavesNoFile) {
+  // The name sits in an annotation's name (/NM), which no reader shows and the redaction
+  // does not clean: only the check can catch it.
+  const std::string id =
+      upload_bytes("planted.pdf",
+                   testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Buyer John Smith) Tj ET",
+                                       "/Annots [<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] "
+                                       "/NM (John Smith) >>]"}}));
+  approve(id, "name", 0, 6, 16, "John Smith", "PersonName");
+  auto r = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "The clean copy still held approved text (PersonName in the file's data), so it was "
+            "not saved.");
+  EXPECT_TRUE(fs::is_empty(clean_dir(id)));
+  EXPECT_EQ(row(id).status, "processing");
+  EXPECT_FALSE(row(id).clean_path.has_value());
+}
+
+TEST_F(Export, RectanglesAreRemovedAndAreasOnMissingPagesRefused) {
+  const std::string id = upload_bytes("rect.pdf", contract_pdf());
+  // "Buyer:" on page 1 sits at x 72..108, baseline 700 in PDF space.
+  OJson rect = {{"page", 0}, {"x", 70}, {"y", 696}, {"width", 38}, {"height", 14}};
+  auto path = app_.call("export_clean", OJson{{"id", id}, {"redactionRects", {rect}}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  auto page1 = words_of_page(path->get<std::string>(), 1);
+  EXPECT_EQ(std::count(page1.begin(), page1.end(), "Buyer:"), 0);
+  EXPECT_EQ(std::count(page1.begin(), page1.end(), "John"), 1);
+
+  rect["page"] = 5;
+  auto bad = app_.call("export_clean", OJson{{"id", id}, {"redactionRects", {rect}}}.dump());
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error(), "There is no page 6.");
+  auto wrong =
       app_.call("export_clean",
                 R"({"id":"x","redactionRects":[{"page":-1,"x":0,"y":0,"width":1,"height":1}]})");
-  ASSERT_FALSE(bad.has_value());
-  EXPECT_NE(bad.error().find("`redactionRects`"), std::string::npos) << bad.error();
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_NE(wrong.error().find("`redactionRects`"), std::string::npos) << wrong.error();
+}
+
+TEST_F(Export, FlattenedCopiesArePicturesOfTheRedactedPages) {
+  const std::string id = upload_bytes("flat.pdf", contract_pdf());
+  approve(id, "name", 0, 7, 17, "John Smith", "PersonName");
+  auto path =
+      app_.call("export_clean", OJson{{"id", id}, {"flatten", true}, {"flattenDpi", 72}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  const fs::path out = path->get<std::string>();
+  EXPECT_TRUE(words_of_page(out, 1).empty());
+  auto images = testing::run_tool("pdfimages -list " + testing::quoted(out));
+  EXPECT_NE(images.out.find("612   792"), std::string::npos) << images.out;
+  EXPECT_EQ(audit_count("Exported flattened redacted version: flat_redacted.pdf"), 1);
 }
 
 TEST_F(Export, FlatExportKeepsTheOutputInsideClean) {
   testing::TempDir tmp;
   const std::string jpeg = testing::make_jpeg(tmp.path(), 8, 8);
-  const std::string id = upload_bytes("../../x.pdf", one_page_pdf());
+  const std::string id = upload_bytes("../../x.pdf", testing::make_pdf({{""}}));
   OJson page = {{"jpegBase64", util::base64_encode(jpeg)},
                 {"width", 8},
                 {"height", 8},
@@ -124,20 +207,17 @@ TEST_F(Export, FlatExportKeepsTheOutputInsideClean) {
                 {"pageHeight", 792}};
   auto path = app_.call("export_clean_flat", OJson{{"id", id}, {"pages", {page, page}}}.dump());
   ASSERT_TRUE(path.has_value()) << path.error();
-  const fs::path expected = app_.data_dir() / "clean" / "x_redacted.pdf";
+  const fs::path expected = clean_dir(id) / "x_redacted.pdf";
   EXPECT_EQ(path->get<std::string>(), expected.string());
-  EXPECT_FALSE(fs::exists(app_.data_dir().parent_path().parent_path() / "x_redacted.pdf"));
   auto info = testing::run_tool("pdfinfo " + testing::quoted(expected));
   EXPECT_NE(info.out.find("Pages:           2"), std::string::npos) << info.out;
   EXPECT_EQ(row(id).status, "complete");
   EXPECT_EQ(audit_count("Exported flattened redacted version: x_redacted.pdf"), 1);
 
-  fs::remove(expected);
   page["jpegBase64"] = "not*base64";
   auto bad = app_.call("export_clean_flat", OJson{{"id", id}, {"pages", {page}}}.dump());
   ASSERT_FALSE(bad.has_value());
   EXPECT_TRUE(bad.error().starts_with("Failed to decode image: ")) << bad.error();
-  EXPECT_FALSE(fs::exists(expected));
   for (OJson width : {OJson(-1), OJson(1.5)}) {
     page["width"] = width;
     auto r = app_.call("export_clean_flat", OJson{{"id", id}, {"pages", {page}}}.dump());
@@ -147,8 +227,7 @@ TEST_F(Export, FlatExportKeepsTheOutputInsideClean) {
   auto missing = app_.call("export_clean_flat", R"({"id":"nope","pages":[]})");
   EXPECT_EQ(missing.error(), "Document not found");
   fs::remove(row(id).original_path);
-  auto gone =
-      app_.call("export_clean", OJson{{"id", id}, {"redactionRects", OJson::array()}}.dump());
+  auto gone = app_.call("export_clean", OJson{{"id", id}}.dump());
   EXPECT_EQ(gone.error(), "Failed to read file: No such file or directory (os error 2)");
 }
 

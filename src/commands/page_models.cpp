@@ -1,0 +1,134 @@
+#include "commands/page_models.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <filesystem>
+
+#include "context/app_state.h"
+#include "document/docx_parser.h"
+#include "document/page_model_file.h"
+#include "util/files.h"
+#include "util/uuid.h"
+
+namespace veldra::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path model_dir(AppState& state, const std::string& id) {
+  return state.app_data_dir / "model" / id;
+}
+
+fs::path page_path(const fs::path& dir, std::uint32_t page) {
+  return dir / fmt::format("{}.json", page);
+}
+
+std::expected<std::uint32_t, std::string> stored_count(const fs::path& dir) {
+  auto text = util::read_file(dir / "pages");
+  if (!text) return std::unexpected(text.error());
+  std::uint32_t count = 0;
+  const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), count);
+  if (ec != std::errc() || end != text->data() + text->size()) {
+    return std::unexpected("the stored page model is damaged");
+  }
+  return count;
+}
+
+std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& bytes,
+                                                          const fs::path& dir,
+                                                          const ExtractProgress& progress) {
+  std::uint32_t pages = 0;
+  auto r = document::for_each_pdf_page(
+      bytes,
+      [&](document::PdfPage&& page, std::uint32_t count) -> std::expected<void, std::string> {
+        if (progress) progress(page.page_number, count);
+        pages = count;
+        auto w = document::write_page_file(page_path(dir, page.page_number), page);
+        if (!w)
+          return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+        return {};
+      });
+  if (!r) return std::unexpected(r.error());
+  return pages;
+}
+
+std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& original,
+                                                           const fs::path& dir) {
+  auto pages = document::docx_parser::extract_docx_text(original);
+  if (!pages) return std::unexpected(fmt::format("Failed to extract DOCX text: {}", pages.error()));
+  std::uint32_t n = 0;
+  for (auto& p : *pages) {
+    document::PdfPage page;
+    page.page_number = n;
+    page.has_text_layer = !p.text.empty();
+    page.text = std::move(p.text);
+    auto w = document::write_page_file(page_path(dir, n), page);
+    if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
+                                                            const storage::DocumentRow& document,
+                                                            const ExtractProgress& progress) {
+  // The id names the model's folder, so it must not reach outside "model".
+  if (!util::is_plain_component(document.id)) return std::unexpected("Document not found");
+  const fs::path dir = model_dir(state, document.id);
+  if (auto count = stored_count(dir)) return *count;
+
+  const fs::path part =
+      state.app_data_dir / "model" / fmt::format(".{}.part-{}", document.id, util::uuid_v4());
+  if (auto r = util::create_dirs(part); !r) {
+    return std::unexpected(fmt::format("Failed to create the page model folder: {}", r.error()));
+  }
+  auto discard = [&part] {
+    std::error_code ec;
+    fs::remove_all(part, ec);
+  };
+
+  std::expected<std::uint32_t, std::string> count;
+  if (document.file_type == "docx") {
+    count = write_docx_model(document.original_path, part);
+  } else {
+    auto bytes = util::read_file(document.original_path);
+    if (!bytes) {
+      discard();
+      return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
+    }
+    count = write_pdf_model(*bytes, part, progress);
+  }
+  if (count) {
+    if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {
+      count = std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+    }
+  }
+  if (!count) {
+    discard();
+    return count;
+  }
+
+  std::error_code ec;
+  fs::rename(part, dir, ec);
+  if (ec) {
+    // Another command stored the model meanwhile; theirs is as good as ours.
+    discard();
+    if (auto stored = stored_count(dir)) return *stored;
+    return std::unexpected(fmt::format("Failed to store the page model: {}", ec.message()));
+  }
+  return *count;
+}
+
+std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
+                                                              const std::string& document_id,
+                                                              std::uint32_t page) {
+  if (!util::is_plain_component(document_id)) return std::unexpected("Document not found");
+  auto p = document::read_page_file(page_path(model_dir(state, document_id), page));
+  if (!p) return std::unexpected(fmt::format("Failed to read page {}: {}", page + 1, p.error()));
+  return p;
+}
+
+}  // namespace veldra::commands

@@ -1,0 +1,38 @@
+#pragma once
+// The page model of a stored document, kept in the data directory: `model/<id>/<n>.json` for
+// each page (document/page_model_file.h) and `model/<id>/pages` holding the page count, which
+// is written last, so a model without it is incomplete. The model is read from the original
+// file the first time a command needs it, page by page, into a folder of its own that is then
+// renamed into place: two commands asking at once both end with the one complete model.
+//
+// A PDF's pages carry character boxes; a DOCX has one page of text and no geometry.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+
+#include "document/pdf_page_model.h"
+#include "storage/rows.h"
+
+namespace veldra {
+struct AppState;
+}
+
+namespace veldra::commands {
+
+// Called before each page is read: page index and page count.
+using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t count)>;
+
+// The document's page count, reading the model from its original first when it is not stored
+// yet. Errors are the person's message ("This PDF is protected by a password.", ...).
+std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
+                                                            const storage::DocumentRow& document,
+                                                            const ExtractProgress& progress = {});
+
+// One page of a stored model.
+std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
+                                                              const std::string& document_id,
+                                                              std::uint32_t page);
+
+}  // namespace veldra::commands

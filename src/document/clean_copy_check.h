@@ -1,0 +1,43 @@
+#pragma once
+// Proof that a clean copy holds none of the texts that were approved for removal, looked for
+// wherever a reader or a program could find them.
+//
+// In a PDF: the text of every page (annotations' and form fields' appearances included, as a
+// viewer draws them), every string of every object in the file (the document information,
+// bookmarks, annotations' contents and authors, form field values, link targets, names) and
+// every XML metadata stream. In a DOCX: the character data and every attribute value of every
+// XML part of the package.
+//
+// Texts are matched as text_match.h does (case, white space and hyphenation do not matter).
+// A leak says which approved text's category it was and where, never the text itself: the
+// answer is shown to the person and may be logged.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veldra::document {
+
+struct ApprovedText {
+  std::string text;
+  std::string category;
+};
+
+struct Leak {
+  std::string category;
+  std::string where;  // "page 3", "the bookmarks", "word/footer1.xml", ...
+};
+
+std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
+    std::string_view pdf, const std::vector<ApprovedText>& approved);
+
+std::expected<std::vector<Leak>, std::string> find_docx_leaks(
+    std::string_view docx, const std::vector<ApprovedText>& approved);
+
+// "The clean copy still held approved text (PersonName on page 2; Email in the bookmarks), so it
+// was not saved." Each category and place once, in the order found.
+std::string describe_leaks(const std::vector<Leak>& leaks);
+
+}  // namespace veldra::document

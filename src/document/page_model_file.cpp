@@ -1,0 +1,68 @@
+#include "document/page_model_file.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "util/files.h"
+
+namespace veldra::document {
+namespace {
+
+using Json = nlohmann::json;
+
+double hundredths(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+
+}  // namespace
+
+std::expected<void, std::string> write_page_file(const std::filesystem::path& path,
+                                                 const PdfPage& page) {
+  Json offsets = Json::array();
+  Json boxes = Json::array();
+  for (const PdfChar& c : page.chars) {
+    offsets.push_back(c.offset);
+    for (float v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) boxes.push_back(hundredths(v));
+  }
+  const Json j{{"page", page.page_number},
+               {"width", hundredths(page.width)},
+               {"height", hundredths(page.height)},
+               {"textLayer", page.has_text_layer},
+               {"text", page.text},
+               {"offsets", std::move(offsets)},
+               {"boxes", std::move(boxes)}};
+  // The text came from the file and may hold bytes that are not UTF-8; they are replaced
+  // rather than refused, so one odd character does not lose the page.
+  return util::write_file(path, j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& path) {
+  auto bytes = util::read_file(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  const Json j = Json::parse(*bytes, nullptr, false);
+  if (!j.is_object()) return std::unexpected("not a page file");
+  PdfPage page;
+  try {
+    page.page_number = j.at("page").get<std::uint32_t>();
+    page.width = j.at("width").get<float>();
+    page.height = j.at("height").get<float>();
+    page.has_text_layer = j.at("textLayer").get<bool>();
+    page.text = j.at("text").get<std::string>();
+    const Json& offsets = j.at("offsets");
+    const Json& boxes = j.at("boxes");
+    if (!offsets.is_array() || !boxes.is_array() || boxes.size() != offsets.size() * 4) {
+      return std::unexpected("the boxes do not match the characters");
+    }
+    page.chars.reserve(offsets.size());
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const auto offset = offsets[i].get<std::uint32_t>();
+      if (offset >= page.text.size()) return std::unexpected("a character lies outside the text");
+      page.chars.push_back({offset,
+                            {boxes[4 * i].get<float>(), boxes[4 * i + 1].get<float>(),
+                             boxes[4 * i + 2].get<float>(), boxes[4 * i + 3].get<float>()}});
+    }
+  } catch (const Json::exception&) {
+    return std::unexpected("a field is missing or of the wrong type");
+  }
+  return page;
+}
+
+}  // namespace veldra::document

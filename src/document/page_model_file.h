@@ -1,0 +1,24 @@
+#pragma once
+// A page of the page model as a file, so a document's pages are read once from the original
+// and then served from the data directory (the review asks for pages one at a time, the scan
+// and the export walk them all).
+//
+// The file is compact JSON: the page size, whether it has a text layer, the text, and for
+// every character its byte offset and box rounded to a hundredth of a point. A DOCX page has
+// text and no boxes.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "document/pdf_page_model.h"
+
+namespace veldra::document {
+
+std::expected<void, std::string> write_page_file(const std::filesystem::path& path,
+                                                 const PdfPage& page);
+
+// The error names what is wrong with the file; the caller adds which page it was.
+std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& path);
+
+}  // namespace veldra::document
