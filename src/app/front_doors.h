@@ -8,5 +8,7 @@ namespace veldra {
 int run_invoke(int argc, char** argv);
 // veldra detect: JSON lines {"pages": [...]} on stdin, one JSON line of findings out per line.
 int run_detect();
+// veldra redact [options] FILE...: store, scan, approve, export and check each file.
+int run_redact(int argc, char** argv);
 
 }  // namespace veldra

@@ -121,16 +121,16 @@ TEST_F(Export, PdfExportRemovesEveryOccurrenceAndKeepsEveryOtherWord) {
     ASSERT_TRUE(path.has_value()) << path.error();
     const fs::path out = path->get<std::string>();
     EXPECT_EQ(out.parent_path(), clean_dir(id));
-    const std::vector<std::string> labels = std::string(mode) == "text_replace"
-                                                ? std::vector<std::string>{"[NAME]"}
-                                                : std::vector<std::string>{};
     auto page1 = words_of_page(out, 1);
     for (const char* gone : {"John", "Smith", "Smith,", "AB123CD"}) {
       EXPECT_EQ(std::count(page1.begin(), page1.end(), gone), 0) << gone;
     }
-    for (const char* kept : {"Buyer:", "Lisbon.", "Paid", "1234", "2024.", "Ref", "AB", "CD", "kept."}) {
+    for (const char* kept :
+         {"Buyer:", "Lisbon.", "Paid", "1234", "2024.", "Ref", "AB", "CD", "kept."}) {
       EXPECT_EQ(std::count(page1.begin(), page1.end(), kept), 1) << kept;
     }
+    // The label style says what was there; the black style says nothing.
+    EXPECT_EQ(std::count(page1.begin(), page1.end(), "NAME"), std::string(mode) == "text_replace");
     auto page2 = words_of_page(out, 2);
     for (const char* gone : {"john", "smith"}) {
       EXPECT_EQ(std::count(page2.begin(), page2.end(), gone), 0) << gone;

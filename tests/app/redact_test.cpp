@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "document/docx_builder.h"
+#include "document/pdf_pages.h"
+#include "document/real_fixtures.h"
+#include "support/test_support.h"
+
+namespace veldra {
+namespace {
+
+namespace fs = std::filesystem;
+using veldra::testing::run_veldra;
+using veldra::testing::TempDir;
+
+std::vector<nlohmann::json> json_lines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string pdftotext(const fs::path& pdf) {
+  return testing::run_tool("pdftotext " + testing::quoted(pdf) + " -").out;
+}
+
+class RedactFrontDoor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::write_all(
+        in_.path() / "a.pdf",
+        testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Mail ana@example.com now) Tj ET"}}));
+    testing::write_all(in_.path() / "b.docx",
+                       testing::make_docx(testing::paragraphs({"Call 555-123-4567 today"})));
+    testing::write_all(in_.path() / "notes.txt", "not a document: left out of the folder");
+  }
+  TempDir xdg_, in_, out_;
+};
+
+TEST_F(RedactFrontDoor, CleansAFolderAndSaysSoFileByFile) {
+  auto r = run_veldra({"redact", "--out", out_.path().string(), "--report",
+                       (out_.path() / "report.json").string(), in_.path().string()},
+                      xdg_.path());
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const auto lines = json_lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines[i]["status"], "cleaned") << lines[i];
+    EXPECT_EQ(lines[i]["approved"], 1) << lines[i];
+  }
+  EXPECT_EQ(lines[2]["summary"]["cleaned"], 2);
+  EXPECT_NE(r.err.find("2 of 2 files cleaned"), std::string::npos) << r.err;
+
+  const std::string text = pdftotext(out_.path() / "a_redacted.pdf");
+  EXPECT_EQ(text.find("ana@example.com"), std::string::npos) << text;
+  EXPECT_NE(text.find("Mail"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(out_.path() / "b_redacted.docx"));
+  const auto report = nlohmann::json::parse(testing::read_all(out_.path() / "report.json"));
+  EXPECT_EQ(report["files"].size(), 2u);
+
+  // Each file appears in the history like an upload of the interface's.
+  auto history = run_veldra({"invoke", "get_history", R"({"offset":0,"limit":10})"}, xdg_.path());
+  EXPECT_EQ(nlohmann::json::parse(history.out).size(), 2u) << history.out;
+}
+
+TEST_F(RedactFrontDoor, ABrokenFileFailsAloneAndOnlyTheChosenCategoriesGo) {
+  testing::write_all(in_.path() / "broken.pdf", "%PDF-1.7 nothing else");
+  auto r = run_veldra({"redact", "--categories", "PhoneNumber", "--jobs", "2", in_.path().string()},
+                      xdg_.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto lines = json_lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  std::map<std::string, nlohmann::json> by_file;
+  for (std::size_t i = 0; i < 3; ++i) by_file[fs::path(lines[i]["file"]).filename()] = lines[i];
+  EXPECT_EQ(by_file["broken.pdf"]["status"], "failed");
+  EXPECT_TRUE(by_file["broken.pdf"]["error"].get<std::string>().starts_with(
+      "This PDF is damaged and could not be read"));
+  EXPECT_EQ(by_file["a.pdf"]["approved"], 0);  // an e-mail address is not a phone number
+  EXPECT_EQ(by_file["b.docx"]["approved"], 1);
+  EXPECT_NE(pdftotext(by_file["a.pdf"]["clean"].get<std::string>()).find("ana@example.com"),
+            std::string::npos);
+  EXPECT_EQ(lines[3]["summary"]["failed"], 1);
+}
+
+TEST_F(RedactFrontDoor, UsageErrorsExitWithTwo) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"redact"},
+        {"redact", "--style", "pink", "x.pdf"},
+        {"redact", "--all", "--categories", "Email", "x.pdf"},
+        {"redact", "--jobs", "0", "x.pdf"},
+        {"redact", "--bogus", "x.pdf"}}) {
+    auto r = run_veldra(args, xdg_.path());
+    EXPECT_EQ(r.status, 2) << args.back();
+    EXPECT_NE(r.err.find("usage: veldra redact"), std::string::npos) << r.err;
+  }
+}
+
+// Real-world files of every kind the samples hold: each is cleaned into a file qpdf finds
+// sound, or fails with a message a person can act on; none crashes the batch.
+TEST(RedactRealFiles, EveryRealWorldFileIsCleanedOrRefusedClearly) {
+  const fs::path pdfs = testing::real_fixtures_dir() / "pdf",
+                 docx = testing::real_fixtures_dir() / "docx";
+  if (!fs::exists(pdfs)) GTEST_SKIP() << "no real-world samples beside the repository";
+  TempDir xdg, out;
+  auto r = run_veldra({"redact", "--out", out.path().string(), pdfs.string(), docx.string()},
+                      xdg.path());
+  ASSERT_NE(r.status, 2) << r.err;
+  const auto lines = json_lines(r.out);
+  ASSERT_EQ(lines.size(),
+            testing::real_fixtures("pdf").size() + testing::real_fixtures("docx").size() + 1);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const auto& line = lines[i];
+    SCOPED_TRACE(line.dump());
+    if (line["status"] == "failed") {
+      const std::string error = line["error"];
+      EXPECT_TRUE(error.starts_with("This PDF is protected by a password.") ||
+                  error.starts_with("Failed to extract DOCX text: ") ||
+                  error.starts_with("This PDF is damaged"))
+          << error;
+      continue;
+    }
+    const fs::path clean = line["clean"].get<std::string>();
+    if (clean.extension() == ".pdf") {
+      EXPECT_EQ(testing::run_tool("qpdf --check " + testing::quoted(clean)).status, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veldra

@@ -1,0 +1,105 @@
+// scan_document and get_page_model: the backend reads a stored document's pages itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "document/docx_builder.h"
+#include "document/pdf_pages.h"
+#include "support/test_support.h"
+#include "util/base64.h"
+
+namespace veldra::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageModel : public ::testing::Test {
+ protected:
+  std::string upload(const std::string& name, const std::string& bytes) {
+    auto id = app_.call("upload_document_bytes",
+                        OJson{{"filename", name}, {"data", util::base64_encode(bytes)}}.dump());
+    EXPECT_TRUE(id.has_value()) << id.error();
+    return id.value_or(OJson("")).get<std::string>();
+  }
+  std::string status(const std::string& id) {
+    return app_.state().db.get_document(id).value().value().status;
+  }
+  testing::TestApp app_;
+};
+
+TEST_F(PageModel, ScansAPdfFromItsOwnPagesAndServesTheirGeometry) {
+  const std::string id =
+      upload("c.pdf", testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Mail ana@example.com) Tj ET"},
+                                         {"BT /F1 12 Tf 72 700 Td (Call 555-123-4567) Tj ET"}}));
+  auto found = app_.call("scan_document", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, 2);
+  EXPECT_EQ(status(id), "review");
+  auto redactions = app_.state().db.get_redactions(id).value();
+  ASSERT_EQ(redactions.size(), 2u);
+  EXPECT_EQ(redactions[1].page, 1);
+  EXPECT_EQ(redactions[1].original_text, "555-123-4567");
+
+  auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 1}}.dump());
+  ASSERT_TRUE(page.has_value()) << page.error();
+  EXPECT_EQ((*page)["text"], "Call 555-123-4567\n");
+  EXPECT_EQ((*page)["pageCount"], 2);
+  EXPECT_EQ((*page)["width"], 612);
+  EXPECT_EQ((*page)["hasTextLayer"], true);
+  const auto& offsets = (*page)["offsets"];
+  const auto& boxes = (*page)["boxes"];
+  ASSERT_EQ(offsets.size(), 17u);
+  ASSERT_EQ(boxes.size(), 4 * offsets.size());
+  // "C" starts at x 72 and its box holds the baseline at 792 - 700 from the top.
+  EXPECT_NEAR(boxes[0].get<double>(), 72, 0.01);
+  EXPECT_LT(boxes[1].get<double>(), 92);
+  EXPECT_GT(boxes[3].get<double>(), 92);
+
+  auto missing = app_.call("get_page_model", OJson{{"id", id}, {"page", 2}}.dump());
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "There is no page 3.");
+  EXPECT_TRUE(fs::exists(app_.data_dir() / "model" / id / "pages"));
+}
+
+TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
+  const std::string id =
+      upload("c.docx", testing::make_docx(testing::paragraphs({"Mail ana@example.com"})));
+  auto found = app_.call("scan_document", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, 1);
+  auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+  ASSERT_TRUE(page.has_value()) << page.error();
+  EXPECT_EQ((*page)["text"], "Mail ana@example.com\n");
+  EXPECT_TRUE((*page)["boxes"].empty());
+}
+
+TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
+  testing::TempDir tmp;
+  const fs::path plain = tmp.path() / "plain.pdf", locked = tmp.path() / "locked.pdf";
+  testing::write_all(plain, testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Secret) Tj ET"}}));
+  ASSERT_EQ(testing::run_tool("qpdf --encrypt user owner 256 -- " + testing::quoted(plain) + " " +
+                              testing::quoted(locked))
+                .status,
+            0);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"locked.pdf", testing::read_all(locked), "This PDF is protected by a password."},
+      {"broken.pdf", "%PDF-1.7\nnot really a pdf", "This PDF is damaged and could not be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = upload(c.name, c.bytes);
+    auto r = app_.call("scan_document", OJson{{"id", id}}.dump());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+    EXPECT_EQ(status(id), "failed");
+    EXPECT_FALSE(fs::exists(app_.data_dir() / "model" / id));
+  }
+}
+
+}  // namespace
+}  // namespace veldra::commands
