@@ -14,6 +14,7 @@
 
 #include "document/docx_text_rule.h"
 #include "document/redactor.h"
+#include "document/text_match.h"
 #include "document/xml_names.h"
 #include "util/files.h"
 #include "util/utf8.h"
@@ -341,7 +342,9 @@ ReaderText reader_text(const std::string& joined, std::span<const Mark> marks) {
 
 // Replaces every occurrence of `original` that the reader's text still holds after the plain
 // substitution: across two or more pieces of character data, as Word leaves a word that it
-// split into several runs, or spelt with references. The replacement goes where the
+// split into several runs, spelt with references, or written differently as text_match.h
+// allows (another case, other spacing, broken over paragraphs), which is how the clean copy
+// is checked. The replacement goes where the
 // occurrence starts; the rest of it is removed from the pieces that follow.
 void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
                             std::string_view original, std::string_view replacement) {
@@ -351,9 +354,25 @@ void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
     std::size_t from, to;  // in the decoded piece
     bool first;
   };
+  // Exact occurrences anywhere (inside words too, as the plain substitution does), and those
+  // written otherwise on word boundaries; where the two overlap the first one found wins.
+  std::vector<TextRange> ranges;
+  for (std::size_t at = rt.text.find(original); at != std::string::npos;
+       at = rt.text.find(original, at + original.size())) {
+    ranges.push_back(
+        {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at + original.size())});
+  }
+  for (const TextRange range : find_occurrences(rt.text, fold_text(rt.text), fold_text(original))) {
+    ranges.push_back(range);
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const TextRange& a, const TextRange& b) { return a.begin < b.begin; });
   std::vector<Edit> edits;
-  for (std::size_t at = rt.text.find(original); at != std::string::npos;) {
-    const std::size_t end = at + original.size();
+  std::size_t covered = 0;
+  for (const TextRange range : ranges) {
+    if (range.begin < covered) continue;
+    covered = range.end;
+    const std::size_t at = range.begin, end = range.end;
     auto [first, stop] = rt.touched(at, end);
     if (stop > first) {
       for (std::size_t k = first; k < stop; ++k) {
@@ -363,7 +382,6 @@ void replace_in_reader_text(std::string& joined, std::span<const Mark> marks,
         edits.push_back({k, from, to, k == first});
       }
     }
-    at = rt.text.find(original, end);
   }
   if (edits.empty()) return;
 
@@ -436,6 +454,16 @@ std::string redact_describing_attributes(std::string_view tag,
   }
   out.append(tag, copied);
   return out;
+}
+
+// Whether `text` holds an occurrence of `original` written otherwise than `original` itself,
+// which the plain substitution cannot see.
+bool holds_inexact_occurrence(std::string_view text, const FoldedText& folded,
+                              std::string_view original) {
+  for (const TextRange range : find_occurrences(text, folded, fold_text(original))) {
+    if (text.substr(range.begin, range.end - range.begin) != original) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -534,6 +562,7 @@ std::string replace_in_character_data(std::string_view xml,
   // Whether a text needs the reader pass is read off the source: earlier replacements add
   // labels, never text of the document, so they cannot make a text cross pieces.
   const ReaderText source_text = reader_text(text, marks);
+  const FoldedText source_fold = fold_text(source_text.text);
 
   std::string scratch;
   scratch.reserve(text.size());
@@ -546,7 +575,8 @@ std::string replace_in_character_data(std::string_view xml,
     if (from != r->original_text && r->original_text.find('<') == std::string::npos) {
       replace_all(text, r->original_text, to, scratch);
     }
-    if (source_text.needs_reader_pass(r->original_text)) {
+    if (source_text.needs_reader_pass(r->original_text) ||
+        holds_inexact_occurrence(source_text.text, source_fold, r->original_text)) {
       replace_in_reader_text(text, marks, r->original_text, with);
     }
   }
