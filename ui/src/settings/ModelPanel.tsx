@@ -106,8 +106,7 @@ export function ModelPanel() {
             {t('settings.aiLoadModel')}
           </button>
         )}
-        {/* The same text in every language. */}
-        {view?.showLoading && <span className="muted">Loading model...</span>}
+        {view?.showLoading && <span className="muted">{t('settings.aiModelLoading')}</span>}
       </div>
       {view?.showToggle && status && (
         <label className="checkbox">

@@ -134,9 +134,7 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
             <>
               <CloudUploadIcon className="drop-zone-icon" />
               <span className="drop-zone-prompt">
-                {narrow
-                  ? t('dashboard.tapToSelect', 'Tap to select a file')
-                  : t('dashboard.dropPrompt')}
+                {narrow ? t('dashboard.tapToSelect') : t('dashboard.dropPrompt')}
               </span>
               <span className="small muted">{t('dashboard.supportedFormats')}</span>
             </>

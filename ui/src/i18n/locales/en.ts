@@ -13,11 +13,18 @@ export const en = {
     processing: 'Processing document...',
     dropPrompt: 'Drop a PDF or DOCX here, or click to browse',
     supportedFormats: 'Supported: PDF (text-based), DOCX',
+    tapToSelect: 'Tap to select a file',
   },
   viewer: {
     loading: 'Loading document...',
     errorTitle: 'Error loading document',
     scanning: 'Scanning for PII...',
+    // Progress of the AI layer beside the scan indicator.
+    ai: 'AI',
+    aiChunk: 'AI: chunk {{index}}/{{total}}',
+    aiDone: 'AI: done',
+    aiGenerating: 'AI: generating ({{count}} tokens)',
+    aiPhase: 'AI: {{phase}}',
     advancedMode: 'Advanced Mode — Select text to redact',
     pageInfo: '{{count}} page | {{piiCount}} PII detected',
     pageInfo_other: '{{count}} pages | {{piiCount}} PII detected',
@@ -110,6 +117,7 @@ export const en = {
     aiModelDownloading: 'Downloading model...',
     aiDownloadModel: 'Download Model (~400 MB)',
     aiLoadModel: 'Load Model',
+    aiModelLoading: 'Loading model...',
     dataRetention: 'Data Retention',
     // Stored copies are kept as uploaded (not encrypted), so say only what holds.
     dataRetentionDesc:
@@ -125,6 +133,7 @@ export const en = {
     processing: 'processing',
     review: 'review',
     complete: 'complete',
+    failed: 'failed',
   },
   pii: {
     PersonName: 'Name',
