@@ -93,6 +93,44 @@ function shownTexts(userText: string): string[] {
   return out;
 }
 
+// Visible controls whose accessible name holds no letter (none at all, or only a symbol such as
+// "✕"), told by their markup. The name is computed as assistive technology does, in order:
+// aria-labelledby, aria-label, the label elements of a field, the content, title, placeholder.
+function unnamedControls(): string[] {
+  const selector = [
+    'button',
+    'a[href]',
+    'input:not([type=hidden])',
+    'select',
+    'textarea',
+    '[role=button]',
+    '[role=progressbar]',
+    '[tabindex]:not([tabindex="-1"])',
+  ].join(',');
+  const field = (el: Element) => ['INPUT', 'SELECT', 'TEXTAREA'].includes(el.tagName);
+  const nameOf = (el: Element): string => {
+    const ids = el.getAttribute('aria-labelledby');
+    if (ids) {
+      return ids
+        .split(/\s+/)
+        .map((id) => document.getElementById(id)?.textContent ?? '')
+        .join(' ');
+    }
+    const label = el.getAttribute('aria-label');
+    if (label) return label;
+    if (field(el)) {
+      const labels = [...((el as HTMLInputElement).labels ?? [])];
+      if (labels.length) return labels.map((l) => l.textContent ?? '').join(' ');
+    } else if (el.textContent?.trim()) {
+      return el.textContent;
+    }
+    return el.getAttribute('title') ?? el.getAttribute('placeholder') ?? '';
+  };
+  return [...document.querySelectorAll(selector)]
+    .filter((el) => el.checkVisibility() && !/\p{L}/u.test(nameOf(el)))
+    .map((el) => el.outerHTML.slice(0, 160));
+}
+
 let seeded: Promise<{ pdf: string; docx: string }> | undefined;
 
 // A scanned PDF with one finding rejected and a clean copy on record, and a scanned DOCX.
@@ -136,12 +174,15 @@ describe.each([
     );
     expect(found, step).toEqual([]);
     dialogs = [];
+    expect(await app.page.evaluate(unnamedControls), `${step}: controls without a name`).toEqual(
+      [],
+    );
   }
 
   it.each([
     ['wide', WIDE],
     ['narrow', NARROW],
-  ])('shows no English text (%s)', async (_, size) => {
+  ])('shows no English text and names every control (%s)', async (_, size) => {
     const { pdf } = await (seeded ??= seedOnce());
     const page = app.page;
     const onDialog = (d: import('playwright-core').Dialog) => {
@@ -173,6 +214,11 @@ describe.each([
       await page.locator('[data-testid=sheet-handle]').click();
       await expectNoEnglish('review with the sheet open', 'sidebar.approveAll');
       await page.locator('[data-testid=sheet-handle]').click();
+    }
+    if (size === WIDE) {
+      await page.locator('[data-testid=redaction-row] [data-action=edit]').first().click();
+      await expectNoEnglish('review editing a replacement', 'sidebar.title');
+      await page.locator('[data-testid=replacement-input]').press('Escape');
     }
     await page.locator('[data-testid=advanced-toggle]').click({ force: true });
     await expectNoEnglish('review in advanced mode', 'viewer.advancedMode');

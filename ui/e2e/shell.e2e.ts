@@ -23,12 +23,19 @@ describe.each([
         .evaluateAll((b) => b.map((e) => e.getAttribute('data-nav'))),
     ).toEqual(VIEWS);
     expect(await navButton('review').isDisabled()).toBe(true);
-    // Labels: tooltips in the rail, visible text in the bottom bar.
-    const label =
-      layout === 'wide'
-        ? await navButton('entities').getAttribute('title')
-        : await navButton('entities').innerText();
-    expect(label).toBe('Sensitive Data');
+    // Each entry shows its label under its icon, inside the button, in both layouts.
+    expect(await navButton('entities').innerText()).toBe('Sensitive Data');
+    for (const view of VIEWS) {
+      const [icon, label, button] = await Promise.all(
+        ['svg', '.nav-label', ''].map((s) =>
+          (s ? navButton(view).locator(s) : navButton(view)).boundingBox(),
+        ),
+      );
+      expect(label!.y, view).toBeGreaterThanOrEqual(icon!.y + icon!.height);
+      expect(label!.x, view).toBeGreaterThanOrEqual(button!.x);
+      expect(label!.x + label!.width, view).toBeLessThanOrEqual(button!.x + button!.width);
+      expect(label!.y + label!.height, view).toBeLessThanOrEqual(button!.y + button!.height);
+    }
 
     await navButton('review').click({ force: true });
     expect(await currentView()).toBe('upload');
@@ -52,12 +59,12 @@ it('follows the window width at once', async () => {
 it('keeps a language switch across a reload', async () => {
   await navButton('settings').click();
   await app.page.locator('[data-testid=language-select]').selectOption('pt');
-  expect(await navButton('upload').getAttribute('title')).toBe('Enviar');
+  expect(await navButton('upload').innerText()).toBe('Enviar');
   expect(await app.page.locator('h1').innerText()).toBe('Configurações');
   await app.page.reload();
   await app.page.waitForSelector('[data-testid=upload-view]');
   expect(await app.page.evaluate(() => localStorage.getItem('veldra-language'))).toBe('pt');
-  expect(await navButton('entities').getAttribute('title')).toBe('Dados Sensíveis');
+  expect(await navButton('entities').innerText()).toBe('Dados Sensíveis');
   await navButton('settings').click();
   expect(await app.page.locator('[data-testid=language-select]').inputValue()).toBe('pt');
 });

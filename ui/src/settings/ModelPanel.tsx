@@ -88,6 +88,7 @@ export function ModelPanel() {
         <div
           className="progress"
           role="progressbar"
+          aria-label={t('settings.aiModelDownloading')}
           aria-valuemin={0}
           aria-valuemax={100}
           aria-valuenow={view.progressPercent}

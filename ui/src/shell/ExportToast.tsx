@@ -15,7 +15,7 @@ export function ExportToast({ path, onClose }: { path: string; onClose: () => vo
         <div className="toast-title">{t('toast.exportComplete')}</div>
         <div className="toast-file">{fileNameOf(path)}</div>
       </div>
-      <button type="button" className="toast-close" aria-label="✕" onClick={onClose}>
+      <button type="button" className="toast-close" aria-label={t('toast.close')} onClick={onClose}>
         <CloseIcon />
       </button>
     </div>

@@ -6,6 +6,7 @@ export const en = {
     history: 'History',
     entities: 'Sensitive Data',
     settings: 'Settings',
+    label: 'Main navigation',
   },
   dashboard: {
     title: 'Veldra',
@@ -128,6 +129,7 @@ export const en = {
   },
   toast: {
     exportComplete: 'Export Complete',
+    close: 'Close',
   },
   status: {
     processing: 'processing',

@@ -10,6 +10,7 @@ export const es: Translations = {
     history: 'Historial',
     entities: 'Datos Sensibles',
     settings: 'Configuración',
+    label: 'Navegación principal',
   },
   dashboard: {
     title: 'Veldra',
@@ -132,6 +133,7 @@ export const es: Translations = {
   },
   toast: {
     exportComplete: 'Exportación Completa',
+    close: 'Cerrar',
   },
   status: {
     processing: 'procesando',

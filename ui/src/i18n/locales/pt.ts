@@ -10,6 +10,7 @@ export const pt: Translations = {
     history: 'Histórico',
     entities: 'Dados Sensíveis',
     settings: 'Configurações',
+    label: 'Navegação principal',
   },
   dashboard: {
     title: 'Veldra',
@@ -131,6 +132,7 @@ export const pt: Translations = {
   },
   toast: {
     exportComplete: 'Exportação Concluída',
+    close: 'Fechar',
   },
   status: {
     processing: 'processando',
