@@ -30,13 +30,20 @@ export function AppShell() {
     [],
   );
   const redactionsHook = useRedactions(documentId);
+  const { setSelectedId } = redactionsHook;
 
-  const openDocument = useCallback((id: string, type: string) => {
-    setDocumentId(id);
-    setFileType(type || 'pdf');
-    setView('review');
-    setToastPath(null);
-  }, []);
+  // The review opens at `findingId` when one is given (the overview names where its text is),
+  // else with nothing selected: a selection from another document means nothing here.
+  const openDocument = useCallback(
+    (id: string, type: string, findingId?: string) => {
+      setDocumentId(id);
+      setFileType(type || 'pdf');
+      setSelectedId(findingId ?? null);
+      setView('review');
+      setToastPath(null);
+    },
+    [setSelectedId],
+  );
 
   // Nothing may point at a document that no longer exists.
   const forgetDocument = useCallback(() => {
