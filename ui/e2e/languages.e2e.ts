@@ -200,11 +200,14 @@ describe.each([
     );
 
     await app.chooseFile('notas.txt', Buffer.from('texto'));
-    await expectNoEnglish('upload of an unsupported file', 'dashboard.supportedFormats');
+    await expectNoEnglish('upload of an unsupported file', 'dashboard.unsupportedType');
 
     await app.nav('history').click();
     await page.locator('[data-testid=history-row]').first().waitFor();
     await expectNoEnglish('history', 'history.viewClean');
+    await page.locator(`[data-testid=history-row][data-id="${pdf}"] [data-action=delete]`).click();
+    await expect.poll(() => dialogs.length).toBe(1);
+    await expectNoEnglish('delete confirmation', 'history.viewClean');
 
     await page.locator(`[data-testid=history-row][data-id="${pdf}"] [data-action=open]`).click();
     await page.waitForSelector('[data-testid=document-viewer][data-settled=true]');
@@ -227,6 +230,9 @@ describe.each([
     await app.nav('entities').click();
     await page.locator('[data-testid=entity-row]').first().waitFor();
     await expectNoEnglish('overview', 'entities.highRiskItems');
+    await page.locator('[data-testid=entity-row]').first().click();
+    await page.locator('[data-testid=entity-document]').first().waitFor();
+    await expectNoEnglish('overview with the documents of a row', 'entities.highRiskItems');
 
     await app.nav('settings').click();
     await page.locator('[data-testid=model-status]').waitFor();

@@ -112,7 +112,7 @@ describe('upload through the file chooser', () => {
     expect(await navButton('review').isDisabled()).toBe(false);
   });
 
-  it('shows the backend message for an unsupported file and stays', async () => {
+  it('refuses a file of another type with a message and stays', async () => {
     await app.page.setViewportSize(NARROW);
     await chooseFile('notes.doc', Buffer.from('not a document'));
     const error = app.page.locator('[data-testid=upload-error]');
@@ -122,9 +122,28 @@ describe('upload through the file chooser', () => {
     expect(await navButton('review').isDisabled()).toBe(true);
   });
 
-  it('ignores a chosen file of another type without a message', async () => {
+  it('offers only PDF and DOCX files, and refuses any other type with a message', async () => {
+    expect(await app.page.locator('[data-testid=file-input]').getAttribute('accept')).toBe(
+      '.pdf,.docx',
+    );
     await chooseFile('photo.png', Buffer.from('png'));
-    expect(await app.page.locator('[data-testid=upload-error]').count()).toBe(0);
+    expect(await app.page.locator('[data-testid=upload-error]').innerText()).toBe(
+      'Unsupported file type. Please upload a PDF or DOCX.',
+    );
+    expect(await currentView()).toBe('upload');
+  });
+
+  it('refuses a dropped file of another type with a message', async () => {
+    const drop = await app.page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['plain text'], 'notes.txt', { type: 'text/plain' }));
+      return transfer;
+    });
+    await app.page.dispatchEvent('[data-testid=drop-zone]', 'dragenter', { dataTransfer: drop });
+    await app.page.dispatchEvent('[data-testid=drop-zone]', 'drop', { dataTransfer: drop });
+    expect(await app.page.locator('[data-testid=upload-error]').innerText()).toBe(
+      'Unsupported file type. Please upload a PDF or DOCX.',
+    );
     expect(await currentView()).toBe('upload');
   });
 });

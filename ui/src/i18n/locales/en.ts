@@ -15,6 +15,7 @@ export const en = {
     dropPrompt: 'Drop a PDF or DOCX here, or click to browse',
     supportedFormats: 'Supported: PDF (text-based), DOCX',
     tapToSelect: 'Tap to select a file',
+    unsupportedType: 'Unsupported file type. Please upload a PDF or DOCX.',
   },
   viewer: {
     loading: 'Loading document...',
@@ -64,6 +65,8 @@ export const en = {
     open: 'Open',
     viewClean: 'View Clean',
     delete: 'Delete',
+    deleteConfirm:
+      'Delete “{{name}}”, its findings and its clean copy from this device? This cannot be undone.',
   },
   entities: {
     title: 'Sensitive Data Overview',

@@ -20,6 +20,7 @@ export const es: Translations = {
     dropPrompt: 'Suelta aquí un PDF o DOCX, o haz clic para buscarlo',
     supportedFormats: 'Compatibles: PDF (con texto), DOCX',
     tapToSelect: 'Toca para elegir un archivo',
+    unsupportedType: 'Tipo de archivo no admitido. Sube un PDF o DOCX.',
   },
   viewer: {
     loading: 'Cargando documento...',
@@ -68,6 +69,8 @@ export const es: Translations = {
     open: 'Abrir',
     viewClean: 'Ver Copia Limpia',
     delete: 'Eliminar',
+    deleteConfirm:
+      '¿Eliminar de este dispositivo «{{name}}», sus hallazgos y su copia limpia? Esta acción no se puede deshacer.',
   },
   entities: {
     title: 'Resumen de Datos Sensibles',

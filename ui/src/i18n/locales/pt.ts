@@ -19,6 +19,7 @@ export const pt: Translations = {
     dropPrompt: 'Solte um PDF ou DOCX aqui, ou clique para procurar',
     supportedFormats: 'Suportados: PDF (com texto), DOCX',
     tapToSelect: 'Toque para escolher um arquivo',
+    unsupportedType: 'Tipo de arquivo não suportado. Envie um PDF ou DOCX.',
   },
   viewer: {
     loading: 'Carregando documento...',
@@ -67,6 +68,8 @@ export const pt: Translations = {
     open: 'Abrir',
     viewClean: 'Ver Cópia Limpa',
     delete: 'Excluir',
+    deleteConfirm:
+      'Excluir deste dispositivo “{{name}}”, as suas detecções e a sua cópia limpa? Esta ação não pode ser desfeita.',
   },
   entities: {
     title: 'Visão Geral de Dados Sensíveis',
