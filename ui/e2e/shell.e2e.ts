@@ -148,12 +148,28 @@ describe('upload through the file chooser', () => {
   });
 });
 
+it('names the whole path of an export, and closes the toast when the view changes', async () => {
+  await chooseFile('lease.docx', makeDocx(['Lease between Maria Silva and john@example.com.']));
+  await app.page.waitForSelector('[data-testid=document-viewer][data-settled=true]');
+  await app.page.locator('[data-testid=approve-all]').click();
+  await app.page.locator('[data-testid=export-clean]:not([disabled])').click();
+  const path = app.page.locator('[data-testid=export-path]');
+  await path.waitFor({ timeout: 60_000 });
+  expect(await path.innerText()).toMatch(/^\/.+\/clean\/lease_redacted\.docx$/);
+  // A browser cannot show a folder of this machine.
+  expect(await app.page.locator('[data-testid=open-folder]').count()).toBe(0);
+  await navButton('history').click();
+  expect(await app.page.locator('[data-testid=export-toast]').count()).toBe(0);
+});
+
 describe('screenshots of every view', () => {
   it.each([
     ['en', 'wide', WIDE],
     ['en', 'narrow', NARROW],
     ['pt', 'wide', WIDE],
     ['pt', 'narrow', NARROW],
+    ['es', 'wide', WIDE],
+    ['es', 'narrow', NARROW],
   ])('%s %s', async (language, layout, size) => {
     await app.page.evaluate((l) => localStorage.setItem('veldra-language', l), language);
     await app.page.setViewportSize(size);

@@ -67,7 +67,13 @@ export function AppShell() {
     [documentId, forgetDocument],
   );
 
-  const nav = { active: view, hasDocument: documentId !== null, onSelect: setView };
+  // The toast belongs to the view it was raised in.
+  const closeToast = useCallback(() => setToastPath(null), []);
+  const showView = useCallback((next: NavKey) => {
+    setView(next);
+    setToastPath(null);
+  }, []);
+  const nav = { active: view, hasDocument: documentId !== null, onSelect: showView };
 
   let main: React.ReactNode;
   switch (view) {
@@ -121,7 +127,7 @@ export function AppShell() {
         {main}
       </main>
       {narrow && <BottomBar {...nav} />}
-      {toastPath && <ExportToast path={toastPath} onClose={() => setToastPath(null)} />}
+      {toastPath && <ExportToast path={toastPath} onClose={closeToast} />}
     </div>
   );
 }

@@ -136,6 +136,7 @@ export const en = {
   toast: {
     exportComplete: 'Export Complete',
     close: 'Close',
+    openFolder: 'Open folder',
   },
   status: {
     processing: 'processing',

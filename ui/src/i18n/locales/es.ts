@@ -140,6 +140,7 @@ export const es: Translations = {
   toast: {
     exportComplete: 'Exportación Completa',
     close: 'Cerrar',
+    openFolder: 'Abrir carpeta',
   },
   status: {
     processing: 'procesando',

@@ -139,6 +139,7 @@ export const pt: Translations = {
   toast: {
     exportComplete: 'Exportação Concluída',
     close: 'Fechar',
+    openFolder: 'Abrir pasta',
   },
   status: {
     processing: 'processando',
