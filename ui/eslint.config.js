@@ -55,4 +55,22 @@ export default tseslint.config(
       ],
     },
   },
+  {
+    // The language walk compares what the page shows with the translation tables themselves:
+    // they are its reference data, not code under test.
+    files: ['e2e/languages.e2e.ts'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^\\.\\./(?!src/i18n/locales/)',
+              message: 'Browser tests import only from e2e/ (and the language walk, the tables).',
+            },
+          ],
+        },
+      ],
+    },
+  },
 );

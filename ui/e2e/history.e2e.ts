@@ -1,6 +1,6 @@
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Request } from 'playwright-core';
+import type { Dialog, Request } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
 import {
   call,
@@ -165,8 +165,25 @@ describe('history view', () => {
     ];
     expect(files.filter((f) => existsSync(f))).toEqual(files);
 
+    // Declined first: nothing goes. Then confirmed.
+    const asked: string[] = [];
+    let accept = false;
+    const answer = (d: Dialog) => {
+      asked.push(d.message());
+      void (accept ? d.accept() : d.dismiss());
+    };
+    app.page.on('dialog', answer);
+    await rowOf(exported.id).locator('[data-action=delete]').click();
+    await expect.poll(() => asked.length).toBe(1);
+    expect(asked[0]).toContain('“exported.pdf”');
+    await call(app.page, 'get_history', { offset: 0, limit: 1 });
+    expect(await rowOf(exported.id).count()).toBe(1);
+    expect(files.filter((f) => existsSync(f))).toEqual(files);
+
+    accept = true;
     await rowOf(exported.id).locator('[data-action=delete]').click();
     await expect.poll(() => rowOf(exported.id).count()).toBe(0);
+    app.page.off('dialog', answer);
     expect(files.filter((f) => existsSync(f))).toEqual([]);
     expect(await app.nav('review').isDisabled()).toBe(true);
     for (const table of ['documents', 'entities', 'redactions', 'document_pages']) {

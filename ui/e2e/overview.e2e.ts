@@ -5,19 +5,26 @@ import { makePdf, NARROW, screenshot, setUpApp, WIDE } from './support';
 const app = setUpApp();
 
 const TEXTS = [
-  'Agreement between Maria Silva and Acme Ltda. Email maria.silva@example.com. IBAN DE89 3704 0044 0532 0130 00. Card 4111 1111 1111 1111.',
+  'Agreement between Maria Silva and Acme Ltda. Email maria.silva@example.com. IBAN DE89 3704 0044 0532 0130 00. Card 4111 1111 1111 1111. CPF 123.456.789-09, CNPJ 11.222.333/0001-81.',
   'Maria Silva pays John Smith. Contact maria.silva@example.com or john.smith@example.com. SSN 123-45-6789.',
   'Invoice to john.smith@example.com, server 192.168.1.20, see https://smith.example.org/lease and https://example.com/terms.',
 ];
 const HIGH_RISK = [
   'SocialSecurityNumber',
-  'CreditCard',
-  'BankAccount',
+  'NationalId',
+  'TaxId',
   'PassportNumber',
   'DriversLicense',
+  'CreditCard',
+  'BankAccount',
   'IBAN',
   'MedicalRecordNumber',
 ];
+// A finding counts unless its redaction (same document, page, offsets, category) was rejected.
+const NOT_REJECTED = `NOT EXISTS (SELECT 1 FROM redactions r
+   WHERE r.document_id = entities.document_id AND r.page = entities.page
+     AND r.start_offset = entities.start_offset AND r.end_offset = entities.end_offset
+     AND r.category = entities.category AND r.status = 'rejected')`;
 
 interface Group {
   normalized_text: string;
@@ -29,13 +36,24 @@ interface Group {
 let seeded: Promise<string> | undefined;
 
 // Three scanned documents with findings that repeat across them, and nine unscanned ones so the
-// recent list has more than it shows. Returns the data directory.
+// recent list has more than it shows. In the second document John Smith's address is rejected as
+// a false positive, and in the third the server address. Returns the data directory.
 async function seedOnce(): Promise<string> {
   const ids: string[] = [];
   for (const [i, text] of TEXTS.entries()) {
     const id = await upload(app.page, `scanned-${i + 1}.pdf`, makePdf(text));
     await call(app.page, 'scan_document_text', { id, pages: [text] });
     ids.push(id);
+  }
+  for (const [id, rejected] of [
+    [ids[1], 'john.smith@example.com'],
+    [ids[2], '192.168.1.20'],
+  ]) {
+    const rows = await call<{ id: string; original_text: string }[]>(app.page, 'get_redactions', {
+      documentId: id,
+    });
+    const row = rows.find((r) => r.original_text === rejected)!;
+    await call(app.page, 'update_redaction', { id: row.id, status: 'rejected' });
   }
   for (let i = 1; i <= 9; i++) await upload(app.page, `pending-${i}.pdf`, makePdf(`Draft ${i}`));
   return dataDirOf(await getDocument(app.page, ids[0]));
@@ -47,7 +65,9 @@ const groupsFromDb = (dataDir: string, where = '1') =>
     dataDir,
     `SELECT normalized_text, category, COUNT(*) AS occurrence_count,
             COUNT(DISTINCT document_id) AS document_count
-       FROM entities WHERE ${where} GROUP BY normalized_text, category`,
+       FROM entities WHERE (${where}) AND ${NOT_REJECTED}
+      GROUP BY normalized_text, category
+      ORDER BY occurrence_count DESC, normalized_text, category`,
   );
 
 const figure = (name: string) =>
@@ -89,17 +109,20 @@ describe('sensitive data overview', () => {
   it('shows figures, categories and recent documents as the database holds them', async () => {
     const dataDir = await openOverview();
     const groups = groupsFromDb(dataDir);
-    const [{ n: occurrences }] = sql<{ n: number }>(dataDir, 'SELECT COUNT(*) AS n FROM entities');
-    const [{ n: highRisk }] = sql<{ n: number }>(
-      dataDir,
-      `SELECT COUNT(*) AS n FROM entities WHERE category IN (${HIGH_RISK.map((c) => `'${c}'`)})`,
-    );
-    // The texts are chosen to give repeated and high-risk findings; without them the checks
-    // below would prove little.
-    expect(highRisk).toBeGreaterThan(0);
+    const count = (where: string) =>
+      sql<{ n: number }>(dataDir, `SELECT COUNT(*) AS n FROM entities WHERE ${where}`)[0].n;
+    const occurrences = count(NOT_REJECTED);
+    const highRisk = count(`category IN (${HIGH_RISK.map((c) => `'${c}'`)}) AND ${NOT_REJECTED}`);
+    // The texts are chosen to give repeated, high-risk (a CPF and a CNPJ among them) and
+    // rejected findings; without them the checks below would prove little.
+    expect(count(`category IN ('NationalId', 'TaxId')`)).toBe(2);
+    expect(highRisk).toBeGreaterThan(2);
+    expect(count(`NOT ${NOT_REJECTED}`)).toBe(2);
+    expect(groups.some((g) => g.normalized_text === '192.168.1.20')).toBe(false);
     expect(groups.some((g) => g.document_count > 1)).toBe(true);
 
-    expect(await figure('documents')).toBe(12);
+    // Only the scanned documents are processed; the nine others were never read.
+    expect(await figure('documents')).toBe(3);
     expect(await figure('unique')).toBe(groups.length);
     expect(await figure('occurrences')).toBe(occurrences);
     expect(await figure('high-risk')).toBe(highRisk);
@@ -114,7 +137,8 @@ describe('sensitive data overview', () => {
       );
     const byCategory = sql<{ category: string; n: number }>(
       dataDir,
-      'SELECT category, COUNT(*) AS n FROM entities GROUP BY category ORDER BY category',
+      `SELECT category, COUNT(*) AS n FROM entities WHERE ${NOT_REJECTED}
+        GROUP BY category ORDER BY category`,
     );
     expect(chips).toEqual(byCategory.map((c) => [c.category, c.n]));
 
@@ -178,10 +202,11 @@ describe('sensitive data overview', () => {
     await expect.poll(shownRows).toHaveLength(total);
   });
 
-  it('sorts by each header in both directions, keeping the backend order among equals', async () => {
-    await openOverview();
-    const backendOrder = (await call<Group[]>(app.page, 'get_entity_summary')).map(key);
-    expect(new Set(backendOrder).size).toBe(backendOrder.length);
+  it('sorts by each header in both directions, keeping the load order among equals', async () => {
+    const dataDir = await openOverview();
+    // As loaded: most frequent first, then by text and category.
+    const loadOrder = groupsFromDb(dataDir).map(key);
+    expect(new Set(loadOrder).size).toBe(loadOrder.length);
 
     const steps = [
       ['occurrences', 'asc'],
@@ -198,9 +223,9 @@ describe('sensitive data overview', () => {
       const header = await app.page.locator(`[data-sort=${sortKey}]`).innerText();
       expect(header.endsWith(direction === 'asc' ? ' ▲' : ' ▼'), header).toBe(true);
       const rows = await shownRows();
-      expect(rows.map(key).sort()).toEqual([...backendOrder].sort());
+      expect(rows.map(key).sort()).toEqual([...loadOrder].sort());
       // Compare neighbours with the browser's own locale rules; equal rows must keep the
-      // order in which the backend sent them.
+      // order in which they were loaded.
       const comparisons = await app.page.evaluate(
         ([pairs, k]) =>
           pairs.map(([a, b]) =>
@@ -217,14 +242,61 @@ describe('sensitive data overview', () => {
       comparisons.forEach((c, i) => {
         const where = `${sortKey} ${direction}: ${key(rows[i])} / ${key(rows[i + 1])}`;
         if (c === 0) {
-          expect(backendOrder.indexOf(key(rows[i])), where).toBeLessThan(
-            backendOrder.indexOf(key(rows[i + 1])),
+          expect(loadOrder.indexOf(key(rows[i])), where).toBeLessThan(
+            loadOrder.indexOf(key(rows[i + 1])),
           );
         } else {
           expect(Math.sign(c), where).toBe(direction === 'asc' ? -1 : 1);
         }
       });
     }
+  });
+
+  it('opens the documents that hold a row, and one of them in the review at that finding', async () => {
+    const dataDir = await openOverview();
+    const holders = (text: string) =>
+      sql<{ id: string }>(
+        dataDir,
+        `SELECT d.id FROM documents d WHERE EXISTS (SELECT 1 FROM entities WHERE
+           document_id = d.id AND normalized_text = '${text}' AND ${NOT_REJECTED})
+         ORDER BY d.created_at DESC`,
+      ).map((d) => d.id);
+    const entityRow = (text: string) =>
+      app.page.locator('[data-testid=entity-row]').filter({
+        has: app.page.locator('.entity-text', { hasText: new RegExp(`^${text}$`) }),
+      });
+    const listed = () =>
+      app.page
+        .locator('[data-testid=entity-document]')
+        .evaluateAll((els) => els.map((el) => (el as HTMLElement).dataset.id));
+
+    // Rejected in the second document, so only the third holds it.
+    await entityRow('john.smith@example.com').click();
+    expect(holders('john.smith@example.com')).toHaveLength(1);
+    await expect.poll(listed).toEqual(holders('john.smith@example.com'));
+
+    await entityRow('maria.silva@example.com').click();
+    const ids = holders('maria.silva@example.com');
+    expect(ids).toHaveLength(2);
+    await expect.poll(listed).toEqual(ids);
+    const [first] = sql<{ id: string; filename: string }>(
+      dataDir,
+      `SELECT r.id, d.filename FROM redactions r JOIN documents d ON d.id = r.document_id
+        WHERE r.document_id = '${ids[1]}' AND r.original_text = 'maria.silva@example.com'
+        ORDER BY r.page, r.start_offset LIMIT 1`,
+    );
+    await app.page.locator(`[data-testid=entity-document][data-id="${ids[1]}"]`).click();
+    expect(await app.view()).toBe('review');
+    expect(await app.page.locator('[data-testid=review-filename]').innerText()).toBe(
+      first.filename,
+    );
+    await expect
+      .poll(() =>
+        app.page
+          .locator('.redaction-row-selected')
+          .evaluateAll((els) => els.map((el) => (el as HTMLElement).dataset.id)),
+      )
+      .toEqual([first.id]);
   });
 
   it('keeps screenshots of both layouts', async () => {

@@ -23,12 +23,19 @@ describe.each([
         .evaluateAll((b) => b.map((e) => e.getAttribute('data-nav'))),
     ).toEqual(VIEWS);
     expect(await navButton('review').isDisabled()).toBe(true);
-    // Labels: tooltips in the rail, visible text in the bottom bar.
-    const label =
-      layout === 'wide'
-        ? await navButton('entities').getAttribute('title')
-        : await navButton('entities').innerText();
-    expect(label).toBe('Sensitive Data');
+    // Each entry shows its label under its icon, inside the button, in both layouts.
+    expect(await navButton('entities').innerText()).toBe('Sensitive Data');
+    for (const view of VIEWS) {
+      const [icon, label, button] = await Promise.all(
+        ['svg', '.nav-label', ''].map((s) =>
+          (s ? navButton(view).locator(s) : navButton(view)).boundingBox(),
+        ),
+      );
+      expect(label!.y, view).toBeGreaterThanOrEqual(icon!.y + icon!.height);
+      expect(label!.x, view).toBeGreaterThanOrEqual(button!.x);
+      expect(label!.x + label!.width, view).toBeLessThanOrEqual(button!.x + button!.width);
+      expect(label!.y + label!.height, view).toBeLessThanOrEqual(button!.y + button!.height);
+    }
 
     await navButton('review').click({ force: true });
     expect(await currentView()).toBe('upload');
@@ -52,12 +59,12 @@ it('follows the window width at once', async () => {
 it('keeps a language switch across a reload', async () => {
   await navButton('settings').click();
   await app.page.locator('[data-testid=language-select]').selectOption('pt');
-  expect(await navButton('upload').getAttribute('title')).toBe('Enviar');
+  expect(await navButton('upload').innerText()).toBe('Enviar');
   expect(await app.page.locator('h1').innerText()).toBe('Configurações');
   await app.page.reload();
   await app.page.waitForSelector('[data-testid=upload-view]');
   expect(await app.page.evaluate(() => localStorage.getItem('veldra-language'))).toBe('pt');
-  expect(await navButton('entities').getAttribute('title')).toBe('Dados Sensíveis');
+  expect(await navButton('entities').innerText()).toBe('Dados Sensíveis');
   await navButton('settings').click();
   expect(await app.page.locator('[data-testid=language-select]').inputValue()).toBe('pt');
 });
@@ -105,7 +112,7 @@ describe('upload through the file chooser', () => {
     expect(await navButton('review').isDisabled()).toBe(false);
   });
 
-  it('shows the backend message for an unsupported file and stays', async () => {
+  it('refuses a file of another type with a message and stays', async () => {
     await app.page.setViewportSize(NARROW);
     await chooseFile('notes.doc', Buffer.from('not a document'));
     const error = app.page.locator('[data-testid=upload-error]');
@@ -115,11 +122,44 @@ describe('upload through the file chooser', () => {
     expect(await navButton('review').isDisabled()).toBe(true);
   });
 
-  it('ignores a chosen file of another type without a message', async () => {
+  it('offers only PDF and DOCX files, and refuses any other type with a message', async () => {
+    expect(await app.page.locator('[data-testid=file-input]').getAttribute('accept')).toBe(
+      '.pdf,.docx',
+    );
     await chooseFile('photo.png', Buffer.from('png'));
-    expect(await app.page.locator('[data-testid=upload-error]').count()).toBe(0);
+    expect(await app.page.locator('[data-testid=upload-error]').innerText()).toBe(
+      'Unsupported file type. Please upload a PDF or DOCX.',
+    );
     expect(await currentView()).toBe('upload');
   });
+
+  it('refuses a dropped file of another type with a message', async () => {
+    const drop = await app.page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['plain text'], 'notes.txt', { type: 'text/plain' }));
+      return transfer;
+    });
+    await app.page.dispatchEvent('[data-testid=drop-zone]', 'dragenter', { dataTransfer: drop });
+    await app.page.dispatchEvent('[data-testid=drop-zone]', 'drop', { dataTransfer: drop });
+    expect(await app.page.locator('[data-testid=upload-error]').innerText()).toBe(
+      'Unsupported file type. Please upload a PDF or DOCX.',
+    );
+    expect(await currentView()).toBe('upload');
+  });
+});
+
+it('names the whole path of an export, and closes the toast when the view changes', async () => {
+  await chooseFile('lease.docx', makeDocx(['Lease between Maria Silva and john@example.com.']));
+  await app.page.waitForSelector('[data-testid=document-viewer][data-settled=true]');
+  await app.page.locator('[data-testid=approve-all]').click();
+  await app.page.locator('[data-testid=export-clean]:not([disabled])').click();
+  const path = app.page.locator('[data-testid=export-path]');
+  await path.waitFor({ timeout: 60_000 });
+  expect(await path.innerText()).toMatch(/^\/.+\/clean\/lease_redacted\.docx$/);
+  // A browser cannot show a folder of this machine.
+  expect(await app.page.locator('[data-testid=open-folder]').count()).toBe(0);
+  await navButton('history').click();
+  expect(await app.page.locator('[data-testid=export-toast]').count()).toBe(0);
 });
 
 describe('screenshots of every view', () => {
@@ -128,6 +168,8 @@ describe('screenshots of every view', () => {
     ['en', 'narrow', NARROW],
     ['pt', 'wide', WIDE],
     ['pt', 'narrow', NARROW],
+    ['es', 'wide', WIDE],
+    ['es', 'narrow', NARROW],
   ])('%s %s', async (language, layout, size) => {
     await app.page.evaluate((l) => localStorage.setItem('veldra-language', l), language);
     await app.page.setViewportSize(size);

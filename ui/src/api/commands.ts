@@ -1,6 +1,7 @@
 import { invoke } from '@bridge';
 import type {
   DocumentRow,
+  EntityRow,
   EntitySummary,
   ModelStatus,
   PageImageData,
@@ -74,6 +75,9 @@ export const searchHistory = (query: string) => call<DocumentRow[]>('search_hist
 export const deleteDocument = (id: string) => call<null>('delete_document', { id });
 
 export const getEntitySummary = () => call<EntitySummary[]>('get_entity_summary');
+
+export const getDocumentEntities = (documentId: string) =>
+  call<EntityRow[]>('get_document_entities', { documentId });
 
 export const resetAppData = () => call<null>('reset_app_data');
 

@@ -29,6 +29,22 @@ export interface RedactionRow {
   reviewed_at: string | null;
 }
 
+// One finding as the overview counts it; it shares page, offsets and category with the
+// redaction that holds the review's decision on it.
+export interface EntityRow {
+  id: string;
+  document_id: string;
+  original_text: string;
+  normalized_text: string;
+  category: string;
+  page: number;
+  start_offset: number;
+  end_offset: number;
+  confidence: number;
+  detection_layer: string;
+  created_at: string;
+}
+
 export interface EntitySummary {
   normalized_text: string;
   category: string;

@@ -57,6 +57,7 @@ describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
   });
 
   it('remove a row, and tell the shell, only when the backend confirms the delete', async () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
     let deleteFails = true;
     backend.invoke.mockImplementation(async (command: string) => {
       if (command === 'get_history') return [row('a'), row('b')];
@@ -78,6 +79,24 @@ describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
     expect(shownIds()).toEqual(['b']);
     expect(deleted).toHaveBeenCalledExactlyOnceWith('a');
     expect(backend.invoke).toHaveBeenCalledWith('delete_document', { id: 'a' });
+  });
+
+  it('delete nothing unless the user confirms, naming the file', async () => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    backend.invoke.mockImplementation(async (command: string) =>
+      command === 'get_history' ? [row('a', { filename: 'Lease.pdf' })] : null,
+    );
+    const deleted = vi.fn();
+    renderHistory(narrow, vi.fn(), deleted);
+    await settle();
+    fireEvent.click(within(rowOf('a')).getByText('Delete'));
+    await settle();
+    expect(confirm).toHaveBeenCalledExactlyOnceWith(
+      'Delete “Lease.pdf”, its findings and its clean copy from this device? This cannot be undone.',
+    );
+    expect(backend.invoke).not.toHaveBeenCalledWith('delete_document', expect.anything());
+    expect(shownIds()).toEqual(['a']);
+    expect(deleted).not.toHaveBeenCalled();
   });
 });
 

@@ -29,10 +29,13 @@ export function HistoryView({ narrow, onOpenDocument, onDocumentDeleted }: Props
     open: (row) => onOpenDocument(row.id, row.file_type),
     // Opening is the desktop's business; when it cannot, there is nothing useful to show.
     viewClean: (row) => void openFile(row.clean_path!).catch(() => {}),
-    remove: (row) =>
+    // Deleting cannot be undone (files and rows go at once), so it is asked first.
+    remove: (row) => {
+      if (!window.confirm(t('history.deleteConfirm', { name: row.filename }))) return;
       void remove(row.id).then((deleted) => {
         if (deleted) onDocumentDeleted?.(row.id);
-      }),
+      });
+    },
   };
 
   let body: React.ReactNode;

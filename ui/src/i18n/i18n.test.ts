@@ -23,8 +23,8 @@ afterEach(() => {
 describe('translation tables', () => {
   it('hold the same keys in every language, none of them empty', () => {
     const reference = keysOf(en).sort();
-    // The reference keys plus the confirmation of "Clear All Documents".
-    expect(reference).toHaveLength(125);
+    // A dropped key would go unnoticed by the comparison below if dropped from all three.
+    expect(reference).toHaveLength(141);
     for (const table of [es, pt]) {
       expect(keysOf(table).sort()).toEqual(reference);
     }
@@ -89,12 +89,12 @@ describe('lookup, interpolation and plurals', () => {
     ['en', 1, '1 page | 3 PII detected'],
     ['en', 0, '0 pages | 3 PII detected'],
     ['en', 2, '2 pages | 3 PII detected'],
-    ['pt', 0, '0 página | 3 PII detectados'],
-    ['pt', 1, '1 página | 3 PII detectados'],
-    ['pt', 2, '2 páginas | 3 PII detectados'],
-    ['pt-BR', 0, '0 página | 3 PII detectados'],
-    ['es', 0, '0 páginas | 3 PII detectados'],
-    ['es', 1, '1 página | 3 PII detectados'],
+    ['pt', 0, '0 página | Dados pessoais detectados: 3'],
+    ['pt', 1, '1 página | Dados pessoais detectados: 3'],
+    ['pt', 2, '2 páginas | Dados pessoais detectados: 3'],
+    ['pt-BR', 0, '0 página | Dados pessoais detectados: 3'],
+    ['es', 0, '0 páginas | Datos personales detectados: 3'],
+    ['es', 1, '1 página | Datos personales detectados: 3'],
   ])('%s with count %i', async (language, count, expected) => {
     localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
     const i18n = await createI18n();
@@ -108,7 +108,7 @@ describe('lookup, interpolation and plurals', () => {
     expect(i18n.t('toast.exportComplete')).toBe('Exportação Concluída');
     expect(i18n.t('extra.onlyEnglish')).toBe('only in English');
     expect(i18n.t('pii.Unknown')).toBe('pii.Unknown');
-    expect(i18n.t('dashboard.tapToSelect', 'Tap to select a file')).toBe('Tap to select a file');
+    expect(i18n.t('dashboard.neverWritten', 'A default text')).toBe('A default text');
   });
 
   it('inserts values without escaping them', async () => {

@@ -1,18 +1,11 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import type { DocumentRow, EntitySummary } from '../api/types';
+import type { DocumentRow, EntityRow, RedactionRow } from '../api/types';
 import { SensitiveDataView } from './SensitiveDataView';
 import { documentRow, setUpEnglish } from '../testing/setup';
 
 const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('@bridge', () => ({ invoke: backend.invoke }));
-
-const entity = (
-  normalized_text: string,
-  category: string,
-  occurrence_count: number,
-  document_count: number,
-): EntitySummary => ({ normalized_text, category, occurrence_count, document_count });
 
 const doc = (n: number, status = 'review'): DocumentRow =>
   documentRow(`doc-${n}`, {
@@ -23,19 +16,73 @@ const doc = (n: number, status = 'review'): DocumentRow =>
     created_at: '2026-05-06T07:08:09+00:00',
   });
 
-const entities = [
-  entity('mariana silva', 'PersonName', 5, 2),
-  entity('123-45-6789', 'SocialSecurityNumber', 3, 1),
-  entity('maria@acme.com', 'Email', 3, 3),
-  entity('Acme Ltda', 'CompanyName', 1, 1),
-];
+// Per document: text, category, occurrences and, optionally, the decision on all of them.
+type Found = [string, string, number, string?];
+// Four rows: mariana silva 5 times in 2 documents, 123-45-6789 3 in 1, maria@acme.com 3 in 3,
+// Acme Ltda once; and a rejected "Lorem Ipsum" that is no row at all.
+const entities: Record<string, Found[]> = {
+  'doc-1': [
+    ['mariana silva', 'PersonName', 4],
+    ['123-45-6789', 'SocialSecurityNumber', 3],
+    ['maria@acme.com', 'Email', 1],
+    ['Acme Ltda', 'CompanyName', 1],
+    ['Lorem Ipsum', 'PersonName', 2, 'rejected'],
+  ],
+  'doc-2': [
+    ['mariana silva', 'PersonName', 1],
+    ['maria@acme.com', 'Email', 1],
+  ],
+  'doc-3': [['maria@acme.com', 'Email', 1]],
+};
+const threeDocuments = [doc(1), doc(2), doc(3)];
 
 const english = setUpEnglish(backend.invoke);
 
-function serve(summary: EntitySummary[], documents: DocumentRow[]) {
-  backend.invoke.mockImplementation(async (command: string) =>
-    command === 'get_entity_summary' ? summary : documents,
-  );
+// The rows the backend keeps for `found`: one finding and one redaction per occurrence, at
+// increasing offsets on page 0.
+function rowsOf(documentId: string, found: Found[]): [EntityRow[], RedactionRow[]] {
+  const entityRows: EntityRow[] = [];
+  const redactionRows: RedactionRow[] = [];
+  let offset = 0;
+  for (const [text, category, count, status = 'pending'] of found) {
+    for (let i = 0; i < count; i++, offset += 100) {
+      const place = { document_id: documentId, category, page: 0, start_offset: offset };
+      const end_offset = offset + text.length;
+      const id = `${documentId}/${offset}`;
+      entityRows.push({
+        ...place,
+        id: `e-${id}`,
+        end_offset,
+        original_text: text,
+        normalized_text: text,
+        confidence: 1,
+        detection_layer: 'regex',
+        created_at: '',
+      });
+      redactionRows.push({
+        ...place,
+        id,
+        end_offset,
+        original_text: text,
+        replacement: '',
+        detection_layer: 'regex',
+        confidence: 1,
+        status,
+        reviewed_at: null,
+      });
+    }
+  }
+  return [entityRows, redactionRows];
+}
+
+function serve(found: Record<string, Found[]>, documents: DocumentRow[]) {
+  backend.invoke.mockImplementation(async (command: string, args: Record<string, never>) => {
+    if (command === 'get_history') return documents.slice(args.offset, args.offset + args.limit);
+    const [entityRows, redactionRows] = rowsOf(args.documentId, found[args.documentId] ?? []);
+    if (command === 'get_document_entities') return entityRows;
+    if (command === 'get_redactions') return redactionRows;
+    throw `unexpected ${command}`;
+  });
 }
 
 async function renderOverview(onOpenDocument = vi.fn()) {
@@ -53,13 +100,20 @@ const chip = (category: string) =>
   document.querySelector<HTMLButtonElement>(`[data-category="${category}"].filter-chip`)!;
 
 describe('sensitive data overview', () => {
-  it('loads both lists at once and shows the figures over everything', async () => {
-    serve(entities, [doc(1), doc(2)]);
+  it('loads the findings of each processed document and shows the figures over everything', async () => {
+    serve(entities, [...threeDocuments, doc(4, 'processing')]);
     await renderOverview();
-    expect(backend.invoke.mock.calls).toEqual([
-      ['get_entity_summary', {}],
+    expect(backend.invoke.mock.calls.slice(0, 1)).toEqual([
       ['get_history', { offset: 0, limit: 100 }],
     ]);
+    expect(backend.invoke.mock.calls.slice(1).sort()).toEqual(
+      threeDocuments
+        .flatMap((d) => [
+          ['get_document_entities', { documentId: d.id }],
+          ['get_redactions', { documentId: d.id }],
+        ])
+        .sort(),
+    );
     fireEvent.click(chip('Email'));
     fireEvent.change(screen.getByTestId('entities-search'), { target: { value: 'x' } });
     expect([
@@ -67,11 +121,51 @@ describe('sensitive data overview', () => {
       figure('unique'),
       figure('occurrences'),
       figure('high-risk'),
-    ]).toEqual(['2', '4', '12', '3']);
+    ]).toEqual(['3', '4', '12', '3']);
+  });
+
+  it('reads the whole history, page by page', async () => {
+    const many = Array.from({ length: 101 }, (_, i) => doc(i + 1));
+    serve({ 'doc-101': [['Ana Souza', 'PersonName', 1]] }, many);
+    await renderOverview();
+    const pages = backend.invoke.mock.calls.filter(([command]) => command === 'get_history');
+    expect(pages).toEqual([
+      ['get_history', { offset: 0, limit: 100 }],
+      ['get_history', { offset: 100, limit: 100 }],
+    ]);
+    expect(figure('documents')).toBe('101');
+    expect(shownTexts()).toEqual(['Ana Souza']);
+  });
+
+  it('opens the documents of a row, and a document in review at its first finding', async () => {
+    serve(entities, threeDocuments);
+    const onOpen = await renderOverview();
+    const rowOf = (text: string) =>
+      screen.getAllByTestId('entity-row').find((tr) => tr.textContent!.includes(text))!;
+    const toggle = (text: string) => rowOf(text).querySelector('button')!;
+    expect(toggle('mariana silva').getAttribute('aria-expanded')).toBe('false');
+    fireEvent.click(rowOf('mariana silva'));
+    expect(toggle('mariana silva').getAttribute('aria-expanded')).toBe('true');
+    const listed = () =>
+      screen
+        .queryAllByTestId('entity-document')
+        .map((b) => [b.dataset.id, b.parentElement!.textContent]);
+    expect(listed()).toEqual([
+      ['doc-1', 'contract-1.pdf4 occurrences'],
+      ['doc-2', 'contract-2.pdf1 occurrence'],
+    ]);
+    // One row is open at a time.
+    fireEvent.click(toggle('maria@acme.com'));
+    expect(listed().map(([id]) => id)).toEqual(['doc-1', 'doc-2', 'doc-3']);
+    fireEvent.click(screen.getAllByTestId('entity-document')[1]);
+    // maria@acme.com comes second in contract-2, after mariana silva.
+    expect(onOpen).toHaveBeenCalledWith('doc-2', 'pdf', 'doc-2/100');
+    fireEvent.click(toggle('maria@acme.com'));
+    expect(listed()).toEqual([]);
   });
 
   it('toggles the sort with the headers and marks the current one', async () => {
-    serve(entities, []);
+    serve(entities, threeDocuments);
     await renderOverview();
     expect(header('occurrences').textContent).toBe('Occurrences ▼');
     expect(shownTexts()).toEqual(['mariana silva', '123-45-6789', 'maria@acme.com', 'Acme Ltda']);
@@ -92,7 +186,7 @@ describe('sensitive data overview', () => {
   });
 
   it('combines the chip filter with the search and counts against the unfiltered total', async () => {
-    serve(entities, []);
+    serve(entities, threeDocuments);
     await renderOverview();
     expect(chip('PersonName').textContent).toBe('Name (5)');
     fireEvent.change(screen.getByTestId('entities-search'), { target: { value: 'MARIA' } });
@@ -114,7 +208,7 @@ describe('sensitive data overview', () => {
   });
 
   it('marks high-risk categories in the risk column', async () => {
-    serve(entities, []);
+    serve(entities, threeDocuments);
     await renderOverview();
     const risk = screen
       .getAllByTestId('entity-row')
@@ -127,29 +221,34 @@ describe('sensitive data overview', () => {
     ]);
   });
 
-  it('shows zero figures and no data when either load fails', async () => {
-    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    backend.invoke.mockImplementation(async (command: string) => {
-      if (command === 'get_history') throw 'Database error: disk I/O error';
-      return entities;
-    });
-    await renderOverview();
-    expect([
-      figure('documents'),
-      figure('unique'),
-      figure('occurrences'),
-      figure('high-risk'),
-    ]).toEqual(['0', '0', '0', '0']);
-    expect(screen.queryByTestId('category-breakdown')).toBeNull();
-    expect(screen.queryByTestId('recent-documents')).toBeNull();
-    expect(screen.getByTestId('entities-empty').textContent).toBe(
-      'No entities detected yet. Upload and scan a document to see sensitive data here.',
-    );
-    expect(log).toHaveBeenCalledWith(
-      'Failed to load entity data:',
-      'Database error: disk I/O error',
-    );
-  });
+  it.each(['get_history', 'get_document_entities', 'get_redactions'])(
+    'shows zero figures and no data when %s fails',
+    async (failing) => {
+      const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+      serve(entities, threeDocuments);
+      const answer = backend.invoke.getMockImplementation()!;
+      backend.invoke.mockImplementation(async (command: string, args: Record<string, never>) => {
+        if (command === failing) throw 'Database error: disk I/O error';
+        return answer(command, args);
+      });
+      await renderOverview();
+      expect([
+        figure('documents'),
+        figure('unique'),
+        figure('occurrences'),
+        figure('high-risk'),
+      ]).toEqual(['0', '0', '0', '0']);
+      expect(screen.queryByTestId('category-breakdown')).toBeNull();
+      expect(screen.queryByTestId('recent-documents')).toBeNull();
+      expect(screen.getByTestId('entities-empty').textContent).toBe(
+        'No entities detected yet. Upload and scan a document to see sensitive data here.',
+      );
+      expect(log).toHaveBeenCalledWith(
+        'Failed to load entity data:',
+        'Database error: disk I/O error',
+      );
+    },
+  );
 
   it('lists the ten newest documents and opens one in review', async () => {
     const documents = Array.from({ length: 12 }, (_, i) => doc(i + 1, 'review'));

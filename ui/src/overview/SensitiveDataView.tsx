@@ -1,13 +1,14 @@
 import { useMemo, useState } from 'react';
 import '../shared/lists.css';
 import { useTranslation } from 'react-i18next';
-import type { DocumentRow, EntitySummary } from '../api/types';
+import type { DocumentRow } from '../api/types';
 import { categoryColor, categoryLabel } from '../shared/categories';
 import { formatDate } from '../shared/dates';
 import { SearchField } from '../shared/SearchField';
 import {
   ALL,
   categoryBreakdown,
+  type EntityGroup,
   INITIAL_SORT,
   isHighRisk,
   nextSort,
@@ -22,8 +23,11 @@ import {
 } from './overview';
 import { useOverviewData } from './useOverviewData';
 
+// `findingId`, when given, is the redaction the review opens at.
+type OpenDocument = (id: string, fileType: string, findingId?: string) => void;
+
 interface Props {
-  onOpenDocument: (id: string, fileType: string) => void;
+  onOpenDocument: OpenDocument;
 }
 
 export function SensitiveDataView({ onOpenDocument }: Props) {
@@ -56,6 +60,7 @@ export function SensitiveDataView({ onOpenDocument }: Props) {
         total={entities.length}
         sort={sort}
         onSort={(key) => setSort((s) => nextSort(s, key))}
+        onOpenDocument={onOpenDocument}
       />
     );
   }
@@ -172,18 +177,24 @@ const COLUMNS: { key: SortKey; label: string; numeric: boolean }[] = [
   { key: 'documents', label: 'entities.documents', numeric: true },
 ];
 
+const rowKey = (row: EntityGroup) => `${row.category}\u0000${row.normalized_text}`;
+
+// A row opens (and closes) the list of the documents that hold its text.
 function EntityTable({
   rows,
   total,
   sort,
   onSort,
+  onOpenDocument,
 }: {
-  rows: EntitySummary[];
+  rows: EntityGroup[];
   total: number;
   sort: SortState;
   onSort: (key: SortKey) => void;
+  onOpenDocument: OpenDocument;
 }) {
   const { t } = useTranslation();
+  const [openKey, setOpenKey] = useState<string | null>(null);
   return (
     <>
       <div className="table-scroll">
@@ -217,39 +228,107 @@ function EntityTable({
             </tr>
           </thead>
           <tbody>
-            {rows.map((row) => (
-              <tr
-                key={`${row.category}\u0000${row.normalized_text}`}
-                data-testid="entity-row"
-                data-category={row.category}
-              >
-                <td className="mono entity-text">{row.normalized_text}</td>
-                <td>
-                  <span className="category-cell">
-                    <span
-                      className="category-dot"
-                      style={{ background: categoryColor(row.category) }}
-                    />
-                    {categoryLabel(row.category, t)}
-                  </span>
-                </td>
-                <td className="align-right">{row.occurrence_count}</td>
-                <td className="align-right">{row.document_count}</td>
-                <td>
-                  {isHighRisk(row.category) ? (
-                    <span className="risk-pill risk-high">{t('entities.riskHigh')}</span>
-                  ) : (
-                    <span className="risk-pill risk-normal">{t('entities.riskNormal')}</span>
-                  )}
-                </td>
-              </tr>
-            ))}
+            {rows.map((row) => {
+              const key = rowKey(row);
+              const open = key === openKey;
+              return (
+                <EntityLines
+                  key={key}
+                  row={row}
+                  open={open}
+                  onToggle={() => setOpenKey(open ? null : key)}
+                  onOpenDocument={onOpenDocument}
+                />
+              );
+            })}
           </tbody>
         </table>
       </div>
       <div className="muted small" data-testid="entities-showing">
         {t('entities.showing', { shown: rows.length, total })}
       </div>
+    </>
+  );
+}
+
+function EntityLines({
+  row,
+  open,
+  onToggle,
+  onOpenDocument,
+}: {
+  row: EntityGroup;
+  open: boolean;
+  onToggle: () => void;
+  onOpenDocument: OpenDocument;
+}) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <tr
+        className={`entity-row${open ? ' entity-row-open' : ''}`}
+        data-testid="entity-row"
+        data-category={row.category}
+        onClick={onToggle}
+      >
+        <td className="mono entity-text">
+          <button
+            type="button"
+            className="entity-toggle"
+            aria-expanded={open}
+            aria-label={t('entities.showDocuments', { text: row.normalized_text })}
+            onClick={(e) => {
+              e.stopPropagation();
+              onToggle();
+            }}
+          >
+            {row.normalized_text}
+          </button>
+        </td>
+        <td>
+          <span className="category-cell">
+            <span className="category-dot" style={{ background: categoryColor(row.category) }} />
+            {categoryLabel(row.category, t)}
+          </span>
+        </td>
+        <td className="align-right">{row.occurrence_count}</td>
+        <td className="align-right">{row.document_count}</td>
+        <td>
+          {isHighRisk(row.category) ? (
+            <span className="risk-pill risk-high">{t('entities.riskHigh')}</span>
+          ) : (
+            <span className="risk-pill risk-normal">{t('entities.riskNormal')}</span>
+          )}
+        </td>
+      </tr>
+      {open && (
+        <tr className="entity-documents" data-testid="entity-documents">
+          <td colSpan={5}>
+            <ul className="entity-document-list">
+              {row.documents.map((doc) => (
+                <li key={doc.id}>
+                  <button
+                    type="button"
+                    className="text-button tone-blue"
+                    data-testid="entity-document"
+                    data-id={doc.id}
+                    onClick={() =>
+                      onOpenDocument(doc.id, doc.file_type, doc.firstFinding ?? undefined)
+                    }
+                  >
+                    <span className="one-line" data-user-text>
+                      {doc.filename}
+                    </span>
+                  </button>
+                  <span className="muted small">
+                    {t('entities.occurrencesIn', { count: doc.occurrences })}
+                  </span>
+                </li>
+              ))}
+            </ul>
+          </td>
+        </tr>
+      )}
     </>
   );
 }

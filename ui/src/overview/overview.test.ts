@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import type { DocumentRow, EntitySummary } from '../api/types';
+import type { DocumentRow, EntityRow, EntitySummary, RedactionRow } from '../api/types';
 import { documentRow } from '../testing/setup';
 import {
   ALL,
   categoryBreakdown,
   filterRows,
+  groupFindings,
   INITIAL_SORT,
   nextSort,
   recentStatusColors,
@@ -40,9 +41,13 @@ const rows = [
 const texts = (list: EntitySummary[]) => list.map((r) => r.normalized_text);
 
 describe('summary figures', () => {
-  it('count documents, rows, occurrences and high-risk occurrences', () => {
-    expect(summaryFigures(rows, [doc('a'), doc('b')])).toEqual({
-      documentsProcessed: 2,
+  it('count processed documents, rows, occurrences and high-risk occurrences', () => {
+    const unprocessed = ['processing', 'failed', ''].map((status) =>
+      documentRow(status, { status }),
+    );
+    const complete = documentRow('c', { status: 'complete' });
+    expect(summaryFigures(rows, [doc('a'), doc('b'), complete, ...unprocessed])).toEqual({
+      documentsProcessed: 3,
       uniqueEntities: 7,
       totalOccurrences: 23,
       highRiskItems: 4 + 4 + 1,
@@ -59,8 +64,11 @@ describe('summary figures', () => {
   });
 
   it('count every high-risk category and nothing else', () => {
+    // CPF and the Portuguese citizen card are national identifiers, CNPJ and NIF tax ones.
     const high = [
       'SocialSecurityNumber',
+      'NationalId',
+      'TaxId',
       'CreditCard',
       'BankAccount',
       'PassportNumber',
@@ -68,7 +76,7 @@ describe('summary figures', () => {
       'IBAN',
       'MedicalRecordNumber',
     ];
-    const normal = ['TaxId', 'NationalId', 'PersonName', 'Unknown', 'iban'];
+    const normal = ['PersonName', 'CompanyName', 'Date', 'Unknown', 'iban', 'taxid'];
     const all = [...high, ...normal].map((c, i) => entity(`v${i}`, c, 10 + i));
     const expected = high.reduce((sum, _, i) => sum + 10 + i, 0);
     expect(summaryFigures(all, []).highRiskItems).toBe(expected);
@@ -218,5 +226,108 @@ describe('recent document pill', () => {
     { status: 'constructor', background: '#FEF9C3' },
   ])('$status', ({ status, background }) => {
     expect(recentStatusColors(status).background).toBe(background);
+  });
+});
+
+describe('grouping of findings', () => {
+  // A finding and its redaction share page, offsets and category; `status` is the decision.
+  let next = 0;
+  const finding = (
+    documentId: string,
+    text: string,
+    category: string,
+    page: number,
+    start: number,
+    status = 'pending',
+  ): [EntityRow, RedactionRow] => {
+    const place = { document_id: documentId, category, page, start_offset: start };
+    const end_offset = start + text.length;
+    const id = `r${next++}`;
+    return [
+      {
+        ...place,
+        id: `e${id}`,
+        end_offset,
+        original_text: ` ${text}`,
+        normalized_text: text,
+        confidence: 1,
+        detection_layer: 'regex',
+        created_at: '',
+      },
+      {
+        ...place,
+        id,
+        end_offset,
+        original_text: text,
+        replacement: '',
+        detection_layer: 'regex',
+        confidence: 1,
+        status,
+        reviewed_at: null,
+      },
+    ];
+  };
+  const load = (id: string, findings: [EntityRow, RedactionRow][]) => ({
+    document: documentRow(id, { filename: `${id}.docx`, file_type: 'docx' }),
+    entities: findings.map(([e]) => e),
+    redactions: findings.map(([, r]) => r),
+  });
+
+  it('counts per text and category across documents, leaving rejected findings out', () => {
+    const a = [
+      finding('a', 'Maria Silva', 'PersonName', 1, 40),
+      finding('a', 'Maria Silva', 'PersonName', 0, 90),
+      finding('a', '123.456.789-09', 'NationalId', 0, 10, 'approved'),
+      // A false positive: its only occurrence goes, and with it the row.
+      finding('a', 'Lorem Ipsum', 'PersonName', 0, 5, 'rejected'),
+      // The same text in another category is another row.
+      finding('a', 'Maria Silva', 'CompanyName', 2, 0),
+    ];
+    const b = [
+      finding('b', 'Maria Silva', 'PersonName', 0, 3),
+      // Rejected here, kept where it was not.
+      finding('b', '123.456.789-09', 'NationalId', 0, 50, 'rejected'),
+    ];
+    const groups = groupFindings([load('a', a), load('b', b)]);
+    expect(
+      groups.map((g) => [g.normalized_text, g.category, g.occurrence_count, g.document_count]),
+    ).toEqual([
+      ['Maria Silva', 'PersonName', 3, 2],
+      ['123.456.789-09', 'NationalId', 1, 1],
+      ['Maria Silva', 'CompanyName', 1, 1],
+    ]);
+    // Each holder with its count and the first place (page, then offset) the text occurs.
+    expect(groups[0].documents).toEqual([
+      { id: 'a', filename: 'a.docx', file_type: 'docx', occurrences: 2, firstFinding: a[1][1].id },
+      { id: 'b', filename: 'b.docx', file_type: 'docx', occurrences: 1, firstFinding: b[0][1].id },
+    ]);
+  });
+
+  it('keeps a finding whose redaction is missing or differs in place, with no place to open', () => {
+    const [entity, redaction] = finding('a', 'ana@example.com', 'Email', 0, 7, 'rejected');
+    const moved = { ...redaction, start_offset: 8 };
+    const groups = groupFindings([{ ...load('a', []), entities: [entity], redactions: [moved] }]);
+    expect(groups.map((g) => [g.normalized_text, g.occurrence_count])).toEqual([
+      ['ana@example.com', 1],
+    ]);
+    expect(groups[0].documents[0].firstFinding).toBeNull();
+  });
+
+  it('orders by count, then text and category by character code', () => {
+    const list = load('a', [
+      finding('a', 'b', 'Email', 0, 0),
+      finding('a', 'a', 'PersonName', 0, 10),
+      finding('a', 'a', 'Email', 0, 20),
+      finding('a', 'B', 'Email', 0, 30),
+      finding('a', 'z', 'Email', 0, 40),
+      finding('a', 'z', 'Email', 0, 50),
+    ]);
+    expect(groupFindings([list]).map((g) => `${g.normalized_text}/${g.category}`)).toEqual([
+      'z/Email',
+      'B/Email',
+      'a/Email',
+      'a/PersonName',
+      'b/Email',
+    ]);
   });
 });

@@ -1,17 +1,99 @@
-import type { DocumentRow, EntitySummary } from '../api/types';
+import type { DocumentRow, EntityRow, EntitySummary, RedactionRow } from '../api/types';
 
-// Categories whose exposure does the most harm; everything else counts as normal risk.
+// Categories whose exposure does the most harm: national, tax and social security identifiers
+// (CPF, CNPJ, SSN, NIF, ...), identity papers, card and bank account numbers, IBANs and health
+// record numbers. Everything else counts as normal risk.
 export const HIGH_RISK_CATEGORIES: readonly string[] = [
   'SocialSecurityNumber',
-  'CreditCard',
-  'BankAccount',
+  'NationalId',
+  'TaxId',
   'PassportNumber',
   'DriversLicense',
+  'CreditCard',
+  'BankAccount',
   'IBAN',
   'MedicalRecordNumber',
 ];
 
 export const isHighRisk = (category: string) => HIGH_RISK_CATEGORIES.includes(category);
+
+// Scanned documents; one still being read (or one that failed) has not been processed.
+export const isProcessed = (document: Pick<DocumentRow, 'status'>) =>
+  document.status === 'review' || document.status === 'complete';
+
+// A document that holds a group's text, with the first place it occurs there (a redaction id,
+// so the review can open at it).
+export interface EntityDocument {
+  id: string;
+  filename: string;
+  file_type: string;
+  occurrences: number;
+  firstFinding: string | null;
+}
+
+export interface EntityGroup extends EntitySummary {
+  documents: EntityDocument[];
+}
+
+export interface DocumentFindings {
+  document: DocumentRow;
+  entities: EntityRow[];
+  redactions: RedactionRow[];
+}
+
+const placeOf = (r: { page: number; start_offset: number; end_offset: number; category: string }) =>
+  `${r.page}\u0000${r.start_offset}\u0000${r.end_offset}\u0000${r.category}`;
+
+const byCodeUnits = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+// The overview's rows: the findings of every document grouped by text and category, leaving out
+// each one whose redaction was rejected (a false positive is no sensitive data). Most frequent
+// first, then by text and category, so the order is the same on every load.
+export function groupFindings(loads: DocumentFindings[]): EntityGroup[] {
+  const groups = new Map<string, EntityGroup>();
+  for (const { document, entities, redactions } of loads) {
+    const decided = new Map(redactions.map((r) => [placeOf(r), r]));
+    const ordered = [...entities].sort(
+      (a, b) => a.page - b.page || a.start_offset - b.start_offset,
+    );
+    for (const entity of ordered) {
+      const redaction = decided.get(placeOf(entity));
+      if (redaction?.status === 'rejected') continue;
+      const key = `${entity.category}\u0000${entity.normalized_text}`;
+      let group = groups.get(key);
+      if (!group) {
+        group = {
+          normalized_text: entity.normalized_text,
+          category: entity.category,
+          occurrence_count: 0,
+          document_count: 0,
+          documents: [],
+        };
+        groups.set(key, group);
+      }
+      group.occurrence_count++;
+      let holder = group.documents.find((d) => d.id === document.id);
+      if (!holder) {
+        holder = {
+          id: document.id,
+          filename: document.filename,
+          file_type: document.file_type,
+          occurrences: 0,
+          firstFinding: redaction?.id ?? null,
+        };
+        group.documents.push(holder);
+        group.document_count++;
+      }
+      holder.occurrences++;
+    }
+  }
+  return [...groups.values()].sort(
+    (a, b) =>
+      b.occurrence_count - a.occurrence_count ||
+      byCodeUnits(a.normalized_text, b.normalized_text) ||
+      byCodeUnits(a.category, b.category),
+  );
+}
 
 export const ALL = 'all';
 export type SortKey = 'text' | 'category' | 'occurrences' | 'documents';
@@ -23,6 +105,7 @@ export interface SortState {
 export const INITIAL_SORT: SortState = { key: 'occurrences', direction: 'desc' };
 
 export const RECENT_LIMIT = 10;
+// The history is read in pages of this many documents.
 export const DOCUMENTS_LIMIT = 100;
 
 export interface Figures {
@@ -33,7 +116,10 @@ export interface Figures {
 }
 
 // Always over everything loaded: the filter and the search narrow the table, not the figures.
-export function summaryFigures(entities: EntitySummary[], documents: DocumentRow[]): Figures {
+export function summaryFigures(
+  entities: EntitySummary[],
+  documents: Pick<DocumentRow, 'status'>[],
+): Figures {
   let total = 0;
   let highRisk = 0;
   for (const row of entities) {
@@ -41,7 +127,7 @@ export function summaryFigures(entities: EntitySummary[], documents: DocumentRow
     if (isHighRisk(row.category)) highRisk += row.occurrence_count;
   }
   return {
-    documentsProcessed: documents.length,
+    documentsProcessed: documents.filter(isProcessed).length,
     uniqueEntities: entities.length,
     totalOccurrences: total,
     highRiskItems: highRisk,
@@ -68,11 +154,11 @@ export function categoryBreakdown(entities: EntitySummary[]): CategoryTotal[] {
 export const toggleFilter = (current: string, category: string) =>
   current === category ? ALL : category;
 
-export function filterRows(
-  entities: EntitySummary[],
+export function filterRows<T extends EntitySummary>(
+  entities: T[],
   filter: string,
   search: string,
-): EntitySummary[] {
+): T[] {
   const needle = search.toLowerCase();
   return entities.filter(
     (row) =>
@@ -90,18 +176,18 @@ const compareBy: Record<SortKey, (a: EntitySummary, b: EntitySummary) => number>
 
 // The direction flips the comparison rather than reversing the result, so rows that compare
 // equal keep the backend's order either way.
-export function sortRows(rows: EntitySummary[], sort: SortState): EntitySummary[] {
+export function sortRows<T extends EntitySummary>(rows: T[], sort: SortState): T[] {
   const sign = sort.direction === 'asc' ? 1 : -1;
   const compare = compareBy[sort.key];
   return [...rows].sort((a, b) => sign * compare(a, b));
 }
 
-export function visibleRows(
-  entities: EntitySummary[],
+export function visibleRows<T extends EntitySummary>(
+  entities: T[],
   filter: string,
   search: string,
   sort: SortState,
-): EntitySummary[] {
+): T[] {
   return sortRows(filterRows(entities, filter, search), sort);
 }
 

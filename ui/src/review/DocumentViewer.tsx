@@ -271,7 +271,7 @@ export function DocumentViewer({
           {scanning && (
             <span className="scan-indicator" data-testid="scan-indicator">
               <span className="spinner spinner-amber" />
-              {scanIndicatorText(t('viewer.scanning'), progress.scan, progress.llm)}
+              {scanIndicatorText(t, progress.scan, progress.llm)}
             </span>
           )}
           {advancedMode && <span className="advanced-pill">{t('viewer.advancedMode')}</span>}

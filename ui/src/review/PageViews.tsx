@@ -246,6 +246,7 @@ export function DocxPageView({
   advancedMode,
   onManualRedaction,
 }: PageViewProps) {
+  const { t } = useTranslation();
   const boxRef = useRef<HTMLDivElement>(null);
   const matches = useMatches(pageData, pageIdx, redactions);
   const { onMouseUp, popup } = useSelectionPopup(pageIdx, advancedMode, onManualRedaction);
@@ -281,7 +282,7 @@ export function DocxPageView({
                 selected={m.redaction.id === selectedId}
                 ring={false}
                 advancedMode={advancedMode}
-                title={`${m.redaction.category}: ${m.redaction.original_text}`}
+                title={`${categoryLabel(m.redaction.category, t)}: ${m.redaction.original_text}`}
                 onSelect={onSelectRedaction}
               />
             ))}

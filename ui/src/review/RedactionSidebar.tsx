@@ -61,6 +61,7 @@ function RedactionItem({
           <input
             className="redaction-edit"
             data-testid="replacement-input"
+            aria-label={t('sidebar.editReplacement')}
             autoFocus
             value={editText}
             onClick={(e) => e.stopPropagation()}
@@ -75,6 +76,7 @@ function RedactionItem({
             <button
               type="button"
               title={t('sidebar.approve')}
+              aria-label={t('sidebar.approve')}
               data-action="approve"
               className={`icon-button${row.status === 'approved' ? ' icon-button-approved' : ''}`}
               onClick={stop(() => onDecide('approved'))}
@@ -84,6 +86,7 @@ function RedactionItem({
             <button
               type="button"
               title={t('sidebar.reject')}
+              aria-label={t('sidebar.reject')}
               data-action="reject"
               className={`icon-button${row.status === 'rejected' ? ' icon-button-rejected' : ''}`}
               onClick={stop(() => onDecide('rejected'))}
@@ -93,6 +96,7 @@ function RedactionItem({
             <button
               type="button"
               title={t('sidebar.editReplacement')}
+              aria-label={t('sidebar.editReplacement')}
               data-action="edit"
               className="icon-button"
               onClick={stop(onStartEdit)}
@@ -248,6 +252,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
 // In the narrow layout the panel is a sheet over the bottom bar: a drag on its handle of more
 // than 30 pixels opens or closes it, a click toggles it.
 function BottomSheet({ children }: { children: React.ReactNode }) {
+  const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const dragStart = useRef<number | null>(null);
   // A drag already decided; the click the browser may report after it must not undo that.
@@ -273,6 +278,16 @@ function BottomSheet({ children }: { children: React.ReactNode }) {
       <div
         className="bottom-sheet-handle"
         data-testid="sheet-handle"
+        role="button"
+        tabIndex={0}
+        aria-label={t('sidebar.title')}
+        aria-expanded={open}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            setOpen((o) => !o);
+          }
+        }}
         onTouchStart={(e) => press(e.touches[0].clientY)}
         onTouchEnd={(e) => release(e.changedTouches[0].clientY)}
         onMouseDown={(e) => press(e.clientY)}

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
 import type { RedactionRow } from '../api/types';
 import { applyProgressEvent, NO_PROGRESS, scanIndicatorText } from './scanStatus';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
@@ -68,16 +69,22 @@ describe('scan indicator', () => {
     applyProgressEvent(state, 'llm-progress', { documentId: 'd', phase, tokensGenerated }, 'd');
 
   it.each([
-    ['no progress yet', NO_PROGRESS, 'Scanning'],
-    ['without AI', scan(0, 3, false), 'Scanning (1/3)'],
-    ['AI active, no AI report yet', scan(1, 3, true), 'Scanning (2/3 · AI)'],
-    ['AI phase', llm(scan(1, 3, true), 'chunk 2/5'), 'Scanning (2/3 · AI: chunk 2/5)'],
+    ['no progress yet', NO_PROGRESS, 'Scanning for PII...'],
+    ['without AI', scan(0, 3, false), 'Scanning for PII... (1/3)'],
+    ['AI active, no AI report yet', scan(1, 3, true), 'Scanning for PII... (2/3 · AI)'],
+    ['AI phase', llm(scan(1, 3, true), 'chunk 2/5'), 'Scanning for PII... (2/3 · AI: chunk 2/5)'],
+    ['AI finished', llm(scan(1, 3, true), 'done'), 'Scanning for PII... (2/3 · AI: done)'],
+    [
+      'AI phase unknown',
+      llm(scan(1, 3, true), 'warming'),
+      'Scanning for PII... (2/3 · AI: warming)',
+    ],
     [
       'AI generating',
       llm(scan(2, 3, true), 'generating', 42),
-      'Scanning (3/3 · AI: generating (42 tokens))',
+      'Scanning for PII... (3/3 · AI: generating (42 tokens))',
     ],
-    ['AI report while AI is off', llm(scan(0, 2, false), 'chunk 1/1'), 'Scanning (1/2)'],
+    ['AI report while AI is off', llm(scan(0, 2, false), 'chunk 1/1'), 'Scanning for PII... (1/2)'],
     [
       'next page drops the AI part',
       applyProgressEvent(
@@ -86,7 +93,7 @@ describe('scan indicator', () => {
         { documentId: 'd', page: 1, totalPages: 3, llmActive: true },
         'd',
       ),
-      'Scanning (2/3 · AI)',
+      'Scanning for PII... (2/3 · AI)',
     ],
     [
       'events of another document are ignored',
@@ -96,9 +103,21 @@ describe('scan indicator', () => {
         { documentId: 'x', page: 2, totalPages: 9, llmActive: true },
         'd',
       ),
-      'Scanning (1/3)',
+      'Scanning for PII... (1/3)',
     ],
-  ])('%s', (_, state, expected) => {
-    expect(scanIndicatorText('Scanning', state.scan, state.llm)).toBe(expected);
+  ])('%s', async (_, state, expected) => {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, 'en');
+    const i18n = await createI18n();
+    expect(scanIndicatorText(i18n.t, state.scan, state.llm)).toBe(expected);
+  });
+
+  it.each([
+    ['pt', 'Procurando dados pessoais... (2/3 · IA: trecho 2/5)'],
+    ['es', 'Buscando datos personales... (2/3 · IA: fragmento 2/5)'],
+  ])('speaks %s', async (language, expected) => {
+    localStorage.setItem(LANGUAGE_STORAGE_KEY, language);
+    const i18n = await createI18n();
+    const state = llm(scan(1, 3, true), 'chunk 2/5');
+    expect(scanIndicatorText(i18n.t, state.scan, state.llm)).toBe(expected);
   });
 });

@@ -1,3 +1,5 @@
+import type { TFunction } from 'i18next';
+
 // The last progress the backend reported for the scan of the current document.
 export interface ScanProgress {
   page: number;
@@ -10,24 +12,30 @@ export interface LlmProgress {
   tokensGenerated: number;
 }
 
-// The AI texts are the same in every language.
-export function aiPhaseText(progress: LlmProgress): string {
-  return progress.phase === 'generating'
-    ? `AI: generating (${progress.tokensGenerated} tokens)`
-    : `AI: ${progress.phase}`;
+// The AI layer reports its phase as plain words ("chunk 2/5", "done"); the known ones are
+// shown in the user's language, anything else as it came.
+export function aiPhaseText(t: TFunction, progress: LlmProgress): string {
+  const chunk = /^chunk (\d+)\/(\d+)$/.exec(progress.phase);
+  if (chunk) return t('viewer.aiChunk', { index: chunk[1], total: chunk[2] });
+  if (progress.phase === 'done') return t('viewer.aiDone');
+  if (progress.phase === 'generating') {
+    return t('viewer.aiGenerating', { count: progress.tokensGenerated });
+  }
+  return t('viewer.aiPhase', { phase: progress.phase });
 }
 
-// The text beside the spinner while a scan runs; `scanning` is the translated word.
+// The text beside the spinner while a scan runs.
 export function scanIndicatorText(
-  scanning: string,
+  t: TFunction,
   scan: ScanProgress | null,
   llm: LlmProgress | null,
 ): string {
+  const scanning = t('viewer.scanning');
   if (!scan) return scanning;
   const position = `${scan.page + 1}/${scan.totalPages}`;
   if (!scan.llmActive) return `${scanning} (${position})`;
-  if (!llm) return `${scanning} (${position} · AI)`;
-  return `${scanning} (${position} · ${aiPhaseText(llm)})`;
+  if (!llm) return `${scanning} (${position} · ${t('viewer.ai')})`;
+  return `${scanning} (${position} · ${aiPhaseText(t, llm)})`;
 }
 
 export interface ProgressState {

@@ -88,6 +88,7 @@ export function ModelPanel() {
         <div
           className="progress"
           role="progressbar"
+          aria-label={t('settings.aiModelDownloading')}
           aria-valuemin={0}
           aria-valuemax={100}
           aria-valuenow={view.progressPercent}
@@ -106,8 +107,7 @@ export function ModelPanel() {
             {t('settings.aiLoadModel')}
           </button>
         )}
-        {/* The same text in every language. */}
-        {view?.showLoading && <span className="muted">Loading model...</span>}
+        {view?.showLoading && <span className="muted">{t('settings.aiModelLoading')}</span>}
       </div>
       {view?.showToggle && status && (
         <label className="checkbox">

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { resetAppData } from '../api/commands';
 import { errorText } from '../api/errors';
@@ -26,6 +26,7 @@ export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
   const [style, setStyle] = useState(readRedactionStyle);
   const [clearing, setClearing] = useState(false);
   const [clearError, setClearError] = useState<string | null>(null);
+  const sensitivityLabel = useId();
 
   const chooseStyle = (next: RedactionStyle) => {
     writeRedactionStyle(next);
@@ -74,7 +75,7 @@ export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
               </select>
             </label>
             <label className="field">
-              <span className="field-label" data-testid="sensitivity-label">
+              <span className="field-label" id={sensitivityLabel} data-testid="sensitivity-label">
                 {t('settings.sensitivity', { value: sensitivity })}
               </span>
               <input
@@ -84,6 +85,7 @@ export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
                 step={1}
                 value={sensitivity}
                 data-testid="sensitivity"
+                aria-labelledby={sensitivityLabel}
                 onChange={(e) => setSensitivity(Number(e.target.value))}
               />
               <span className="range-ends">

@@ -15,6 +15,7 @@ export function SearchField({ testId, placeholder, value, onChange }: Props) {
       className="search-field"
       data-testid={testId}
       placeholder={placeholder}
+      aria-label={placeholder}
       value={value}
       onChange={(e) => onChange(e.target.value)}
     />

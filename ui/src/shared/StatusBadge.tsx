@@ -4,6 +4,7 @@ const badgeColors: Record<string, { background: string; color: string }> = {
   processing: { background: '#FEF9C3', color: '#A16207' },
   review: { background: '#DBEAFE', color: '#1D4ED8' },
   complete: { background: '#DCFCE7', color: '#15803D' },
+  failed: { background: '#FEE2E2', color: '#B91C1C' },
 };
 const otherColors = { background: '#F3F4F6', color: '#4B5563' };
 

@@ -13,7 +13,11 @@ describe('categories', () => {
     // category, colour, label without translation, label in Portuguese
     ['DriversLicense', '#8B5CF6', "Driver's License", 'Carteira de Motorista'],
     ['CompanyName', '#0891B2', 'Company', 'Empresa'],
-    ['SocialSecurityNumber', '#EF4444', 'SSN', 'CPF'],
+    // A CPF is filed as a national identifier, a CNPJ as a tax identifier; PIS and NISS are
+    // social security numbers.
+    ['SocialSecurityNumber', '#EF4444', 'SSN', 'Nº da Previdência Social'],
+    ['NationalId', '#8B5CF6', 'National ID', 'Documento de Identidade (CPF, RG)'],
+    ['TaxId', '#EF4444', 'Tax ID', 'Identificação Fiscal (CNPJ, NIF)'],
     ['Unheard', '#6B7280', 'pii.Unheard', 'pii.Unheard'],
     ['toString', '#6B7280', 'pii.toString', 'pii.toString'],
   ])('%s', async (category, colour, english, portuguese) => {

@@ -30,13 +30,20 @@ export function AppShell() {
     [],
   );
   const redactionsHook = useRedactions(documentId);
+  const { setSelectedId } = redactionsHook;
 
-  const openDocument = useCallback((id: string, type: string) => {
-    setDocumentId(id);
-    setFileType(type || 'pdf');
-    setView('review');
-    setToastPath(null);
-  }, []);
+  // The review opens at `findingId` when one is given (the overview names where its text is),
+  // else with nothing selected: a selection from another document means nothing here.
+  const openDocument = useCallback(
+    (id: string, type: string, findingId?: string) => {
+      setDocumentId(id);
+      setFileType(type || 'pdf');
+      setSelectedId(findingId ?? null);
+      setView('review');
+      setToastPath(null);
+    },
+    [setSelectedId],
+  );
 
   // Nothing may point at a document that no longer exists.
   const forgetDocument = useCallback(() => {
@@ -60,7 +67,13 @@ export function AppShell() {
     [documentId, forgetDocument],
   );
 
-  const nav = { active: view, hasDocument: documentId !== null, onSelect: setView };
+  // The toast belongs to the view it was raised in.
+  const closeToast = useCallback(() => setToastPath(null), []);
+  const showView = useCallback((next: NavKey) => {
+    setView(next);
+    setToastPath(null);
+  }, []);
+  const nav = { active: view, hasDocument: documentId !== null, onSelect: showView };
 
   let main: React.ReactNode;
   switch (view) {
@@ -114,7 +127,7 @@ export function AppShell() {
         {main}
       </main>
       {narrow && <BottomBar {...nav} />}
-      {toastPath && <ExportToast path={toastPath} onClose={() => setToastPath(null)} />}
+      {toastPath && <ExportToast path={toastPath} onClose={closeToast} />}
     </div>
   );
 }

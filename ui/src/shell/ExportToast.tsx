@@ -1,21 +1,46 @@
+import { hasFilePaths } from '@bridge';
+import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
+import { openFile } from '../api/commands';
 import { CheckIcon, CloseIcon } from '../shared/icons';
 
-export function fileNameOf(path: string): string {
-  return path.slice(path.lastIndexOf('/') + 1);
+// Long enough to read a path, short enough not to cover the buttons beneath for long.
+export const TOAST_MS = 8000;
+
+export function folderOf(path: string): string {
+  const slash = path.lastIndexOf('/');
+  return slash <= 0 ? '/' : path.slice(0, slash);
 }
 
-// Stays until closed or until another document is opened.
+// Names the whole path of the clean copy and closes itself after a while; the shell also
+// closes it when the view changes. Only the window can show a folder, so only it offers to.
 export function ExportToast({ path, onClose }: { path: string; onClose: () => void }) {
   const { t } = useTranslation();
+  useEffect(() => {
+    const timer = setTimeout(onClose, TOAST_MS);
+    return () => clearTimeout(timer);
+  }, [path, onClose]);
   return (
     <div className="toast" role="status" data-testid="export-toast">
       <CheckIcon className="toast-icon" />
       <div className="toast-body">
         <div className="toast-title">{t('toast.exportComplete')}</div>
-        <div className="toast-file">{fileNameOf(path)}</div>
+        <div className="toast-file" data-testid="export-path" data-user-text>
+          {path}
+        </div>
+        {hasFilePaths() && (
+          <button
+            type="button"
+            className="toast-action"
+            data-testid="open-folder"
+            // Opening is the desktop's business; when it cannot, there is nothing to show.
+            onClick={() => void openFile(folderOf(path)).catch(() => {})}
+          >
+            {t('toast.openFolder')}
+          </button>
+        )}
       </div>
-      <button type="button" className="toast-close" aria-label="✕" onClick={onClose}>
+      <button type="button" className="toast-close" aria-label={t('toast.close')} onClick={onClose}>
         <CloseIcon />
       </button>
     </div>

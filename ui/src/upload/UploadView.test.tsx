@@ -44,14 +44,15 @@ const uploads = () =>
   bridge.invoke.mock.calls.filter(([c]) => c === 'upload_document').map(([, a]) => a);
 
 describe('drag and drop', () => {
+  const REFUSED = 'Unsupported file type. Please upload a PDF or DOCX.';
   it.each([
-    // dropped paths, expected upload path, file type handed to the shell
-    [['/a/Report.PDF', '/a/b.docx', '/a/c.pdf'], '/a/Report.PDF', 'pdf'],
-    [['/a/lease.docx'], '/a/lease.docx', 'docx'],
-    [['/a/old.doc', '/a/c.pdf'], null, null],
-    [['/a/scan.png'], null, null],
-    [[], null, null],
-  ])('%j', async (paths, uploaded, fileType) => {
+    // dropped paths, expected upload path, file type handed to the shell, message shown
+    [['/a/Report.PDF', '/a/b.docx', '/a/c.pdf'], '/a/Report.PDF', 'pdf', null],
+    [['/a/lease.docx'], '/a/lease.docx', 'docx', null],
+    [['/a/old.doc', '/a/c.pdf'], null, null, REFUSED],
+    [['/a/scan.png'], null, null, REFUSED],
+    [[], null, null, null],
+  ])('%j', async (paths, uploaded, fileType, message) => {
     const { onDocumentReady } = renderUpload();
     await act(async () => bridge.drop!({ kind: 'drop', paths }));
     if (uploaded) {
@@ -60,8 +61,22 @@ describe('drag and drop', () => {
     } else {
       expect(bridge.invoke).not.toHaveBeenCalled();
       expect(onDocumentReady).not.toHaveBeenCalled();
-      expect(screen.queryByRole('alert')).toBeNull();
     }
+    expect(screen.queryByRole('alert')?.textContent ?? null).toBe(message);
+  });
+
+  it('refuses a dropped file of another type in the browser, until a good one comes', async () => {
+    bridge.hasFilePaths.mockReturnValue(false);
+    const { onDocumentReady } = renderUpload();
+    await act(async () => bridge.drop!({ kind: 'drop', files: [new File(['x'], 'notes.txt')] }));
+    expect(screen.getByRole('alert').textContent).toBe(REFUSED);
+    expect(bridge.invoke).not.toHaveBeenCalled();
+    const bytes = new Uint8Array([1]);
+    const file = new File([bytes], 'a.docx');
+    Object.defineProperty(file, 'arrayBuffer', { value: async () => bytes.buffer });
+    await act(async () => bridge.drop!({ kind: 'drop', files: [file] }));
+    await vi.waitFor(() => expect(onDocumentReady).toHaveBeenCalledWith('doc-1', 'docx'));
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('marks the drop zone while files are dragged over the window', async () => {
@@ -101,7 +116,7 @@ describe('open-file dialog', () => {
     bridge.openFileDialog.mockResolvedValueOnce(null);
     await act(async () => fireEvent.click(screen.getByTestId('drop-zone')));
     expect(bridge.openFileDialog).toHaveBeenCalledWith([
-      { name: 'Documents', extensions: ['pdf', 'docx'] },
+      { name: 'PDF, DOCX', extensions: ['pdf', 'docx'] },
     ]);
     expect(bridge.invoke).not.toHaveBeenCalled();
 

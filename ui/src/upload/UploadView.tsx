@@ -26,15 +26,18 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
   const loader = useDocument();
   const [bytesBusy, setBytesBusy] = useState(false);
   const [bytesError, setBytesError] = useState<string | null>(null);
+  // A file of another type was offered; said until the next upload starts.
+  const [refused, setRefused] = useState(false);
   const [dragging, setDragging] = useState(false);
   const input = useRef<HTMLInputElement>(null);
 
   const busy = loader.loading || bytesBusy;
-  const error = loader.error ?? bytesError;
+  const error = refused ? t('dashboard.unsupportedType') : (loader.error ?? bytesError);
   const { upload } = loader;
 
   const uploadPath = useCallback(
     async (path: string) => {
+      setRefused(false);
       const fileType = pathFileType(path);
       const id = await upload(path, 0);
       if (id) onDocumentReady(id, fileType);
@@ -44,6 +47,7 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
 
   const uploadFile = useCallback(
     async (file: File, fileType: string) => {
+      setRefused(false);
       setBytesBusy(true);
       setBytesError(null);
       try {
@@ -61,6 +65,8 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
     [onDocumentReady],
   );
 
+  const refuse = useCallback(() => setRefused(true), []);
+
   // The window reports drops with their paths; a browser has no paths and hands over the dropped
   // files themselves, which go through the byte upload. Either way only PDF and DOCX are taken.
   useEffect(
@@ -76,13 +82,15 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
           const file = event.files?.[0];
           if (path !== undefined) {
             if (acceptsDrop(pathFileType(path))) void uploadPath(path);
+            else refuse();
           } else if (file) {
             const fileType = chooserFileType(file.name);
             if (acceptsDrop(fileType)) void uploadFile(file, fileType);
+            else refuse();
           }
         }
       }),
-    [uploadPath, uploadFile],
+    [uploadPath, uploadFile, refuse],
   );
 
   const onClick = async () => {
@@ -101,6 +109,7 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
     const fileType = chooserFileType(file.name);
     if (!acceptsChooser(fileType)) {
       e.target.value = '';
+      refuse();
       return;
     }
     void uploadFile(file, fileType);
@@ -134,9 +143,7 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
             <>
               <CloudUploadIcon className="drop-zone-icon" />
               <span className="drop-zone-prompt">
-                {narrow
-                  ? t('dashboard.tapToSelect', 'Tap to select a file')
-                  : t('dashboard.dropPrompt')}
+                {narrow ? t('dashboard.tapToSelect') : t('dashboard.dropPrompt')}
               </span>
               <span className="small muted">{t('dashboard.supportedFormats')}</span>
             </>

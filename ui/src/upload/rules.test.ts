@@ -14,7 +14,7 @@ describe('upload file-type rules', () => {
     ['/home/a/contract.pdf', 'pdf', true, 'pdf', true],
     ['/home/a/Report.PDF', 'pdf', true, 'pdf', true],
     ['/home/a/lease.DocX', 'docx', true, 'docx', true],
-    ['/home/a/old.doc', 'doc', false, 'doc', true],
+    ['/home/a/old.doc', 'doc', false, 'doc', false],
     ['/home/a/scan.png', 'png', false, 'png', false],
     ['/home/a/v1.2/notes.txt', 'txt', false, 'txt', false],
     ['README', 'readme', false, 'readme', false],

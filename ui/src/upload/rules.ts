@@ -16,14 +16,14 @@ export function chooserFileType(name: string): string {
   return extensionOf(name);
 }
 
-export const DROP_TYPES = ['pdf', 'docx'];
-// "doc" is passed on so that the backend's own message explains why it is refused.
-export const CHOOSER_TYPES = ['pdf', 'docx', 'doc'];
-export const CHOOSER_ACCEPT = '.pdf,.docx,.doc';
-export const DIALOG_FILTERS = [{ name: 'Documents', extensions: ['pdf', 'docx'] }];
+// Every route takes the same two types; anything else is refused here, in the user's language,
+// before any byte goes to the backend.
+export const UPLOAD_TYPES = ['pdf', 'docx'];
+export const CHOOSER_ACCEPT = '.pdf,.docx';
+export const DIALOG_FILTERS = [{ name: 'PDF, DOCX', extensions: UPLOAD_TYPES }];
 
-export const acceptsDrop = (type: string) => DROP_TYPES.includes(type);
-export const acceptsChooser = (type: string) => CHOOSER_TYPES.includes(type);
+export const acceptsDrop = (type: string) => UPLOAD_TYPES.includes(type);
+export const acceptsChooser = acceptsDrop;
 
 // The whole file as standard Base64, each byte taken as one character code. Chunked so that
 // large files do not overflow the argument list of fromCharCode.

@@ -6,6 +6,7 @@ export const en = {
     history: 'History',
     entities: 'Sensitive Data',
     settings: 'Settings',
+    label: 'Main navigation',
   },
   dashboard: {
     title: 'Veldra',
@@ -13,11 +14,19 @@ export const en = {
     processing: 'Processing document...',
     dropPrompt: 'Drop a PDF or DOCX here, or click to browse',
     supportedFormats: 'Supported: PDF (text-based), DOCX',
+    tapToSelect: 'Tap to select a file',
+    unsupportedType: 'Unsupported file type. Please upload a PDF or DOCX.',
   },
   viewer: {
     loading: 'Loading document...',
     errorTitle: 'Error loading document',
     scanning: 'Scanning for PII...',
+    // Progress of the AI layer beside the scan indicator.
+    ai: 'AI',
+    aiChunk: 'AI: chunk {{index}}/{{total}}',
+    aiDone: 'AI: done',
+    aiGenerating: 'AI: generating ({{count}} tokens)',
+    aiPhase: 'AI: {{phase}}',
     advancedMode: 'Advanced Mode — Select text to redact',
     pageInfo: '{{count}} page | {{piiCount}} PII detected',
     pageInfo_other: '{{count}} pages | {{piiCount}} PII detected',
@@ -56,6 +65,8 @@ export const en = {
     open: 'Open',
     viewClean: 'View Clean',
     delete: 'Delete',
+    deleteConfirm:
+      'Delete “{{name}}”, its findings and its clean copy from this device? This cannot be undone.',
   },
   entities: {
     title: 'Sensitive Data Overview',
@@ -79,6 +90,9 @@ export const en = {
     riskHigh: 'High',
     riskNormal: 'Normal',
     showing: 'Showing {{shown}} of {{total}} entities',
+    showDocuments: 'Show the documents that hold {{text}}',
+    occurrencesIn: '{{count}} occurrence',
+    occurrencesIn_other: '{{count}} occurrences',
     recentDocuments: 'Recent Documents',
     piiCount: '{{count}} PII',
   },
@@ -110,6 +124,7 @@ export const en = {
     aiModelDownloading: 'Downloading model...',
     aiDownloadModel: 'Download Model (~400 MB)',
     aiLoadModel: 'Load Model',
+    aiModelLoading: 'Loading model...',
     dataRetention: 'Data Retention',
     // Stored copies are kept as uploaded (not encrypted), so say only what holds.
     dataRetentionDesc:
@@ -120,11 +135,14 @@ export const en = {
   },
   toast: {
     exportComplete: 'Export Complete',
+    close: 'Close',
+    openFolder: 'Open folder',
   },
   status: {
     processing: 'processing',
     review: 'review',
     complete: 'complete',
+    failed: 'failed',
   },
   pii: {
     PersonName: 'Name',
