@@ -39,7 +39,7 @@ describe('PDF export', () => {
     for (const style of ['black_bar', 'text_replace']) {
       await page.evaluate((s) => localStorage.setItem('veldra_redaction_style', s), style);
       const path = await exportedPath();
-      expect(path).toMatch(/\/clean\/contract_redacted\.pdf$/);
+      expect(path).toMatch(/\/clean\/[0-9a-f-]{36}\/contract_redacted( \(\d+\))?\.pdf$/);
       expect(pdfText(path).trim()).toBe('');
       const seen = ocrPdf(path);
       for (const kept of [CONTROL, PHONE, 'Second page of the agreement.']) {
@@ -61,7 +61,7 @@ describe('DOCX export', () => {
     await expect.poll(() => row(NAME, 1).getAttribute('data-status')).toBe('approved');
 
     const path = await exportedPath();
-    expect(path).toMatch(/\/clean\/lease_redacted\.docx$/);
+    expect(path).toMatch(/\/clean\/[0-9a-f-]{36}\/lease_redacted\.docx$/);
     const { raw, text } = docxPartsText(path);
     expect(text).toContain(CONTROL);
     expect(text).toContain(PHONE);

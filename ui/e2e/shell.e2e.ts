@@ -155,7 +155,7 @@ it('names the whole path of an export, and closes the toast when the view change
   await app.page.locator('[data-testid=export-clean]:not([disabled])').click();
   const path = app.page.locator('[data-testid=export-path]');
   await path.waitFor({ timeout: 60_000 });
-  expect(await path.innerText()).toMatch(/^\/.+\/clean\/lease_redacted\.docx$/);
+  expect(await path.innerText()).toMatch(/^\/.+\/clean\/[0-9a-f-]{36}\/lease_redacted\.docx$/);
   // A browser cannot show a folder of this machine.
   expect(await app.page.locator('[data-testid=open-folder]').count()).toBe(0);
   await navButton('history').click();
