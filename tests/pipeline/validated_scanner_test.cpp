@@ -253,6 +253,8 @@ TEST(ValidatedScanner, OnlyFillsWhatEarlierLayersLeft) {
             (Found{{"Address", "Consolação, São Paulo – SP, CEP"}}));
   EXPECT_EQ(scan("card 4111 1111 1111 1111", {{5, 9}}), (Found{{"CreditCard", "1111 1111 1111"}}));
   EXPECT_TRUE(scan("card 4111 1111 1111 1111", {{0, 24}}).empty());
+  // A stub beside what an earlier layer took is no finding of its own.
+  EXPECT_TRUE(scan("toll-free 1-800-555-0199", {{12, 24}}).empty());
 }
 
 TEST(ValidatedScanner, LeavesEarlierLayersUnchanged) {

@@ -16,13 +16,21 @@ std::vector<PatternDef> global_patterns() {
       row(C::IpAddress, 10,
           R"re(\b(?:(?:25[0-5]|2[0-4]\d|[01]?\d\d?)\.){3}(?:25[0-5]|2[0-4]\d|[01]?\d\d?)\b)re"),
       row(C::Url, 10, R"re(https?://[a-zA-Z0-9\-._~:/?#\[\]@!$&'()*+,;=%]+)re"),
-      row(C::MonetaryAmount, 8, R"re((?:USD|EUR|GBP|BRL|R)\s*\$?\s*[\d,\.]+(?:\.\d{2})?)re"),
+      // The currency must start a word: "BR97 4616 …" (an IBAN) holds no amount "R97".
+      row(C::MonetaryAmount, 8, R"re(\b(?:USD|EUR|GBP|BRL|R)\s*\$?\s*[\d,\.]+(?:\.\d{2})?)re"),
       row(C::MonetaryAmount, 8, R"re(\$\s*[\d,]+(?:\.\d{2})?)re"),
       row(C::Date, 8,
           R"re(\b(?:January|February|March|April|May|June|July|August|September|October|November|December)\s+\d{1,2}(?:st|nd|rd|th)?,?\s*\d{4}\b)re"),
       row(C::Date, 7, R"re(\b\d{1,2}[/\-]\d{1,2}[/\-]\d{2,4}\b)re"),
-      row(C::PhoneNumber, 5, R"re(\+\d[\d\s\-\.]{6,18}\d)re"),
-      row(C::PhoneNumber, 5, R"re(\b\d{3}[\-\.]\d{3}[\-\.]\d{4}\b)re"),
+      // Spaces within one line only: a number at the end of a line must not take in the
+      // clause number that starts the next one ("+1-432-346-3228.\n\n7.4").
+      row(C::PhoneNumber, 5,
+          R"re(\+\d[\d )re"
+          "\t\u00A0"
+          R"re(\-\.]{6,18}\d)re"),
+      // With the trunk prefix of North American numbers ("1-800-555-0199") when it is there, so
+      // the whole number is one finding.
+      row(C::PhoneNumber, 5, R"re(\b(?:1[\-\.]\d{3}|\d{3})[\-\.]\d{3}[\-\.]\d{4}\b)re"),
   };
 }
 

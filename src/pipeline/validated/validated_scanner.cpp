@@ -36,12 +36,21 @@ bool free_after(std::string_view text, std::size_t end) {
   return !is_alnum(unicode::decode(text, end + len, &len));
 }
 
-bool has_alnum(std::string_view s) {
+// Whether a piece left over beside earlier findings is worth a finding of its own. A stub of
+// one or two digits ("1-" before a number an earlier layer took) says nothing about anyone
+// and, once approved, would be removed wherever it occurs; a short word still completes a
+// name ("LP" after "Juniper Dental, ").
+bool is_substantial(std::string_view s) {
   std::size_t len;
+  int count = 0;
+  bool letter = false;
   for (std::size_t i = 0; i < s.size(); i += len) {
-    if (is_alnum(unicode::decode(s, i, &len))) return true;
+    const char32_t c = unicode::decode(s, i, &len);
+    if (!is_alnum(c)) continue;
+    ++count;
+    letter = letter || !(c >= '0' && c <= '9');
   }
-  return false;
+  return count >= 3 || (count > 0 && letter);
 }
 
 // A free piece without the separators at its edges.
@@ -126,7 +135,7 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
       }
       for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
         const Span piece = trim_piece(text, {gap_start, gap_end});
-        if (!has_alnum(text.substr(piece.start, piece.end - piece.start))) continue;
+        if (!is_substantial(text.substr(piece.start, piece.end - piece.start))) continue;
         out.push_back(make_entity(text, piece.start, piece.end, rule.category, rule.confidence,
                                   kLayerValidated, page));
       }
