@@ -93,14 +93,12 @@ void BM_RedactEveryOccurrenceAndCheck(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<document::FoldedText> needles;
     for (const auto& n : names) needles.push_back(document::fold_text(n));
+    const document::TextSet set(std::move(needles));
     std::vector<document::RedactionArea> areas;
     for (const auto& page : model->pages) {
-      const auto folded = document::fold_text(page.text);
-      for (const auto& needle : needles) {
-        for (const auto r : document::find_occurrences(page.text, folded, needle)) {
-          auto found = document::areas_of_range(page, r.begin, r.end, "NAME");
-          areas.insert(areas.end(), found.begin(), found.end());
-        }
+      for (const auto& hit : set.find_all(page.text, document::fold_text(page.text))) {
+        auto found = document::areas_of_range(page, hit.range.begin, hit.range.end, "NAME");
+        areas.insert(areas.end(), found.begin(), found.end());
       }
     }
     auto clean = document::redact_pdf(pdf, areas, document::RedactionStyle::kBlackBoxes, names);

@@ -221,9 +221,9 @@ Result publish_checked(AppState& state, const storage::DocumentRow& row, const c
 }
 
 // The approved texts, each once (as matching sees them), with the label its boxes show.
-struct ApprovedNeedle {
-  document::FoldedText folded;
-  std::string label;
+struct ApprovedNeedles {
+  document::TextSet set{{}};
+  std::vector<std::string> labels;
 };
 
 std::string label_of(const storage::RedactionRow& r) {
@@ -238,30 +238,30 @@ std::vector<document::ApprovedText> approved_texts(
   return texts;
 }
 
-std::vector<ApprovedNeedle> needles_of(const std::vector<const storage::RedactionRow*>& approved) {
-  std::vector<ApprovedNeedle> needles;
+ApprovedNeedles needles_of(const std::vector<const storage::RedactionRow*>& approved) {
+  std::vector<document::FoldedText> folded;
+  std::vector<std::string> labels;
   std::set<std::u32string> seen;
   for (const auto* r : approved) {
-    document::FoldedText folded = document::fold_text(r->original_text);
-    if (folded.chars.empty() || !seen.insert(folded.chars).second) continue;
-    needles.push_back({std::move(folded), label_of(*r)});
+    document::FoldedText f = document::fold_text(r->original_text);
+    if (f.chars.empty() || !seen.insert(f.chars).second) continue;
+    folded.push_back(std::move(f));
+    labels.push_back(label_of(*r));
   }
-  return needles;
+  return {document::TextSet(std::move(folded)), std::move(labels)};
 }
 
 // The areas of one page: every occurrence of every approved text, and each approved finding
 // of the page at its own offsets when the page's text there still reads as the finding (a
 // finding marked inside a word is found by no search).
-void add_page_areas(const document::PdfPage& page, const std::vector<ApprovedNeedle>& needles,
+void add_page_areas(const document::PdfPage& page, const ApprovedNeedles& needles,
                     const std::vector<const storage::RedactionRow*>& on_page,
                     std::vector<document::RedactionArea>& areas) {
   if (!page.has_text_layer) return;
-  const document::FoldedText folded = document::fold_text(page.text);
-  for (const ApprovedNeedle& needle : needles) {
-    for (const auto range : document::find_occurrences(page.text, folded, needle.folded)) {
-      auto found = document::areas_of_range(page, range.begin, range.end, needle.label);
-      areas.insert(areas.end(), found.begin(), found.end());
-    }
+  for (const auto& hit : needles.set.find_all(page.text, document::fold_text(page.text))) {
+    auto found =
+        document::areas_of_range(page, hit.range.begin, hit.range.end, needles.labels[hit.needle]);
+    areas.insert(areas.end(), found.begin(), found.end());
   }
   for (const auto* r : on_page) {
     if (r->start_offset < 0 || r->end_offset <= r->start_offset ||
@@ -303,7 +303,7 @@ std::expected<std::string, std::string> redacted_pdf(
     const std::vector<RedactionRect>& rects, const PdfExport& options) {
   auto count = ensure_page_model(state, row);
   if (!count) return std::unexpected(count.error());
-  const std::vector<ApprovedNeedle> needles = needles_of(approved);
+  const ApprovedNeedles needles = needles_of(approved);
   std::map<std::int32_t, std::vector<const storage::RedactionRow*>> by_page;
   for (const auto* r : approved) by_page[r->page].push_back(r);
 

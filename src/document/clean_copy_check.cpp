@@ -19,24 +19,25 @@ using mupdf::caught;
 // The approved texts folded once, for searching many texts.
 class Needles {
  public:
-  explicit Needles(const std::vector<ApprovedText>& approved) : approved_(approved) {
-    for (const ApprovedText& a : approved) folded_.push_back(fold_text(a.text));
-  }
+  explicit Needles(const std::vector<ApprovedText>& approved)
+      : approved_(approved), set_(folded(approved)) {}
 
   // Adds a leak for every approved text `text` holds.
   void search(std::string_view text, const std::string& where, std::vector<Leak>& leaks) const {
     if (text.empty()) return;
-    const FoldedText hay = fold_text(text);
-    for (std::size_t i = 0; i < folded_.size(); ++i) {
-      if (!find_occurrences(text, hay, folded_[i]).empty()) {
-        leaks.push_back({approved_[i].category, where});
-      }
-    }
+    std::set<std::size_t> found;
+    for (const auto& hit : set_.find_all(text, fold_text(text))) found.insert(hit.needle);
+    for (const std::size_t i : found) leaks.push_back({approved_[i].category, where});
   }
 
  private:
+  static std::vector<FoldedText> folded(const std::vector<ApprovedText>& approved) {
+    std::vector<FoldedText> out;
+    for (const ApprovedText& a : approved) out.push_back(fold_text(a.text));
+    return out;
+  }
   const std::vector<ApprovedText>& approved_;
-  std::vector<FoldedText> folded_;
+  TextSet set_;
 };
 
 // Where a string found under `key` in some object of the file lives, as a person would say it.

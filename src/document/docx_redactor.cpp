@@ -456,14 +456,21 @@ std::string redact_describing_attributes(std::string_view tag,
   return out;
 }
 
-// Whether `text` holds an occurrence of `original` written otherwise than `original` itself,
-// which the plain substitution cannot see.
-bool holds_inexact_occurrence(std::string_view text, const FoldedText& folded,
-                              std::string_view original) {
-  for (const TextRange range : find_occurrences(text, folded, fold_text(original))) {
-    if (text.substr(range.begin, range.end - range.begin) != original) return true;
+// For each redaction, whether `text` holds an occurrence of its text written otherwise than
+// the text itself, which the plain substitution cannot see. One pass for all of them.
+std::vector<bool> inexact_occurrences(std::string_view text,
+                                      std::span<const storage::RedactionRow* const> redactions) {
+  std::vector<FoldedText> needles;
+  for (const auto* r : redactions) needles.push_back(fold_text(r->original_text));
+  const TextSet set(std::move(needles));
+  std::vector<bool> inexact(redactions.size(), false);
+  for (const auto& hit : set.find_all(text, fold_text(text))) {
+    const std::string& original = redactions[hit.needle]->original_text;
+    if (text.substr(hit.range.begin, hit.range.end - hit.range.begin) != original) {
+      inexact[hit.needle] = true;
+    }
   }
-  return false;
+  return inexact;
 }
 
 }  // namespace
@@ -562,11 +569,12 @@ std::string replace_in_character_data(std::string_view xml,
   // Whether a text needs the reader pass is read off the source: earlier replacements add
   // labels, never text of the document, so they cannot make a text cross pieces.
   const ReaderText source_text = reader_text(text, marks);
-  const FoldedText source_fold = fold_text(source_text.text);
+  const std::vector<bool> inexact = inexact_occurrences(source_text.text, redactions);
 
   std::string scratch;
   scratch.reserve(text.size());
-  for (const storage::RedactionRow* r : redactions) {
+  for (std::size_t k = 0; k < redactions.size(); ++k) {
+    const storage::RedactionRow* r = redactions[k];
     if (r->original_text.empty()) continue;
     const std::string with = replacement_text(*r, text_labels);
     const std::string to = escape_xml(with);
@@ -575,8 +583,7 @@ std::string replace_in_character_data(std::string_view xml,
     if (from != r->original_text && r->original_text.find('<') == std::string::npos) {
       replace_all(text, r->original_text, to, scratch);
     }
-    if (source_text.needs_reader_pass(r->original_text) ||
-        holds_inexact_occurrence(source_text.text, source_fold, r->original_text)) {
+    if (inexact[k] || source_text.needs_reader_pass(r->original_text)) {
       replace_in_reader_text(text, marks, r->original_text, with);
     }
   }

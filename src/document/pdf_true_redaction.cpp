@@ -262,18 +262,13 @@ void strip_document(fz_context* ctx, pdf_document* pdf) {
 // The approved texts folded once; `holds` tells whether a PDF string or name holds one.
 class ApprovedTexts {
  public:
-  explicit ApprovedTexts(const std::vector<std::string>& texts) {
-    for (const std::string& t : texts) {
-      FoldedText f = fold_text(t);
-      if (!f.chars.empty()) folded_.push_back(std::move(f));
-    }
-  }
-  bool empty() const { return folded_.empty(); }
+  explicit ApprovedTexts(const std::vector<std::string>& texts) : set_(folded(texts)) {}
+  bool empty() const { return set_.size() == 0; }
 
   bool holds(fz_context* ctx, pdf_obj* obj, int depth = 0) const {
     if (!obj || depth > 16) return false;
-    if (pdf_is_string(ctx, obj)) return holds_text(pdf_to_text_string(ctx, obj));
-    if (pdf_is_name(ctx, obj)) return holds_text(pdf_to_name(ctx, obj));
+    if (pdf_is_string(ctx, obj)) return set_.holds_any(pdf_to_text_string(ctx, obj));
+    if (pdf_is_name(ctx, obj)) return set_.holds_any(pdf_to_name(ctx, obj));
     if (pdf_is_array(ctx, obj)) {
       for (int i = 0; i < pdf_array_len(ctx, obj); ++i) {
         if (holds(ctx, pdf_array_get(ctx, obj, i), depth + 1)) return true;
@@ -282,17 +277,16 @@ class ApprovedTexts {
     return false;
   }
 
-  bool holds_text(std::string_view text) const {
-    if (text.empty()) return false;
-    const FoldedText hay = fold_text(text);
-    for (const FoldedText& needle : folded_) {
-      if (!find_occurrences(text, hay, needle).empty()) return true;
-    }
-    return false;
-  }
-
  private:
-  std::vector<FoldedText> folded_;
+  static std::vector<FoldedText> folded(const std::vector<std::string>& texts) {
+    std::vector<FoldedText> out;
+    for (const std::string& t : texts) {
+      FoldedText f = fold_text(t);
+      if (!f.chars.empty()) out.push_back(std::move(f));
+    }
+    return out;
+  }
+  TextSet set_;
 };
 
 bool key_holds(fz_context* ctx, const ApprovedTexts& texts, pdf_obj* dict, const char* key) {

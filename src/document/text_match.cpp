@@ -95,13 +95,20 @@ FoldedText fold_text(std::string_view utf8) {
   return out;
 }
 
+// Whether the occurrence [range) stands on word boundaries where the needle's ends are letters
+// or digits.
+bool bounded(std::string_view text, TextRange range, const std::u32string& needle) {
+  std::size_t after = range.end;
+  const char32_t next = after < text.size() ? decode(text, after) : 0;
+  return (!is_word(needle.front()) || !is_word(decode_before(text, range.begin))) &&
+         (!is_word(needle.back()) || !is_word(next));
+}
+
 std::vector<TextRange> find_occurrences(std::string_view text, const FoldedText& folded,
                                         const FoldedText& needle) {
   std::vector<TextRange> found;
   const std::u32string& n = needle.chars;
   if (n.empty() || folded.chars.size() < n.size()) return found;
-  const bool word_start = is_word(n.front());
-  const bool word_end = is_word(n.back());
   const std::boyer_moore_horspool_searcher searcher(n.begin(), n.end());
   auto from = folded.chars.begin();
   while (true) {
@@ -110,11 +117,7 @@ std::vector<TextRange> find_occurrences(std::string_view text, const FoldedText&
     const auto first = static_cast<std::size_t>(hit - folded.chars.begin());
     const std::size_t last = first + n.size() - 1;
     const TextRange range{folded.begin[first], folded.end[last]};
-    std::size_t after = range.end;
-    const char32_t next = after < text.size() ? decode(text, after) : 0;
-    const bool bounded = (!word_start || !is_word(decode_before(text, range.begin))) &&
-                         (!word_end || !is_word(next));
-    if (bounded) {
+    if (bounded(text, range, n)) {
       found.push_back(range);
       from = hit + static_cast<std::ptrdiff_t>(n.size());
     } else {
@@ -126,6 +129,61 @@ std::vector<TextRange> find_occurrences(std::string_view text, const FoldedText&
 
 bool contains_text(std::string_view text, std::string_view needle) {
   return !find_occurrences(text, fold_text(text), fold_text(needle)).empty();
+}
+
+}  // namespace veldra::document
+
+namespace veldra::document {
+namespace {
+
+constexpr std::uint64_t kNoSecond = 0xFFFFFFFFull;
+
+std::uint64_t start_key(char32_t first, std::uint64_t second) {
+  return static_cast<std::uint64_t>(first) << 32 | second;
+}
+
+}  // namespace
+
+TextSet::TextSet(std::vector<FoldedText> needles) : needles_(std::move(needles)) {
+  for (std::size_t i = 0; i < needles_.size(); ++i) {
+    const std::u32string& n = needles_[i].chars;
+    if (n.empty()) continue;
+    has_single_ = has_single_ || n.size() == 1;
+    by_start_[start_key(n[0], n.size() > 1 ? n[1] : kNoSecond)].push_back(i);
+  }
+}
+
+std::vector<TextSet::Hit> TextSet::find_all(std::string_view text, const FoldedText& folded) const {
+  std::vector<Hit> hits;
+  // Where each needle's last occurrence ended, so one needle's occurrences never overlap.
+  std::unordered_map<std::size_t, std::size_t> ends;
+  const std::u32string& c = folded.chars;
+  auto try_needles = [&](std::uint64_t key, std::size_t at) {
+    const auto it = by_start_.find(key);
+    if (it == by_start_.end()) return;
+    for (const std::size_t i : it->second) {
+      const std::u32string& n = needles_[i].chars;
+      if (at + n.size() > c.size() || c.compare(at, n.size(), n) != 0) continue;
+      if (auto e = ends.find(i); e != ends.end() && at < e->second) continue;
+      const TextRange range{folded.begin[at], folded.end[at + n.size() - 1]};
+      if (!bounded(text, range, n)) continue;
+      ends[i] = at + n.size();
+      hits.push_back({i, range});
+    }
+  };
+  for (std::size_t at = 0; at < c.size(); ++at) {
+    if (at + 1 < c.size()) try_needles(start_key(c[at], c[at + 1]), at);
+    if (has_single_) try_needles(start_key(c[at], kNoSecond), at);
+  }
+  return hits;
+}
+
+bool TextSet::holds_any(std::string_view text, std::size_t* which) const {
+  if (text.empty() || needles_.empty()) return false;
+  const auto hits = find_all(text, fold_text(text));
+  if (hits.empty()) return false;
+  if (which) *which = hits.front().needle;
+  return true;
 }
 
 }  // namespace veldra::document

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veldra::document {
@@ -36,5 +37,31 @@ std::vector<TextRange> find_occurrences(std::string_view text, const FoldedText&
                                         const FoldedText& needle);
 
 bool contains_text(std::string_view text, std::string_view needle);
+
+// Many needles looked for at once: one pass over a text finds every occurrence of each, as
+// find_occurrences would for each needle alone. Used where thousands of approved texts meet
+// thousands of pages.
+class TextSet {
+ public:
+  explicit TextSet(std::vector<FoldedText> needles);
+
+  struct Hit {
+    std::size_t needle;  // index into the needles given
+    TextRange range;
+  };
+  // Every occurrence in `text` (whose fold is `folded`), needle by needle non-overlapping,
+  // in text order.
+  std::vector<Hit> find_all(std::string_view text, const FoldedText& folded) const;
+  // Whether `text` holds any needle; the index of the first found in `*which`.
+  bool holds_any(std::string_view text, std::size_t* which = nullptr) const;
+
+  std::size_t size() const { return needles_.size(); }
+
+ private:
+  std::vector<FoldedText> needles_;
+  // Needles by their first two folded characters (one, for needles of one character).
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_start_;
+  bool has_single_ = false;
+};
 
 }  // namespace veldra::document

@@ -46,6 +46,29 @@ TEST(TextMatch, FindsEveryOccurrenceWrittenDifferently) {
   }
 }
 
+// The set finds what each needle alone finds, however the needles share their starts.
+TEST(TextMatch, ASetOfNeedlesFindsWhatEachFindsAlone) {
+  const std::string text =
+      "Ana Lima and ANA LIMA met Anabela; call 555-123-\n4567 or 1 2 3, x 1, A.";
+  const std::vector<std::string> needles = {"Ana Lima", "Ana", "Anabela", "555 123 4567",
+                                            "1",        "A",   "",        "nowhere"};
+  std::vector<FoldedText> folded;
+  for (const auto& n : needles) folded.push_back(fold_text(n));
+  const TextSet set(folded);
+  std::vector<std::vector<std::string>> by_set(needles.size());
+  for (const auto& hit : set.find_all(text, fold_text(text))) {
+    by_set[hit.needle].push_back(text.substr(hit.range.begin, hit.range.end - hit.range.begin));
+  }
+  for (std::size_t i = 0; i < needles.size(); ++i) {
+    SCOPED_TRACE(needles[i]);
+    EXPECT_EQ(by_set[i], found(text, needles[i]));
+  }
+  std::size_t which = 99;
+  EXPECT_TRUE(set.holds_any("memo to anabela", &which));
+  EXPECT_EQ(which, 2u);
+  EXPECT_FALSE(set.holds_any("Banana"));
+}
+
 TEST(TextMatch, MalformedBytesNeitherCrashNorMatchAcrossThem) {
   const std::string text = "Ana\xFF\xFE Lima \xE2\x82";
   EXPECT_EQ(found(text, "Lima"), std::vector<std::string>{"Lima"});
