@@ -327,6 +327,13 @@ std::expected<std::string, std::string> redacted_pdf(
                                           : document::RedactionStyle::kBlackBoxes,
                            texts);
   if (!redacted || !options.flatten) return redacted;
+  // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
+  // and OCR alike, and the pictures need no second reading.
+  auto leaks = document::find_pdf_leaks(*redacted, approved_texts(approved));
+  if (!leaks) {
+    return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
+  }
+  if (!leaks->empty()) return std::unexpected(document::describe_leaks(*leaks));
   return document::flatten_pdf(*redacted, options.dpi);
 }
 
@@ -376,7 +383,9 @@ Result export_clean(Call& c) {
   return publish_checked(
       c.state, *row, "pdf",
       [&](const fs::path& temporary) { return util::write_file(temporary, *redacted); },
-      [&](std::string_view written) { return document::find_pdf_leaks(written, texts); },
+      [&](std::string_view written) {
+        return document::find_pdf_leaks(written, texts, /*ocr=*/!options.flatten);
+      },
       options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
 }
 

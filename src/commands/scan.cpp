@@ -247,6 +247,7 @@ Result get_page_model(Call& c) {
                {"width", p->width},
                {"height", p->height},
                {"hasTextLayer", p->has_text_layer},
+               {"ocr", p->ocr},
                {"text", util::utf8_lossy(p->text)},
                {"offsets", std::move(offsets)},
                {"boxes", std::move(boxes)}};

@@ -176,14 +176,17 @@ bool is_xml_part(std::string_view name) {
 }  // namespace
 
 std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
-    std::string_view pdf, const std::vector<ApprovedText>& approved) {
+    std::string_view pdf, const std::vector<ApprovedText>& approved, bool ocr) {
   std::vector<Leak> leaks;
   if (approved.empty()) return leaks;
   const Needles needles(approved);
-  auto pages = for_each_pdf_page(pdf, [&](PdfPage&& page, std::uint32_t) {
-    needles.search(page.text, "page " + std::to_string(page.page_number + 1), leaks);
-    return std::expected<void, std::string>{};
-  });
+  auto pages = for_each_pdf_page(
+      pdf,
+      [&](PdfPage&& page, std::uint32_t) {
+        needles.search(page.text, "page " + std::to_string(page.page_number + 1), leaks);
+        return std::expected<void, std::string>{};
+      },
+      ReadOptions{.ocr = ocr});
   if (!pages) return std::unexpected(pages.error());
   if (auto r = search_objects(needles, pdf, leaks); !r) return std::unexpected(r.error());
   return leaks;

@@ -3,10 +3,10 @@
 // wherever a reader or a program could find them.
 //
 // In a PDF: the text of every page (annotations' and form fields' appearances included, as a
-// viewer draws them), every string of every object in the file (the document information,
-// bookmarks, annotations' contents and authors, form field values, link targets, names) and
-// every XML metadata stream. In a DOCX: the character data and every attribute value of every
-// XML part of the package.
+// viewer draws them; a page without text as OCR reads its picture), every string of every object in
+// the file (the document information, bookmarks, annotations' contents and authors, form field
+// values, link targets, names) and every XML metadata stream. In a DOCX: the character data and
+// every attribute value of every XML part of the package.
 //
 // Texts are matched as text_match.h does (case, white space and hyphenation do not matter).
 // A leak says which approved text's category it was and where, never the text itself: the
@@ -30,8 +30,10 @@ struct Leak {
   std::string where;  // "page 3", "the bookmarks", "word/footer1.xml", ...
 };
 
+// Pages without text are read by OCR unless `ocr` is false (for a copy made only of pictures
+// of pages that were themselves checked).
 std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
-    std::string_view pdf, const std::vector<ApprovedText>& approved);
+    std::string_view pdf, const std::vector<ApprovedText>& approved, bool ocr = true);
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
     std::string_view docx, const std::vector<ApprovedText>& approved);

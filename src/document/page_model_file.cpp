@@ -26,6 +26,7 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
                {"width", hundredths(page.width)},
                {"height", hundredths(page.height)},
                {"textLayer", page.has_text_layer},
+               {"ocr", page.ocr},
                {"text", page.text},
                {"offsets", std::move(offsets)},
                {"boxes", std::move(boxes)}};
@@ -45,6 +46,7 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
     page.width = j.at("width").get<float>();
     page.height = j.at("height").get<float>();
     page.has_text_layer = j.at("textLayer").get<bool>();
+    page.ocr = j.value("ocr", false);
     page.text = j.at("text").get<std::string>();
     const Json& offsets = j.at("offsets");
     const Json& boxes = j.at("boxes");

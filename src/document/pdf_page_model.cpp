@@ -46,6 +46,46 @@ fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect&
   return text;
 }
 
+// The OCR languages: the contracts Veldra reads are in English and Portuguese.
+constexpr const char* kOcrLanguages = "eng+por";
+
+// Page `number` read by OCR: its image drawn and handed to Tesseract, whose words come back
+// as structured text in the same page space as extracted text.
+fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::string& error) {
+  fz_page* page = nullptr;
+  fz_stext_page* text = nullptr;
+  fz_device* target = nullptr;
+  fz_device* ocr = nullptr;
+  fz_var(page);
+  fz_var(text);
+  fz_var(target);
+  fz_var(ocr);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    const fz_rect bounds = fz_bound_page(ctx, page);
+    text = fz_new_stext_page(ctx, bounds);
+    fz_stext_options options{};
+    target = fz_new_stext_device(ctx, text, &options);
+    // Tesseract finds its language data where Debian installs it (or TESSDATA_PREFIX says).
+    ocr = fz_new_ocr_device(ctx, target, fz_identity, bounds, 1, kOcrLanguages, nullptr, nullptr,
+                            nullptr);
+    fz_run_page(ctx, page, ocr, fz_identity, nullptr);
+    fz_close_device(ctx, ocr);
+    fz_close_device(ctx, target);
+  }
+  fz_always(ctx) {
+    fz_drop_device(ctx, ocr);
+    fz_drop_device(ctx, target);
+    fz_drop_page(ctx, page);
+  }
+  fz_catch(ctx) {
+    fz_drop_stext_page(ctx, text);
+    error = caught(ctx);
+    return nullptr;
+  }
+  return text;
+}
+
 int valid_code_point(int c) {
   const bool valid = c > 0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
   return valid ? c : 0xFFFD;
@@ -86,7 +126,7 @@ PdfPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number)
 }
 
 std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
-                                           const PageVisitor& visit) {
+                                           const PageVisitor& visit, const ReadOptions& options) {
   auto count = count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
   for (int n = 0; n < *count; ++n) {
@@ -96,6 +136,15 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
     if (!text) return std::unexpected(damaged("page " + std::to_string(n + 1) + ": " + error));
     PdfPage page = to_page(*text, bounds, static_cast<std::uint32_t>(n));
     text.reset();
+    if (!page.has_text_layer && options.ocr) {
+      TextPage read(ocr_text(ctx, doc, n, error), {ctx});
+      if (!read) {
+        return std::unexpected("Page " + std::to_string(n + 1) +
+                               " has no text and could not be read by OCR (" + error + ").");
+      }
+      page = to_page(*read, bounds, static_cast<std::uint32_t>(n));
+      page.ocr = true;
+    }
     if (auto r = visit(std::move(page), static_cast<std::uint32_t>(*count)); !r) return r;
   }
   return {};
@@ -103,14 +152,14 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
 
 }  // namespace
 
-std::expected<void, std::string> for_each_pdf_page(std::string_view bytes,
-                                                   const PageVisitor& visit) {
+std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
+                                                   const ReadOptions& options) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
   auto doc = mupdf::open_pdf(ctx, bytes);
   if (!doc) return std::unexpected(doc.error());
-  return each_page(ctx, doc->get(), visit);
+  return each_page(ctx, doc->get(), visit, options);
 }
 
 std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes) {

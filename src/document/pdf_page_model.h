@@ -12,7 +12,10 @@
 // bounding box, which is taller. The line feeds ending lines are not characters of the page
 // and have no entry.
 //
-// A page with no character other than white space has no text layer (a scan, say):
+// A page with no character other than white space has no text layer (a scan, say). Such a
+// page is read by OCR (Tesseract, English and Portuguese) when the options ask for it, as the
+// page-by-page reader does by default: its text and boxes then come from the words Tesseract
+// reads, in the same coordinates, and `ocr` says so. Otherwise, or when OCR reads nothing,
 // `has_text_layer` is false and its text is empty.
 //
 // Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
@@ -44,6 +47,7 @@ struct PdfPage {
   std::uint32_t page_number = 0;  // zero-based
   float width = 0, height = 0;    // of the visible, rotated page, in points
   bool has_text_layer = false;
+  bool ocr = false;  // the text was read from the page's image
   std::string text;
   std::vector<PdfChar> chars;
 };
@@ -63,7 +67,10 @@ std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::str
 // visitor's, stops the walk and is returned.
 using PageVisitor =
     std::function<std::expected<void, std::string>(PdfPage&& page, std::uint32_t page_count)>;
-std::expected<void, std::string> for_each_pdf_page(std::string_view bytes,
-                                                   const PageVisitor& visit);
+struct ReadOptions {
+  bool ocr = true;  // read pages without text by OCR
+};
+std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
+                                                   const ReadOptions& options = {});
 
 }  // namespace veldra::document

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <qpdf/QPDF.hh>
+#include <set>
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
+#include "document/pdf_flatten.h"
+#include "document/pdf_page_model.h"
 #include "document/pdf_pages.h"
 #include "document/tools.h"
 #include "support/test_support.h"
@@ -194,6 +197,34 @@ TEST_F(Export, FlattenedCopiesArePicturesOfTheRedactedPages) {
   auto images = testing::run_tool("pdfimages -list " + testing::quoted(out));
   EXPECT_NE(images.out.find("612   792"), std::string::npos) << images.out;
   EXPECT_EQ(audit_count("Exported flattened redacted version: flat_redacted.pdf"), 1);
+}
+
+// A scanned page: found by OCR, its covered pixels removed, and the copy read again by OCR.
+TEST_F(Export, AScannedPageLosesTheCoveredPixels) {
+  const std::string text = testing::make_pdf(
+      {{"BT /F1 18 Tf 60 700 Td (Contract signed in Lisbon) Tj 0 -40 Td "
+        "(Email maria.silva@example.com) Tj 0 -40 Td (CPF 123.456.789-09 office copy) Tj ET"}});
+  auto scan = document::flatten_pdf(text, 150);
+  ASSERT_TRUE(scan.has_value()) << scan.error();
+  const std::string id = upload_bytes("scan.pdf", *scan);
+  auto found = app_.call("scan_document", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(found.has_value()) << found.error();
+  ASSERT_TRUE(app_.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
+  std::set<std::string> categories;
+  for (const auto& r : app_.state().db.get_redactions(id).value()) categories.insert(r.category);
+  EXPECT_TRUE(categories.contains("Email") && categories.contains("NationalId"))
+      << testing::read_all(app_.data_dir() / "text" / (id + "_0.txt"));
+
+  auto path = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  auto again = document::read_pdf_page_model(path->get<std::string>());
+  ASSERT_TRUE(again.has_value()) << again.error();
+  const std::string read = again->pages.at(0).text;
+  EXPECT_EQ(read.find("maria.silva"), std::string::npos) << read;
+  EXPECT_EQ(read.find("123.456"), std::string::npos) << read;
+  for (const char* kept : {"Contract", "Lisbon", "office"}) {
+    EXPECT_NE(read.find(kept), std::string::npos) << kept << " in " << read;
+  }
 }
 
 TEST_F(Export, FlatExportKeepsTheOutputInsideClean) {
