@@ -1,6 +1,7 @@
 #include "document/pdf_page_model.h"
 
 #include <memory>
+#include <mutex>
 
 #include "document/mupdf_context.h"
 #include "util/files.h"
@@ -137,7 +138,12 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
     PdfPage page = to_page(*text, bounds, static_cast<std::uint32_t>(n));
     text.reset();
     if (!page.has_text_layer && options.ocr) {
+      // MuPDF hands Tesseract's image library allocators of its own, process-wide, and that
+      // library refuses a second thread meanwhile: one page is read by OCR at a time.
+      static std::mutex ocr_in_use;
+      std::unique_lock lock(ocr_in_use);
       TextPage read(ocr_text(ctx, doc, n, error), {ctx});
+      lock.unlock();
       if (!read) {
         return std::unexpected("Page " + std::to_string(n + 1) +
                                " has no text and could not be read by OCR (" + error + ").");

@@ -200,15 +200,47 @@ int touches_vertical_text(fz_context* ctx, pdf_page* page, const fz_rect* areas,
   return touches;
 }
 
-// Marks each rectangle (in the page's own space) for redaction and applies the marks: glyphs
+bool overlaps_any(fz_rect r, const fz_rect* boxes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!fz_is_empty_rect(fz_intersect_rect(r, boxes[i]))) return true;
+  }
+  return false;
+}
+
+// What annotations and form fields over an area would still show: a note, stamp or free text
+// lying over it is removed, and a form field over it loses its value and the appearance that
+// draws it. `boxes` are in page space, where MuPDF bounds annotations.
+void clear_annotations_under(fz_context* ctx, pdf_page* page, const fz_rect* boxes,
+                             std::size_t count) {
+  for (pdf_annot* annot = pdf_first_annot(ctx, page); annot;) {
+    pdf_annot* next = pdf_next_annot(ctx, annot);
+    if (pdf_annot_type(ctx, annot) != PDF_ANNOT_REDACT &&
+        overlaps_any(pdf_bound_annot(ctx, annot), boxes, count)) {
+      pdf_delete_annot(ctx, page, annot);
+    }
+    annot = next;
+  }
+  for (pdf_annot* widget = pdf_first_widget(ctx, page); widget;
+       widget = pdf_next_widget(ctx, widget)) {
+    if (!overlaps_any(pdf_bound_annot(ctx, widget), boxes, count)) continue;
+    pdf_obj* obj = pdf_annot_obj(ctx, widget);
+    pdf_dict_del(ctx, obj, PDF_NAME(AP));
+    pdf_dict_del(ctx, obj, PDF_NAME(V));
+    pdf_dict_del(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Parent)), PDF_NAME(V));
+  }
+}
+
+// Clears the annotations over the areas, marks each rectangle (in the page's own space) for
+// redaction and applies the marks: glyphs
 // touching one go, image pixels under one are overwritten, and black boxes are drawn when
 // asked. Then the labels, if any, are drawn on top.
 bool redact_page(fz_context* ctx, pdf_document* pdf, pdf_page* page, const fz_rect* rects,
-                 std::size_t count, bool black, const char* labels, std::size_t labels_size,
-                 std::string& error) {
+                 const fz_rect* boxes, std::size_t count, bool black, const char* labels,
+                 std::size_t labels_size, std::string& error) {
   pdf_annot* annot = nullptr;
   fz_var(annot);
   fz_try(ctx) {
+    clear_annotations_under(ctx, page, boxes, count);
     for (std::size_t i = 0; i < count; ++i) {
       annot = pdf_create_annot(ctx, page, PDF_ANNOT_REDACT);
       pdf_dict_put_rect(ctx, pdf_annot_obj(ctx, annot), PDF_NAME(Rect), rects[i]);
@@ -476,8 +508,8 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
               ? "Vertical text on page " + std::to_string(number + 1) + " cannot be redacted yet."
               : failed("page " + std::to_string(number + 1) + ": its text is unreadable"));
     }
-    if (!redact_page(ctx, pdf, page.get(), rects.data(), rects.size(), black, labels.data(),
-                     labels.size(), error)) {
+    if (!redact_page(ctx, pdf, page.get(), rects.data(), boxes.data(), rects.size(), black,
+                     labels.data(), labels.size(), error)) {
       return std::unexpected(failed("page " + std::to_string(number + 1) + ": " + error));
     }
   }

@@ -7,7 +7,9 @@
 // it, every glyph whose box overlaps the area is deleted from the text, every image pixel is
 // painted over in the image data itself, and the area is then shown as a black box, or as a
 // white box with the area's label in black Helvetica (shrunk to fit the box; characters
-// outside Latin-1 print as "?"). Nothing else on the page moves.
+// outside Latin-1 print as "?"). An annotation lying over an area is removed and a form field
+// over one loses its value and appearance, since either could show what lay there. Nothing
+// else on the page moves.
 //
 // The copy also loses the document information dictionary, the catalog's XMP metadata stream,
 // document JavaScript (the /JavaScript name tree and an /OpenAction that runs a script) and

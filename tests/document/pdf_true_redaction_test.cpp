@@ -274,6 +274,20 @@ TEST(PdfTrueRedaction, RefusesLockedFilesAndMissingPages) {
   EXPECT_EQ(missing.error(), "There is no page 2.");
 }
 
+// The text layer only: pages without one are read by OCR elsewhere (pdf_ocr_test.cpp).
+std::expected<PdfPageModel, std::string> text_layer_of(const std::string& pdf) {
+  PdfPageModel model;
+  auto r = for_each_pdf_page(
+      pdf,
+      [&](PdfPage&& p, std::uint32_t) {
+        model.pages.push_back(std::move(p));
+        return std::expected<void, std::string>{};
+      },
+      ReadOptions{.ocr = false});
+  if (!r) return std::unexpected(r.error());
+  return model;
+}
+
 TEST(PdfTrueRedactionRealWorld, FirstWordOfEveryFileIsRemovedAndTheCopyIsSound) {
   const auto files = testing::real_fixtures("pdf");
   if (files.empty()) GTEST_SKIP() << "no real-world fixtures in " << testing::real_fixtures_dir();
@@ -281,7 +295,7 @@ TEST(PdfTrueRedactionRealWorld, FirstWordOfEveryFileIsRemovedAndTheCopyIsSound) 
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string pdf = testing::read_all(file);
-    auto model = read_pdf_page_model_from_bytes(pdf);
+    auto model = text_layer_of(pdf);
     if (!model) continue;  // the page model's own test covers the files that do not open
 
     auto page =
@@ -308,7 +322,7 @@ TEST(PdfTrueRedactionRealWorld, FirstWordOfEveryFileIsRemovedAndTheCopyIsSound) 
       const std::string out = redact_ok(pdf, areas, style);
       if (out.empty()) continue;
       write_checked(dir.path(), "out.pdf", out);
-      auto after = read_pdf_page_model_from_bytes(out);
+      auto after = text_layer_of(out);
       ASSERT_TRUE(after.has_value()) << after.error();
       ASSERT_EQ(after->page_count(), model->page_count());
       EXPECT_LT(count(after->pages[page->page_number].text), count(page->text)) << word.text;
