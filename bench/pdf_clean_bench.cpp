@@ -5,7 +5,7 @@
 //   page, redact them, and check the copy;
 // - the bare engine doing the same removal: per page one text extraction, a search for
 //   each of the 1,000 names, a redaction of every hit, one save; no check.
-// The export's target is at most twice the bare run.
+// The export's target is at most twice the bare run. Then OCR of scanned pages.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <mupdf/fitz.h>
@@ -16,6 +16,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "document/clean_copy_check.h"
+#include "document/pdf_flatten.h"
 #include "document/pdf_page_model.h"
 #include "document/pdf_true_redaction.h"
 #include "document/redaction_areas.h"
@@ -30,14 +31,14 @@ constexpr int kPeople = 1000;
 
 std::string person(int i) { return fmt::format("Pessoa{:04} Sobrenome{:03}", i, i % 997); }
 
-const std::string& contract_pdf() {
-  static const std::string bytes = [] {
+std::string contract_of(int pages) {
+  {
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
     QPDFPageDocumentHelper helper(pdf);
-    for (int i = 0; i < kPages; ++i) {
+    for (int i = 0; i < pages; ++i) {
       std::string text;
       for (int line = 0; line < 45; ++line) {
         const int who = (i * 45 + line) % kPeople;
@@ -57,7 +58,11 @@ const std::string& contract_pdf() {
     w.write();
     auto buf = w.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
-  }();
+  }
+}
+
+const std::string& contract_pdf() {
+  static const std::string bytes = contract_of(kPages);
   return bytes;
 }
 
@@ -163,6 +168,30 @@ void BM_BareSearchAndRedact(benchmark::State& state) {
   state.counters["hits"] = hits_total;
 }
 BENCHMARK(BM_BareSearchAndRedact)->Unit(benchmark::kMillisecond);
+
+// OCR of scanned pages: the first 10 pages of the contract drawn at 150 dpi into an image-only
+// PDF, read back into the page model (pages/s on one core, as OCR runs one page at a time).
+void BM_OcrTenPageScan(benchmark::State& state) {
+  static const std::string scan = [] {
+    auto flat = document::flatten_pdf(contract_of(10), 150);
+    return flat.value_or("");
+  }();
+  if (scan.empty()) return state.SkipWithError("the scan could not be made");
+  for (auto _ : state) {
+    std::uint32_t read = 0;
+    auto r = document::for_each_pdf_page(
+        scan, [&](document::PdfPage&& p, std::uint32_t) -> std::expected<void, std::string> {
+          if (!p.ocr) return std::unexpected("a page was not read by OCR");
+          ++read;
+          return {};
+        });
+    if (!r) return state.SkipWithError(r.error().c_str());
+    if (read != 10) return state.SkipWithError("the scan does not have ten pages");
+  }
+  state.counters["pages/s"] =
+      benchmark::Counter(10.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OcrTenPageScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
