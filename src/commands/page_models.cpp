@@ -53,8 +53,19 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& byt
   return pages;
 }
 
+// Word keeps a password-protected document in an OLE compound file, not a ZIP package.
+bool is_protected_docx(const fs::path& original) {
+  auto bytes = util::read_file(original);
+  return bytes && bytes->starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
 std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& original,
                                                            const fs::path& dir) {
+  if (is_protected_docx(original)) {
+    return std::unexpected(
+        "This DOCX is protected by a password; remove the protection in your word processor "
+        "and upload it again.");
+  }
   auto pages = document::docx_parser::extract_docx_text(original);
   if (!pages) return std::unexpected(fmt::format("Failed to extract DOCX text: {}", pages.error()));
   std::uint32_t n = 0;

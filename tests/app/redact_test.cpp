@@ -116,6 +116,7 @@ TEST(RedactRealFiles, EveryRealWorldFileIsCleanedOrRefusedClearly) {
     if (line["status"] == "failed") {
       const std::string error = line["error"];
       EXPECT_TRUE(error.starts_with("This PDF is protected by a password.") ||
+                  error.starts_with("This DOCX is protected by a password;") ||
                   error.starts_with("Failed to extract DOCX text: ") ||
                   error.starts_with("This PDF is damaged"))
           << error;

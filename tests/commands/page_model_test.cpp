@@ -89,6 +89,9 @@ TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
   const Case cases[] = {
       {"locked.pdf", testing::read_all(locked), "This PDF is protected by a password."},
       {"broken.pdf", "%PDF-1.7\nnot really a pdf", "This PDF is damaged and could not be read"},
+      {"locked.docx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "EncryptedPackage",
+       "This DOCX is protected by a password; remove the protection in your word processor and "
+       "upload it again."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
