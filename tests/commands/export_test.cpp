@@ -38,6 +38,7 @@ class Export : public ::testing::Test {
     ASSERT_TRUE(db.update_redaction_status(rid, storage::RedactionStatus::kApproved, std::nullopt));
   }
   fs::path clean_dir(const std::string& id) { return app_.data_dir() / "clean" / id; }
+  void expect_scan_cleaned(const std::string& scan);
   storage::DocumentRow row(const std::string& id) {
     return app_.state().db.get_document(id).value().value();
   }
@@ -199,14 +200,34 @@ TEST_F(Export, FlattenedCopiesArePicturesOfTheRedactedPages) {
   EXPECT_EQ(audit_count("Exported flattened redacted version: flat_redacted.pdf"), 1);
 }
 
-// A scanned page: found by OCR, its covered pixels removed, and the copy read again by OCR.
+// A scan lying on its side, as a scanner that fed a page sideways leaves it: the picture is
+// turned a quarter and the page's /Rotate turns it upright again.
+std::string sideways_scan(const std::string& content) {
+  auto turned = document::flatten_pdf(testing::make_pdf({{content, "/Rotate 270"}}), 150);
+  EXPECT_TRUE(turned.has_value()) << turned.error();
+  QPDF pdf;
+  pdf.processMemoryFile("scan", turned->data(), turned->size());
+  QPDFObjectHandle page = pdf.getAllPages().at(0);
+  page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(90));
+  return testing::pdf_bytes(pdf);
+}
+
+// A scanned page, upright or on its side: found by OCR, its covered pixels removed, and the copy
+// read again by OCR.
 TEST_F(Export, AScannedPageLosesTheCoveredPixels) {
-  const std::string text = testing::make_pdf(
-      {{"BT /F1 18 Tf 60 700 Td (Contract signed in Lisbon) Tj 0 -40 Td "
-        "(Email maria.silva@example.com) Tj 0 -40 Td (CPF 123.456.789-09 office copy) Tj ET"}});
-  auto scan = document::flatten_pdf(text, 150);
-  ASSERT_TRUE(scan.has_value()) << scan.error();
-  const std::string id = upload_bytes("scan.pdf", *scan);
+  const std::string content =
+      "BT /F1 18 Tf 60 700 Td (Contract signed in Lisbon) Tj 0 -40 Td "
+      "(Email maria.silva@example.com) Tj 0 -40 Td (CPF 123.456.789-09 office copy) Tj ET";
+  auto upright = document::flatten_pdf(testing::make_pdf({{content}}), 150);
+  ASSERT_TRUE(upright.has_value()) << upright.error();
+  for (const std::string& scan : {*upright, sideways_scan(content)}) {
+    SCOPED_TRACE(scan == *upright ? "upright" : "sideways");
+    expect_scan_cleaned(scan);
+  }
+}
+
+void Export::expect_scan_cleaned(const std::string& scan) {
+  const std::string id = upload_bytes("scan.pdf", scan);
   auto found = app_.call("scan_document", OJson{{"id", id}}.dump());
   ASSERT_TRUE(found.has_value()) << found.error();
   ASSERT_TRUE(app_.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
