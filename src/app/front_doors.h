@@ -6,8 +6,9 @@ namespace veldra {
 
 // veldra invoke <command> [json-args]
 int run_invoke(int argc, char** argv);
-// veldra detect: JSON lines {"pages": [...]} on stdin, one JSON line of findings out per line.
-int run_detect();
+// veldra detect: JSON lines {"pages": [...]} on stdin, one JSON line of findings out per line;
+// veldra detect [--ocr] FILE...: one line per PDF or DOCX file.
+int run_detect(int argc, char** argv);
 // veldra redact [options] FILE...: store, scan, approve, export and check each file.
 int run_redact(int argc, char** argv);
 

@@ -11,12 +11,13 @@
 namespace {
 
 void usage() {
-  std::cerr << "usage:\n"
-               "  veldra                          open the desktop window\n"
-               "  veldra serve [--port N]         serve the interface on 127.0.0.1\n"
-               "  veldra invoke <command> [json]  run one command and print its result\n"
-               "  veldra detect                   find PII in JSON lines read from stdin\n"
-               "  veldra redact [options] FILE... clean files in a batch (--help for options)\n";
+  std::cerr
+      << "usage:\n"
+         "  veldra                          open the desktop window\n"
+         "  veldra serve [--port N]         serve the interface on 127.0.0.1\n"
+         "  veldra invoke <command> [json]  run one command and print its result\n"
+         "  veldra detect [--ocr] [FILE...] find PII in JSON lines read from stdin, or in files\n"
+         "  veldra redact [options] FILE... clean files in a batch (--help for options)\n";
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   }
   const char* door = argv[1];
   if (std::strcmp(door, "invoke") == 0) return veldra::run_invoke(argc - 2, argv + 2);
-  if (std::strcmp(door, "detect") == 0) return veldra::run_detect();
+  if (std::strcmp(door, "detect") == 0) return veldra::run_detect(argc - 2, argv + 2);
   if (std::strcmp(door, "redact") == 0) return veldra::run_redact(argc - 2, argv + 2);
   if (std::strcmp(door, "serve") == 0) return veldra::shell::run_serve(argc - 2, argv + 2);
   usage();

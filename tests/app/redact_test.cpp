@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "document/docx_builder.h"
+#include "document/pdf_flatten.h"
 #include "document/pdf_pages.h"
 #include "document/real_fixtures.h"
 #include "support/test_support.h"
@@ -127,6 +128,39 @@ TEST(RedactRealFiles, EveryRealWorldFileIsCleanedOrRefusedClearly) {
       EXPECT_EQ(testing::run_tool("qpdf --check " + testing::quoted(clean)).status, 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace veldra
+
+namespace veldra {
+namespace {
+
+// veldra detect on files: a scanned page has no findings until OCR reads it.
+TEST(DetectFiles, ScannedPagesAreReadByOcrOnlyWhenAsked) {
+  TempDir xdg, in;
+  const std::string text =
+      testing::make_pdf({{"BT /F1 18 Tf 60 700 Td (Email maria.silva@example.com) Tj ET"}});
+  auto scan = document::flatten_pdf(text, 150);
+  ASSERT_TRUE(scan.has_value()) << scan.error();
+  testing::write_all(in.path() / "scan.pdf", *scan);
+  const std::string file = (in.path() / "scan.pdf").string();
+
+  auto plain = run_veldra({"detect", file}, xdg.path());
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto line = nlohmann::json::parse(plain.out);
+  EXPECT_EQ(line["pagesWithoutText"], nlohmann::json::array({0}));
+  EXPECT_TRUE(line["pages"][0].empty());
+
+  auto read =
+      run_veldra({"detect", "--ocr", file, (in.path() / "missing.pdf").string()}, xdg.path());
+  EXPECT_EQ(read.status, 1);  // the missing file
+  const auto lines = json_lines(read.out);
+  ASSERT_EQ(lines.size(), 2u) << read.out;
+  EXPECT_EQ(lines[0]["ocrPages"], nlohmann::json::array({0}));
+  ASSERT_EQ(lines[0]["pages"][0].size(), 1u) << lines[0];
+  EXPECT_EQ(lines[0]["pages"][0][0]["category"], "Email");
+  EXPECT_TRUE(lines[1].contains("error"));
 }
 
 }  // namespace
