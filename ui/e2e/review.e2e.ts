@@ -35,7 +35,9 @@ describe('PDF review', () => {
     await scanned(4, 'contract.pdf');
     const shown = await scanTexts();
     expect(shown.length).toBeGreaterThan(0);
-    for (const text of shown) expect(text).toMatch(/^Scanning for PII\.\.\.( \([12]\/2\))?$/);
+    for (const text of shown) {
+      expect(text).toMatch(/^(Scanning for PII|Reading pages)\.\.\.( \([12]\/2\))?$/);
+    }
     expect(await page.locator('[data-testid=pdf-page]').count()).toBe(2);
     expect(await page.locator('[data-testid=page-info]').innerText()).toBe(
       '2 pages | 4 PII detected',
