@@ -118,6 +118,14 @@ describe('boxes of a range', () => {
     ]);
   });
 
+  it('keeps a line that runs down a turned page in one box', () => {
+    const down = indexPage({
+      ...model([{ text: 'Ana', y: 0 }]),
+      boxes: [100, 10, 114, 17, 100, 17, 114, 24, 100, 24, 114, 31],
+    });
+    expect(boxesOfRange(down, 0, 3)).toEqual([{ x0: 100, y0: 10, x1: 114, y1: 31 }]);
+  });
+
   it('gives nothing for a range over no character', () => {
     expect(boxesOfRange(page, 2, 2)).toEqual([]);
     expect(boxesOfRange(page, bytes(text), bytes(text) + 5)).toEqual([]);

@@ -87,13 +87,16 @@ const unite = (a: Box, b: Box): Box => ({
 const isBlank = (c: string | undefined) => c === ' ' || c === '\t' || c === '\n' || c === '\r';
 
 // Two characters share a line when no line feed of the text lies between them and their boxes
-// share some height. The export draws its boxes by the same rule.
+// share some height, as the export decides it; or, on a page turned a quarter, where lines run
+// down the page, when their boxes span the same width (the export gives each such character a
+// box of its own, which covers the same characters).
 function sameLine(page: IndexedPage, a: number, b: number): boolean {
   const feed = page.model.text.indexOf('\n', page.units[a]);
   if (feed >= 0 && feed < page.units[b]) return false;
   const boxA = boxOf(page.model, a);
   const boxB = boxOf(page.model, b);
-  return Math.min(boxA.y1, boxB.y1) > Math.max(boxA.y0, boxB.y0);
+  if (Math.min(boxA.y1, boxB.y1) > Math.max(boxA.y0, boxB.y0)) return true;
+  return Math.abs(boxA.x0 - boxB.x0) < 0.5 && Math.abs(boxA.x1 - boxB.x1) < 0.5;
 }
 
 // First character whose byte offset is at least `byte`.
