@@ -40,6 +40,13 @@ describe('PDF export', () => {
     await page.locator('[data-testid=approve-all]').click();
     await expect.poll(() => row(EMAIL).getAttribute('data-status')).toBe('approved');
 
+    // The dialog offers the copy with its text by default; cancelling it exports nothing.
+    await page.locator('[data-testid=export-clean]').click();
+    expect(await page.locator('[data-testid=export-text-kept]').isChecked()).toBe(true);
+    await screenshot(page, 'review-export-dialog');
+    await page.locator('[data-testid=export-cancel]').click();
+    expect(await page.locator('[data-testid=export-dialog]').count()).toBe(0);
+
     // The default copy, in both styles.
     for (const style of ['black_bar', 'text_replace'] as const) {
       const path = await exportedPath({ style });
