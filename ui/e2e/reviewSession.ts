@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, expect } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { makePdfPages } from './reviewDocs';
-import { makeDocx, openFresh, serverAndBrowserPerFile } from './support';
+import { makeDocx, openFresh, screenshot, serverAndBrowserPerFile } from './support';
 
 // Shared by the review's browser tests: one `veldra serve` and one Chromium per test file, the
 // test documents and the steps of a review. Each document carries one name twice on the same
@@ -207,6 +207,7 @@ export async function redactByHand(text: string) {
   }, text);
   const popup = page.locator('[data-testid=selection-popup]');
   expect(await popup.innerText()).toContain(`“${text}”`);
+  await screenshot(page, 'review-pdf-selection');
   await popup.getByRole('button', { name: 'Redact' }).click();
   await expect.poll(() => popup.count()).toBe(0);
   await page.locator('[data-testid=advanced-toggle]').click();

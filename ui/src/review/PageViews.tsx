@@ -88,6 +88,19 @@ function useSelectionPopup(
   return { onMouseUp, popup };
 }
 
+// The selectable text is invisible, but a drag selects what lies under the pointer: each word is
+// stretched to the width of its own characters on the page, so a drag over the image selects
+// the words it passes over. Measured once per font size in a canvas the view never shows.
+let measureContext: CanvasRenderingContext2D | null | undefined;
+function runScale(text: string, fontSize: number, width: number): number {
+  measureContext ??= document.createElement('canvas').getContext('2d');
+  const word = text.trimEnd();
+  if (!measureContext || !word) return 1;
+  measureContext.font = `${fontSize}px sans-serif`;
+  const natural = measureContext.measureText(word).width;
+  return natural > 0 ? width / natural : 1;
+}
+
 function titleOf(r: RedactionRow, t: ReturnType<typeof useTranslation>['t']) {
   return `${categoryLabel(r.category, t)}: ${r.original_text}`;
 }
@@ -193,6 +206,8 @@ export function PdfPageView({
           >
             {runs.map((run) => {
               const h = (run.box.y1 - run.box.y0) * scale;
+              const w = (run.box.x1 - run.box.x0) * scale;
+              const text = page.model.text.slice(run.start, run.end);
               return (
                 <div
                   key={run.start}
@@ -201,13 +216,13 @@ export function PdfPageView({
                   style={{
                     left: run.box.x0 * scale,
                     top: run.box.y0 * scale,
-                    width: (run.box.x1 - run.box.x0) * scale,
                     height: h,
                     fontSize: 0.8 * h,
                     lineHeight: `${h}px`,
+                    transform: `scaleX(${runScale(text, 0.8 * h, w)})`,
                   }}
                 >
-                  {page.model.text.slice(run.start, run.end)}
+                  {text}
                 </div>
               );
             })}
