@@ -103,7 +103,7 @@ describe('history view', () => {
     const { dataDir, lease } = await openHistory();
     const scans: string[] = [];
     const watch = (r: Request) => {
-      if (r.url().includes('/ipc/scan_document_text')) scans.push(r.url());
+      if (r.url().includes('/ipc/scan_document')) scans.push(r.url());
     };
     app.page.on('request', watch);
     const entities = () =>

@@ -20,14 +20,18 @@ import {
 import { screenshot } from './support';
 
 // The clean copies: after each export nothing approved may be readable, while the control
-// sentence and the rejected phone number still are. The flat PDF has no text layer, so it is
-// read the way a person would: rendered with pdftoppm and read with tesseract (what is kept is
-// matched with an allowance for a misread character or two; what is hidden must not show at
-// all).
+// sentence and the rejected phone number still are. The default copy keeps its text layer, so
+// what is kept is read from it exactly; what is hidden must be found neither in it nor by OCR of
+// the rendered pages. The flattened copy has no text layer at all. OCR proves well that a text
+// is gone; that a text is still there it can show only approximately (a kept sentence is looked
+// for with an allowance of a misread character or two), so no long number is read back by OCR.
 setUpReviewSession();
 
+const HIDDEN = ['Smith', 'smith@', 'orchid'];
+const KEPT = [CONTROL, PHONE, 'Second page of the agreement.'];
+
 describe('PDF export', () => {
-  it('hides every approved text in both styles', async () => {
+  it('removes every approved text and keeps the rest, text kept or flattened', async () => {
     await upload('contract.pdf', pdfFixture);
     await scanned(4, 'contract.pdf');
     await decide(row(PHONE), 'reject');
@@ -36,19 +40,37 @@ describe('PDF export', () => {
     await page.locator('[data-testid=approve-all]').click();
     await expect.poll(() => row(EMAIL).getAttribute('data-status')).toBe('approved');
 
-    for (const style of ['black_bar', 'text_replace']) {
-      await page.evaluate((s) => localStorage.setItem('veldra_redaction_style', s), style);
-      const path = await exportedPath();
+    // The dialog offers the copy with its text by default; cancelling it exports nothing.
+    await page.locator('[data-testid=export-clean]').click();
+    expect(await page.locator('[data-testid=export-text-kept]').isChecked()).toBe(true);
+    await screenshot(page, 'review-export-dialog');
+    await page.locator('[data-testid=export-cancel]').click();
+    expect(await page.locator('[data-testid=export-dialog]').count()).toBe(0);
+
+    // The default copy, in both styles.
+    for (const style of ['black_bar', 'text_replace'] as const) {
+      const path = await exportedPath({ style });
       expect(path).toMatch(/\/clean\/[0-9a-f-]{36}\/contract_redacted( \(\d+\))?\.pdf$/);
-      expect(pdfText(path).trim()).toBe('');
+      const text = pdfText(path).replace(/\s+/g, ' ');
+      for (const kept of KEPT) expect(text).toContain(kept);
       const seen = ocrPdf(path);
-      for (const kept of [CONTROL, PHONE, 'Second page of the agreement.']) {
-        expect(ocrReads(seen, kept), `${kept} in ${seen}`).toBe(true);
+      for (const hidden of HIDDEN) {
+        expect(text).not.toContain(hidden);
+        expect(seen).not.toContain(hidden);
       }
-      for (const hidden of ['Smith', 'smith@', 'orchid']) expect(seen).not.toContain(hidden);
+      expect(ocrReads(seen, CONTROL), seen).toBe(true);
       if (style === 'text_replace') expect(ocrReads(seen, '[REDACTED')).toBe(true);
     }
     await screenshot(page, 'review-pdf-exported');
+
+    const flat = await exportedPath({ flattened: true, style: 'black_bar' });
+    expect(flat).toMatch(/contract_redacted \(3\)\.pdf$/);
+    expect(pdfText(flat).trim()).toBe('');
+    const seen = ocrPdf(flat);
+    for (const kept of [CONTROL, 'Second page of the agreement.']) {
+      expect(ocrReads(seen, kept), `${kept} in ${seen}`).toBe(true);
+    }
+    for (const hidden of HIDDEN) expect(seen).not.toContain(hidden);
   }, 180_000);
 });
 

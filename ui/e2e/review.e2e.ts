@@ -1,3 +1,7 @@
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
   clearScanTexts,
@@ -35,7 +39,9 @@ describe('PDF review', () => {
     await scanned(4, 'contract.pdf');
     const shown = await scanTexts();
     expect(shown.length).toBeGreaterThan(0);
-    for (const text of shown) expect(text).toMatch(/^Scanning for PII\.\.\.( \([12]\/2\))?$/);
+    for (const text of shown) {
+      expect(text).toMatch(/^(Scanning for PII|Reading pages)\.\.\.( \([12]\/2\))?$/);
+    }
     expect(await page.locator('[data-testid=pdf-page]').count()).toBe(2);
     expect(await page.locator('[data-testid=page-info]').innerText()).toBe(
       '2 pages | 4 PII detected',
@@ -62,7 +68,7 @@ describe('PDF review', () => {
     await input.press('Escape');
     expect(await row(NAME).getAttribute('data-status')).toBe('pending');
     expect(await row(NAME).innerText()).not.toContain('nothing');
-    // The category button counts every row of its group and approves its pending ones.
+    // The category button counts the pending rows of its group and approves them.
     const names = page.locator('[data-category=PersonName] [data-testid=approve-category]');
     expect(await names.innerText()).toBe('Approve 2');
     await names.click();
@@ -89,6 +95,31 @@ describe('PDF review', () => {
     expect(await scanTexts()).toEqual([]);
     expect(await statuses()).toEqual(['approved', 'approved', 'approved', 'approved', 'rejected']);
     await expect.poll(() => highlights().count()).toBe(4);
+  }, 180_000);
+});
+
+describe('a file the backend cannot read', () => {
+  it('says why and is marked failed, also when opened again', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'veldra-locked-'));
+    try {
+      const plain = join(dir, 'plain.pdf');
+      const locked = join(dir, 'locked.pdf');
+      writeFileSync(plain, pdfFixture);
+      execFileSync('qpdf', ['--encrypt', 'secret', 'owner', '256', '--', plain, locked]);
+      await upload('locked.pdf', readFileSync(locked));
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    const error = page.locator('[data-testid=viewer-error]');
+    await error.waitFor({ timeout: 60_000 });
+    expect(await error.innerText()).toContain('This PDF is protected by a password.');
+    await page.locator('nav [data-nav=history]').click();
+    const stored = page.locator('[data-testid=history-row]', { hasText: 'locked.pdf' });
+    expect(await stored.innerText()).toMatch(/failed/i);
+    // Opened again it is not scanned again, and says the same.
+    await stored.getByRole('button', { name: 'Open' }).click();
+    await error.waitFor();
+    expect(await error.innerText()).toContain('This PDF is protected by a password.');
   }, 180_000);
 });
 

@@ -6,7 +6,7 @@ import { openFresh, outputDir, serverAndBrowserPerFile } from './support';
 
 // Times a 50-page contract through the review in Chromium against `veldra serve`: from choosing
 // the file to every page laid out and scanned, from reopening it (stored findings, no scan),
-// and from pressing export to the finished flat copy. Prints the figures; asserts nothing about
+// and from confirming the export to the finished clean copy (default: text kept). Prints the figures; asserts nothing about
 // them.
 
 const PAGES = 50;
@@ -51,8 +51,9 @@ it(`times a ${PAGES}-page PDF`, async () => {
 
   await page.locator('[data-testid=approve-all]').click();
   await page.waitForSelector('[data-testid=export-clean]:not([disabled])');
-  const t2 = performance.now();
   await page.locator('[data-testid=export-clean]').click();
+  const t2 = performance.now();
+  await page.locator('[data-testid=export-confirm]').click();
   await page.waitForSelector('[data-testid=export-toast], [data-testid=export-error]', {
     timeout: 300_000,
   });
@@ -65,7 +66,7 @@ it(`times a ${PAGES}-page PDF`, async () => {
     `reopen to all pages laid out (stored findings): ${(reopenMs / 1000).toFixed(2)} s\n` +
     (exportError.length
       ? `export failed: ${exportError.join(' ')}\n`
-      : `export to finished flat copy: ${(exportMs / 1000).toFixed(2)} s\n`);
+      : `export to finished clean copy (text kept): ${(exportMs / 1000).toFixed(2)} s\n`);
   writeFileSync(join(outputDir, 'review-timing.txt'), report);
   console.log(report);
 }, 900_000);

@@ -10,10 +10,16 @@ export type Line = Piece[];
 
 const escapePdf = (s: string) => s.replace(/[\\()]/g, (c) => `\\${c}`);
 
+// How a page is shown: turned clockwise by `rotate` degrees, cut to `cropBox` (PDF user space).
+export interface PageView {
+  rotate?: number;
+  cropBox?: [number, number, number, number];
+}
+
 // A PDF of US letter pages, one line per entry from the top, 14 pt, in Helvetica with
 // Times-Roman as the second font. Latin-1 text only. Offsets are computed, so the
 // cross-reference table is valid.
-export function makePdfPages(pages: Line[][]): Buffer {
+export function makePdfPages(pages: Line[][], views: PageView[] = []): Buffer {
   const objects: string[] = [];
   const add = (body: string) => objects.push(body); // the new object's number
   add('<< /Type /Catalog /Pages 2 0 R >>');
@@ -21,7 +27,11 @@ export function makePdfPages(pages: Line[][]): Buffer {
   add('<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>');
   add('<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>');
   const kids: number[] = [];
-  for (const lines of pages) {
+  for (const [n, lines] of pages.entries()) {
+    const view = views[n] ?? {};
+    const shown =
+      (view.rotate ? ` /Rotate ${view.rotate}` : '') +
+      (view.cropBox ? ` /CropBox [${view.cropBox.join(' ')}]` : '');
     let stream = 'BT /F1 14 Tf 72 720 Td 20 TL\n';
     lines.forEach((line, i) => {
       if (i > 0) stream += 'T*\n';
@@ -37,7 +47,7 @@ export function makePdfPages(pages: Line[][]): Buffer {
     );
     kids.push(
       add(
-        `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ${content} 0 R ` +
+        `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]${shown} /Contents ${content} 0 R ` +
           '/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> >>',
       ),
     );

@@ -1,7 +1,7 @@
 import { beforeAll, beforeEach, expect } from 'vitest';
 import type { Locator, Page } from 'playwright-core';
 import { makePdfPages } from './reviewDocs';
-import { makeDocx, openFresh, serverAndBrowserPerFile } from './support';
+import { makeDocx, openFresh, screenshot, serverAndBrowserPerFile } from './support';
 
 // Shared by the review's browser tests: one `veldra serve` and one Chromium per test file, the
 // test documents and the steps of a review. Each document carries one name twice on the same
@@ -113,13 +113,29 @@ export async function decide(r: Locator, action: 'approve' | 'reject') {
   await r.locator(`[data-action=${action}]`).click();
 }
 
-export async function exportedPath(): Promise<string> {
+// Exports through the dialog with the chosen copy and style; the copy must pass the backend's
+// check, which the sidebar then says.
+export async function exportedPath(
+  choice: { flattened?: boolean; style?: 'black_bar' | 'text_replace' } = {},
+): Promise<string> {
   consoleLines = [];
   await page.locator('[data-testid=export-clean]').click();
+  const dialog = page.locator('[data-testid=export-dialog]');
+  if (choice.flattened !== undefined) {
+    await dialog
+      .locator(`[data-testid=export-${choice.flattened ? 'flattened' : 'text-kept'}]`)
+      .check();
+  }
+  if (choice.style) await dialog.locator(`[data-testid=export-${choice.style}]`).check();
+  await dialog.locator('[data-testid=export-confirm]').click();
   await page.waitForSelector('[data-testid=export-toast], [data-testid=export-error]', {
     timeout: 60_000,
   });
-  expect(await page.locator('[data-testid=export-error]').count()).toBe(0);
+  const error = page.locator('[data-testid=export-error]');
+  expect(await error.count(), (await error.allInnerTexts()).join()).toBe(0);
+  expect(await page.locator('[data-testid=export-checked]').innerText()).toBe(
+    'Checked: no approved text remains',
+  );
   const line = consoleLines.find((l) => l.startsWith('[Veldra] Exported to:'));
   expect(line).toBeDefined();
   const path = line!.slice('[Veldra] Exported to:'.length).trim();
@@ -160,14 +176,38 @@ export const scanTexts = () =>
 export const clearScanTexts = () =>
   page.evaluate(() => ((window as unknown as { __scanTexts: string[] }).__scanTexts.length = 0));
 
-// Advanced mode: select a text on the page, redact it from the pop-up, leave advanced mode.
+// Advanced mode: select a text on the page as a drag over its words would, redact it from the
+// pop-up, leave advanced mode.
 export async function redactByHand(text: string) {
   await page.locator('[data-testid=advanced-toggle]').click();
-  const run = page.locator('.text-layer-run', { hasText: text });
-  await run.selectText();
-  await run.dispatchEvent('mouseup');
+  await page.waitForSelector('.text-layer-run');
+  await page.evaluate((wanted) => {
+    const nodes = [...document.querySelectorAll('.text-layer-run')].map((el) => el.firstChild!);
+    const joined = nodes.map((n) => n.textContent).join('');
+    let at = joined.indexOf(wanted);
+    if (at < 0) throw new Error(`${wanted} is not on the page`);
+    const range = document.createRange();
+    let end = at + wanted.length;
+    for (const node of nodes) {
+      const length = node.textContent!.length;
+      if (at >= 0 && at <= length) {
+        range.setStart(node, at);
+        at = -1;
+      } else if (at >= 0) at -= length;
+      if (end <= length) {
+        range.setEnd(node, end);
+        break;
+      }
+      end -= length;
+    }
+    window.getSelection()!.removeAllRanges();
+    window.getSelection()!.addRange(range);
+    // The drag ends over the page's text layer.
+    range.startContainer.parentElement!.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+  }, text);
   const popup = page.locator('[data-testid=selection-popup]');
   expect(await popup.innerText()).toContain(`“${text}”`);
+  await screenshot(page, 'review-pdf-selection');
   await popup.getByRole('button', { name: 'Redact' }).click();
   await expect.poll(() => popup.count()).toBe(0);
   await page.locator('[data-testid=advanced-toggle]').click();

@@ -4,8 +4,8 @@ import type {
   EntityRow,
   EntitySummary,
   ModelStatus,
-  PageImageData,
-  RedactionRect,
+  ExportMode,
+  PageModel,
   RedactionRow,
 } from './types';
 
@@ -21,12 +21,14 @@ export const uploadDocumentBytes = (filename: string, data: string) =>
 
 export const getDocument = (id: string) => call<DocumentRow>('get_document', { id });
 
-export const extractDocxText = (id: string) => call<string[]>('extract_docx_text', { id });
-
 export const getDocumentBytes = (id: string) => call<string>('get_document_bytes', { id });
 
-export const scanDocumentText = (id: string, pages: string[]) =>
-  call<number>('scan_document_text', { id, pages });
+// Scans the stored document from the backend's own reading of it; resolves to the number of
+// findings. A file that cannot be read marks the document failed and rejects with the reason.
+export const scanDocument = (id: string) => call<number>('scan_document', { id });
+
+export const getPageModel = (id: string, page: number) =>
+  call<PageModel>('get_page_model', { id, page });
 
 export const addManualRedaction = (
   documentId: string,
@@ -59,11 +61,10 @@ export const updateRedaction = (id: string, status: string, replacement?: string
 export const bulkApprove = (documentId: string, category?: string) =>
   call<null>('bulk_approve', category === undefined ? { documentId } : { documentId, category });
 
-export const exportClean = (id: string, redactionRects: RedactionRect[], redactionMode: string) =>
-  call<string>('export_clean', { id, redactionRects, redactionMode });
-
-export const exportCleanFlat = (id: string, pages: PageImageData[]) =>
-  call<string>('export_clean_flat', { id, pages });
+// The backend removes every occurrence of every approved text and checks the copy before it
+// keeps it; `flatten` turns the redacted pages of a PDF into images as well.
+export const exportClean = (id: string, redactionMode: ExportMode, flatten: boolean) =>
+  call<string>('export_clean', flatten ? { id, redactionMode, flatten } : { id, redactionMode });
 
 export const openFile = (path: string) => call<null>('open_file', { path });
 

@@ -61,22 +61,19 @@ export interface ModelStatus {
   device: string;
 }
 
-// Wire record of export_clean: a rectangle in PDF user space (zero for DOCX pages).
-export interface RedactionRect {
+// One page of the backend's page model: its size in points (the visible page, rotation and
+// crop applied), its text, and for a PDF the box of every character (left, top, right, bottom
+// in points from the top-left corner, four numbers each) beside the UTF-8 byte offset where the
+// character starts in the text. A DOCX page has text only.
+export interface PageModel {
   page: number;
-  x: number;
-  y: number;
+  pageCount: number;
   width: number;
   height: number;
-  replacement?: string;
-  category: string;
+  hasTextLayer: boolean;
+  text: string;
+  offsets: number[];
+  boxes: number[];
 }
 
-// Wire record of export_clean_flat: one flattened page image.
-export interface PageImageData {
-  jpegBase64: string;
-  width: number;
-  height: number;
-  pageWidth: number;
-  pageHeight: number;
-}
+export type ExportMode = 'black_bar' | 'text_replace';

@@ -1,19 +1,17 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { listen } from '@bridge';
 import {
   addManualRedaction,
-  extractDocxText,
   getDocument,
   getDocumentBytes,
-  scanDocumentText,
+  getPageModel,
+  scanDocument,
 } from '../api/commands';
 import { errorText } from '../api/errors';
-import type { DocumentRow, PageImageData, RedactionRect } from '../api/types';
-import { readRedactionStyle } from '../shared/preferences';
+import type { DocumentRow, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
-import { buildRedactionRects, renderFlatPages } from './exportProviders';
-import { layoutDocxPage, layoutPdfPage, PDF_SCALE } from './layout';
+import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
 import { DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { base64ToBytes, openPdf, type PdfDocument } from './pdf';
 import {
@@ -22,25 +20,25 @@ import {
   type ProgressState,
   scanIndicatorText,
 } from './scanStatus';
-import { locateText, type PageData } from './spans';
 import type { RedactionsStore } from './useRedactions';
+
+// Points to screen pixels.
+export const PDF_SCALE = 1.5;
 
 export interface DocumentViewerProps {
   documentId: string;
   advancedMode: boolean;
   redactionsHook: RedactionsStore;
-  onRectsReady: (provider: () => RedactionRect[]) => void;
-  onFlatPagesReady: (provider: () => Promise<PageImageData[]>) => void;
 }
 
 // A document is scanned once. A scan still running when its view is left and opened again is
 // joined rather than started a second time, which would store every finding twice.
 const scansInFlight = new Map<string, Promise<number>>();
 
-function scanOnce(id: string, pages: string[]): Promise<number> {
+function scanOnce(id: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
-  const scan = scanDocumentText(id, pages).finally(() => scansInFlight.delete(id));
+  const scan = scanDocument(id).finally(() => scansInFlight.delete(id));
   scansInFlight.set(id, scan);
   return scan;
 }
@@ -49,27 +47,35 @@ function needsScan(row: DocumentRow): boolean {
   return row.status === 'processing' || scansInFlight.has(row.id);
 }
 
-// Text content is asked for every page at once: the library's worker answers in turn, and the
-// page texts come back in page order.
-async function layoutPdf(pdf: PdfDocument): Promise<PageData[]> {
-  const numbers = Array.from({ length: pdf.numPages }, (_, i) => i + 1);
-  return Promise.all(
-    numbers.map(async (n) => {
-      const page = await pdf.getPage(n);
-      const viewport = page.getViewport({ scale: PDF_SCALE });
-      const content = await page.getTextContent();
-      return layoutPdfPage(n, viewport, content.items, content.styles);
-    }),
+// Every page of the backend's model, in page order; the first tells how many there are.
+async function loadPages(id: string): Promise<IndexedPage[]> {
+  const first = await getPageModel(id, 0);
+  const rest = await Promise.all(
+    Array.from({ length: Math.max(first.pageCount - 1, 0) }, (_, i) => getPageModel(id, i + 1)),
   );
+  return [first, ...rest].map(indexPage);
 }
 
-export function DocumentViewer({
-  documentId,
-  advancedMode,
-  redactionsHook,
-  onRectsReady,
-  onFlatPagesReady,
-}: DocumentViewerProps) {
+// Brings a highlight into view when it is outside it, and flashes it.
+function showHighlight(scroller: HTMLElement, id: string): boolean {
+  const el = scroller.querySelector<HTMLElement>(`[data-redaction-id="${CSS.escape(id)}"]`);
+  if (!el) return false;
+  const view = scroller.getBoundingClientRect();
+  const box = el.getBoundingClientRect();
+  const visible =
+    box.top >= view.top &&
+    box.bottom <= view.bottom &&
+    box.left >= view.left &&
+    box.right <= view.right;
+  if (!visible) el.scrollIntoView({ block: 'center', inline: 'center' });
+  el.classList.remove('highlight-flash');
+  // Reading the layout restarts the animation when the same highlight flashes again.
+  void el.offsetWidth;
+  el.classList.add('highlight-flash');
+  return true;
+}
+
+export function DocumentViewer({ documentId, advancedMode, redactionsHook }: DocumentViewerProps) {
   const { t } = useTranslation();
   const loader = useDocument();
   const { loadDocument } = loader;
@@ -83,14 +89,15 @@ export function DocumentViewer({
   });
 
   const [pdfDoc, setPdfDoc] = useState<PdfDocument | null>(null);
-  const [pages, setPages] = useState<PageData[]>([]);
+  const [pages, setPages] = useState<IndexedPage[]>([]);
   const [loading, setLoading] = useState(true);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
   const [loadError, setLoadError] = useState<string | null>(null);
-  // The load has run to its end: laid out, scanned if needed, list and row refreshed.
+  // The load has run to its end: scanned if needed, pages read, list and row refreshed.
   const [settled, setSettled] = useState(false);
   const { redactions, selectedId, setSelectedId, reload } = redactionsHook;
+  const scrollerRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     void loadDocument(documentId);
@@ -107,8 +114,9 @@ export function DocumentViewer({
   const fileType = row?.file_type;
   const haveRow = row !== null;
 
-  // Lays out (and, once, scans) the current document. A newer run or leaving the view cancels
-  // this one: it then changes nothing more (a command already sent still runs to its end).
+  // Scans the current document if it never was, then reads its pages from the backend's model.
+  // A newer run or leaving the view cancels this one: it then changes nothing more (a command
+  // already sent still runs to its end).
   useEffect(() => {
     let cancelled = false;
     (async () => {
@@ -118,50 +126,36 @@ export function DocumentViewer({
       const doc = rowRef.current;
       try {
         if (!doc) return;
-        if (fileType === 'docx') {
-          const texts = await extractDocxText(documentId);
+        if (needsScan(doc)) {
+          setScanning(true);
+          const found = await scanOnce(documentId);
+          console.log('[Veldra] PII scan complete:', found, 'entities found');
           if (cancelled) return;
-          const laidOut = texts.length
-            ? texts.map((text, i) => layoutDocxPage(i, text))
-            : [layoutDocxPage(0, '')];
-          setPages(laidOut);
-          setLoading(false);
-          if (needsScan(doc) && texts.some((text) => text)) {
-            setScanning(true);
-            const found = await scanOnce(documentId, texts);
-            console.log('[Veldra] DOCX PII scan complete:', found, 'entities found');
-            if (cancelled) return;
-            setScanning(false);
-            setProgress(NO_PROGRESS);
-          }
-        } else {
-          const bytes = base64ToBytes(await getDocumentBytes(documentId));
-          if (cancelled) return;
-          const pdf = await openPdf(bytes);
-          if (cancelled) return;
-          setPdfDoc(pdf);
-          const laidOut = await layoutPdf(pdf);
-          if (cancelled) return;
-          setPages(laidOut);
-          setLoading(false);
-          if (needsScan(doc)) {
-            setScanning(true);
-            const found = await scanOnce(
-              documentId,
-              laidOut.map((p) => p.text),
-            );
-            console.log('[Veldra] PII scan complete:', found, 'entities found');
-            if (cancelled) return;
-            setScanning(false);
-            setProgress(NO_PROGRESS);
-          }
+          setScanning(false);
+          setProgress(NO_PROGRESS);
         }
+        const models = await loadPages(documentId);
+        if (cancelled) return;
+        if (fileType !== 'docx') {
+          const pdf = await openPdf(base64ToBytes(await getDocumentBytes(documentId)));
+          if (cancelled) {
+            void pdf.loadingTask.destroy();
+            return;
+          }
+          setPdfDoc(pdf);
+        }
+        setPages(models);
+        setLoading(false);
         await reload();
         if (!cancelled) await refreshRow();
         if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
-        if (!cancelled) setLoadError(errorText(e));
+        if (!cancelled) {
+          setLoadError(errorText(e));
+          // A document the backend could not read is now marked failed.
+          await refreshRow();
+        }
       } finally {
         if (!cancelled) {
           setLoading(false);
@@ -188,36 +182,52 @@ export function DocumentViewer({
     };
   }, [documentId]);
 
-  // The export providers follow the layout and the list. Leaving the view takes them back, so
-  // an export can never use the pages of another document.
-  useEffect(() => {
-    if (pages.length > 0) onRectsReady(() => buildRedactionRects(pages, redactions));
-  }, [pages, redactions, onRectsReady]);
-  useEffect(() => {
-    if (pdfDoc && pages.length > 0)
-      onFlatPagesReady(() => renderFlatPages(pdfDoc, pages, redactions, readRedactionStyle()));
-  }, [pdfDoc, pages, redactions, onFlatPagesReady]);
-  useEffect(
-    () => () => {
-      onRectsReady(() => []);
-      onFlatPagesReady(async () => []);
-    },
-    [onRectsReady, onFlatPagesReady],
-  );
   useEffect(() => () => void pdfDoc?.loadingTask.destroy(), [pdfDoc]);
 
+  // The rows each page draws: every one not rejected, by page.
+  const byPage = useMemo(() => {
+    const map = new Map<number, RedactionRow[]>();
+    for (const r of redactions) {
+      if (r.status === 'rejected') continue;
+      map.set(r.page, [...(map.get(r.page) ?? []), r]);
+    }
+    return map;
+  }, [redactions]);
+
+  // A selection (a row clicked in the list, a finding opened from the overview) brings its
+  // highlight into view once it is drawn; a page still being drawn is waited for.
+  const [drawn, setDrawn] = useState(0);
+  const shownFor = useRef<string | null>(null);
+  const looks = useRef({ id: '', count: 0 });
+  useEffect(() => {
+    if (!selectedId) {
+      shownFor.current = null;
+      return;
+    }
+    if (shownFor.current === selectedId || !scrollerRef.current) return;
+    if (showHighlight(scrollerRef.current, selectedId)) {
+      shownFor.current = selectedId;
+      return;
+    }
+    // Pages draw their highlights after their image; look again shortly, for a while (a
+    // finding whose text is not on its page has nothing to show).
+    if (looks.current.id !== selectedId) looks.current = { id: selectedId, count: 0 };
+    if (++looks.current.count > 50) return;
+    const timer = setTimeout(() => setDrawn((n) => n + 1), 100);
+    return () => clearTimeout(timer);
+  }, [selectedId, drawn, pages, byPage]);
+
   const onManualRedaction: ManualRedaction = useCallback(
-    async (pageIdx, text, hint) => {
+    async (pageIdx, start, end) => {
       const page = pages[pageIdx];
-      if (!text.trim() || !page) return;
-      const { startOffset, endOffset } = locateText(page, text, hint);
+      if (!page || end <= start) return;
       try {
         await addManualRedaction(
           documentId,
           pageIdx,
-          startOffset,
-          endOffset,
-          text,
+          byteOfUnit(page, start),
+          byteOfUnit(page, end),
+          page.model.text.slice(start, end),
           '[REDACTED]',
           'PersonName',
         );
@@ -230,11 +240,17 @@ export function DocumentViewer({
     [pages, documentId, reload, refreshRow],
   );
 
+  const indicator = scanning && (
+    <span className="scan-indicator" data-testid="scan-indicator">
+      <span className="spinner spinner-amber" />
+      {scanIndicatorText(t, progress.scan, progress.llm)}
+    </span>
+  );
   if (loading || (loader.loading && !row)) {
     return (
       <div className="centered muted viewer-loading" data-testid="viewer-loading">
         <span className="spinner" />
-        {t('viewer.loading')}
+        {indicator || t('viewer.loading')}
       </div>
     );
   }
@@ -251,32 +267,31 @@ export function DocumentViewer({
   }
   if (!row || (row.file_type !== 'docx' && !pdfDoc)) return null;
 
-  const count = row.file_type === 'docx' ? pages.length : pdfDoc!.numPages;
-  const pageProps = (page: PageData, pageIdx: number) => ({
-    pageData: page,
+  const pageProps = (page: IndexedPage, pageIdx: number) => ({
+    page,
     pageIdx,
-    redactions,
+    redactions: byPage.get(pageIdx) ?? [],
     selectedId,
     onSelectRedaction: setSelectedId,
     advancedMode,
     onManualRedaction,
   });
   return (
-    <div className="viewer-scroll" data-testid="document-viewer" data-settled={settled}>
+    <div
+      className="viewer-scroll"
+      data-testid="document-viewer"
+      data-settled={settled}
+      ref={scrollerRef}
+    >
       <header className="viewer-header">
         <span className="viewer-filename" data-testid="review-filename">
           {row.filename}
         </span>
         <div className="viewer-header-right">
-          {scanning && (
-            <span className="scan-indicator" data-testid="scan-indicator">
-              <span className="spinner spinner-amber" />
-              {scanIndicatorText(t, progress.scan, progress.llm)}
-            </span>
-          )}
+          {indicator}
           {advancedMode && <span className="advanced-pill">{t('viewer.advancedMode')}</span>}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count, piiCount: row.pii_count ?? 0 })}
+            {t('viewer.pageInfo', { count: pages.length, piiCount: row.pii_count ?? 0 })}
           </span>
         </div>
       </header>
@@ -284,12 +299,7 @@ export function DocumentViewer({
         {row.file_type === 'docx'
           ? pages.map((page, i) => <DocxPageView key={i} {...pageProps(page, i)} />)
           : pages.map((page, i) => (
-              <PdfPageView
-                key={i}
-                pageNum={page.pageNum}
-                pdfDoc={pdfDoc!}
-                {...pageProps(page, i)}
-              />
+              <PdfPageView key={i} pdfDoc={pdfDoc!} scale={PDF_SCALE} {...pageProps(page, i)} />
             ))}
       </div>
     </div>

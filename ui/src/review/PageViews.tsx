@@ -3,15 +3,23 @@ import { useTranslation } from 'react-i18next';
 import type { RedactionRow } from '../api/types';
 import { categoryLabel } from '../shared/categories';
 import { highlightStyle } from './Highlights';
+import {
+  boxesOfRedaction,
+  type IndexedPage,
+  linePieces,
+  rangeOfRedaction,
+  textRuns,
+} from './pageModel';
 import type { PdfDocument } from './pdf';
 import { type PageSelection, readSelection } from './selection';
-import { mapRedactionsToSpans, type PageData, type SpanMatch } from './spans';
 
-export type ManualRedaction = (pageIdx: number, text: string, hint?: number) => void;
+// A manual redaction of the page text [start, end) (UTF-16 indices) on a page.
+export type ManualRedaction = (pageIdx: number, start: number, end: number) => void;
 
 interface PageViewProps {
-  pageData: PageData;
+  page: IndexedPage;
   pageIdx: number;
+  // The rows of this page that are not rejected.
   redactions: RedactionRow[];
   selectedId: string | null;
   onSelectRedaction: (id: string | null) => void;
@@ -19,22 +27,13 @@ interface PageViewProps {
   onManualRedaction: ManualRedaction;
 }
 
-function useMatches(pageData: PageData, pageIdx: number, redactions: RedactionRow[]) {
-  return useMemo(
-    () =>
-      mapRedactionsToSpans(
-        pageData,
-        redactions.filter((r) => r.page === pageIdx),
-      ),
-    [pageData, pageIdx, redactions],
-  );
-}
-
 function SelectionPopup({
+  text,
   selection,
   onRedact,
   onClose,
 }: {
+  text: string;
   selection: PageSelection;
   onRedact: () => void;
   onClose: () => void;
@@ -47,7 +46,7 @@ function SelectionPopup({
       data-testid="selection-popup"
       onMouseUp={(e) => e.stopPropagation()}
     >
-      <span className="selection-popup-text">“{selection.text}”</span>
+      <span className="selection-popup-text">“{text}”</span>
       <button type="button" className="selection-popup-redact" onClick={onRedact}>
         {t('viewer.redact')}
       </button>
@@ -61,6 +60,7 @@ function SelectionPopup({
 // The pop-up of advanced mode: appears when text is selected on the page and turns the
 // selection into a manual redaction.
 function useSelectionPopup(
+  page: IndexedPage,
   pageIdx: number,
   advancedMode: boolean,
   onManualRedaction: ManualRedaction,
@@ -68,7 +68,7 @@ function useSelectionPopup(
   const [selection, setSelection] = useState<PageSelection | null>(null);
   const onMouseUp = (box: HTMLElement | null) => {
     if (!advancedMode || !box) return;
-    setSelection(readSelection(box));
+    setSelection(readSelection(box, page.model.text));
   };
   const close = () => {
     setSelection(null);
@@ -76,10 +76,11 @@ function useSelectionPopup(
   };
   const popup = selection && (
     <SelectionPopup
+      text={page.model.text.slice(selection.start, selection.end)}
       selection={selection}
       onClose={close}
       onRedact={() => {
-        onManualRedaction(pageIdx, selection.text, selection.hint);
+        onManualRedaction(pageIdx, selection.start, selection.end);
         close();
       }}
     />
@@ -87,84 +88,64 @@ function useSelectionPopup(
   return { onMouseUp, popup };
 }
 
-type Box = {
-  x: number | string;
-  y: number | string;
-  width: number | string;
-  height: number | string;
-};
-
-function HighlightBox({
-  match,
-  span,
-  selected,
-  ring,
-  advancedMode,
-  title,
-  onSelect,
-}: {
-  match: SpanMatch;
-  span: Box;
-  selected: boolean;
-  ring: boolean;
-  advancedMode: boolean;
-  title: string;
-  onSelect: (id: string) => void;
-}) {
-  const r = match.redaction;
-  return (
-    <div
-      className="highlight"
-      data-testid="highlight"
-      data-redaction-id={r.id}
-      data-status={r.status}
-      title={title}
-      style={{
-        ...highlightStyle({ redaction: r, selected, ring, advancedMode }),
-        left: span.x,
-        top: span.y,
-        width: span.width,
-        height: span.height,
-      }}
-      onClick={(e) => {
-        e.stopPropagation();
-        onSelect(r.id);
-      }}
-    />
-  );
+// The selectable text is invisible, but a drag selects what lies under the pointer: each word is
+// stretched to the width of its own characters on the page, so a drag over the image selects
+// the words it passes over. Measured once per font size in a canvas the view never shows.
+let measureContext: CanvasRenderingContext2D | null | undefined;
+function runScale(text: string, fontSize: number, width: number): number {
+  measureContext ??= document.createElement('canvas').getContext('2d');
+  const word = text.trimEnd();
+  if (!measureContext || !word) return 1;
+  measureContext.font = `${fontSize}px sans-serif`;
+  const natural = measureContext.measureText(word).width;
+  return natural > 0 ? width / natural : 1;
 }
 
+function titleOf(r: RedactionRow, t: ReturnType<typeof useTranslation>['t']) {
+  return `${categoryLabel(r.category, t)}: ${r.original_text}`;
+}
+
+// A PDF page: the library draws the page image; the highlights and the selectable text are
+// placed from the backend's character boxes, in points scaled to the drawing. Both measure the
+// visible page from its top-left corner, rotation and crop applied.
 export function PdfPageView({
-  pageNum,
   pdfDoc,
-  pageData,
+  scale,
+  page,
   pageIdx,
   redactions,
   selectedId,
   onSelectRedaction,
   advancedMode,
   onManualRedaction,
-}: PageViewProps & { pageNum: number; pdfDoc: PdfDocument }) {
+}: PageViewProps & { pdfDoc: PdfDocument; scale: number }) {
   const { t } = useTranslation();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
   const [renderedFor, setRenderedFor] = useState<{ doc: PdfDocument; page: number } | null>(null);
+  const pageNum = pageIdx + 1;
   const rendered = renderedFor?.doc === pdfDoc && renderedFor.page === pageNum;
-  const matches = useMatches(pageData, pageIdx, redactions);
-  const { onMouseUp, popup } = useSelectionPopup(pageIdx, advancedMode, onManualRedaction);
+  const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
+  const width = page.model.width * scale;
+  const height = page.model.height * scale;
+  const boxes = useMemo(
+    () => redactions.map((r) => ({ redaction: r, boxes: boxesOfRedaction(page, r) })),
+    [page, redactions],
+  );
+  const runs = useMemo(() => (advancedMode ? textRuns(page) : []), [page, advancedMode]);
 
   useEffect(() => {
     let cancelled = false;
     let task: { cancel: () => void } | null = null;
     (async () => {
       try {
-        const page = await pdfDoc.getPage(pageNum);
+        const pdfPage = await pdfDoc.getPage(pageNum);
         const canvas = canvasRef.current;
         if (cancelled || !canvas) return;
-        const viewport = page.getViewport({ scale: pageData.scale });
+        const viewport = pdfPage.getViewport({ scale });
         canvas.width = Math.floor(viewport.width);
         canvas.height = Math.floor(viewport.height);
-        const renderTask = page.render({ canvas, viewport });
+        const renderTask = pdfPage.render({ canvas, viewport });
         task = renderTask;
         await renderTask.promise;
         if (!cancelled) setRenderedFor({ doc: pdfDoc, page: pageNum });
@@ -176,7 +157,7 @@ export function PdfPageView({
       cancelled = true;
       task?.cancel();
     };
-  }, [pdfDoc, pageNum, pageData.scale]);
+  }, [pdfDoc, pageNum, scale]);
 
   return (
     <div
@@ -184,22 +165,36 @@ export function PdfPageView({
       data-testid="pdf-page"
       data-page={pageIdx}
       data-rendered={rendered}
-      style={{ width: pageData.width, height: pageData.height }}
+      style={{ width, height }}
     >
       <div className="pdf-page-inner" ref={boxRef}>
-        <canvas ref={canvasRef} className="pdf-canvas" />
+        <canvas ref={canvasRef} className="pdf-canvas" style={{ width, height }} />
         {rendered &&
-          matches.flatMap((m) =>
-            m.rects.map((span, k) => (
-              <HighlightBox
-                key={`${m.redaction.id}-${k}`}
-                match={m}
-                span={span}
-                selected={m.redaction.id === selectedId}
-                ring
-                advancedMode={advancedMode}
-                title={`${categoryLabel(m.redaction.category, t)}: ${m.redaction.original_text}`}
-                onSelect={onSelectRedaction}
+          boxes.flatMap(({ redaction: r, boxes: list }) =>
+            list.map((b, k) => (
+              <div
+                key={`${r.id}-${k}`}
+                className="highlight"
+                data-testid="highlight"
+                data-redaction-id={r.id}
+                data-status={r.status}
+                title={titleOf(r, t)}
+                style={{
+                  ...highlightStyle({
+                    redaction: r,
+                    selected: r.id === selectedId,
+                    ring: true,
+                    advancedMode,
+                  }),
+                  left: b.x0 * scale,
+                  top: b.y0 * scale,
+                  width: (b.x1 - b.x0) * scale,
+                  height: (b.y1 - b.y0) * scale,
+                }}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  onSelectRedaction(r.id);
+                }}
               />
             )),
           )}
@@ -209,23 +204,28 @@ export function PdfPageView({
             data-testid="text-layer"
             onMouseUp={() => onMouseUp(boxRef.current)}
           >
-            {pageData.textSpans.map((s, i) => (
-              <div
-                key={i}
-                className="text-layer-run"
-                data-start={s.start}
-                style={{
-                  left: s.x,
-                  top: s.y,
-                  width: s.width,
-                  height: s.height,
-                  fontSize: 0.85 * s.height,
-                  lineHeight: `${s.height}px`,
-                }}
-              >
-                {s.text}
-              </div>
-            ))}
+            {runs.map((run) => {
+              const h = (run.box.y1 - run.box.y0) * scale;
+              const w = (run.box.x1 - run.box.x0) * scale;
+              const text = page.model.text.slice(run.start, run.end);
+              return (
+                <div
+                  key={run.start}
+                  className="text-layer-run"
+                  data-start={run.start}
+                  style={{
+                    left: run.box.x0 * scale,
+                    top: run.box.y0 * scale,
+                    height: h,
+                    fontSize: 0.8 * h,
+                    lineHeight: `${h}px`,
+                    transform: `scaleX(${runScale(text, 0.8 * h, w)})`,
+                  }}
+                >
+                  {text}
+                </div>
+              );
+            })}
           </div>
         )}
         {popup}
@@ -235,10 +235,10 @@ export function PdfPageView({
   );
 }
 
-// A DOCX page is its lines in text flow. Each highlight sits on the line it covers, so it stays
-// on its text however the lines wrap.
+// A DOCX page is its lines in text flow. Each finding is drawn over its own characters, so it
+// stays on its text however the lines wrap.
 export function DocxPageView({
-  pageData,
+  page,
   pageIdx,
   redactions,
   selectedId,
@@ -248,18 +248,22 @@ export function DocxPageView({
 }: PageViewProps) {
   const { t } = useTranslation();
   const boxRef = useRef<HTMLDivElement>(null);
-  const matches = useMatches(pageData, pageIdx, redactions);
-  const { onMouseUp, popup } = useSelectionPopup(pageIdx, advancedMode, onManualRedaction);
-  const bySpan = useMemo(() => {
-    const map = new Map<number, SpanMatch[]>();
-    for (const m of matches) {
-      for (const span of m.rects) {
-        const i = pageData.textSpans.indexOf(span);
-        map.set(i, [...(map.get(i) ?? []), m]);
-      }
+  const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
+  const text = page.model.text;
+  const lines = useMemo(() => {
+    const ranges = redactions.flatMap((r) => {
+      const range = rangeOfRedaction(page, r);
+      return range ? [{ id: r.id, ...range }] : [];
+    });
+    const out: { start: number; end: number }[] = [];
+    let start = 0;
+    for (const line of text.split('\n')) {
+      out.push({ start, end: start + line.length });
+      start += line.length + 1;
     }
-    return map;
-  }, [matches, pageData.textSpans]);
+    return out.map((l) => linePieces(l.start, l.end, ranges));
+  }, [page, redactions, text]);
+  const byId = useMemo(() => new Map(redactions.map((r) => [r.id, r])), [redactions]);
 
   return (
     <div
@@ -267,26 +271,50 @@ export function DocxPageView({
       data-testid="docx-page"
       data-page={pageIdx}
       ref={boxRef}
-      style={{ width: pageData.width, minHeight: pageData.height }}
       onMouseUp={() => onMouseUp(boxRef.current)}
     >
-      {pageData.textSpans.map((s, i) => (
-        <div key={i} className="docx-line" style={{ minHeight: s.height }}>
-          <span className="docx-run">
-            <span data-start={s.start}>{s.text}</span>
-            {(bySpan.get(i) ?? []).map((m) => (
-              <HighlightBox
-                key={m.redaction.id}
-                match={m}
-                span={{ x: 0, y: 0, width: '100%', height: '100%' }}
-                selected={m.redaction.id === selectedId}
-                ring={false}
-                advancedMode={advancedMode}
-                title={`${categoryLabel(m.redaction.category, t)}: ${m.redaction.original_text}`}
-                onSelect={onSelectRedaction}
-              />
-            ))}
-          </span>
+      {lines.map((pieces, i) => (
+        <div key={i} className="docx-line">
+          {pieces.map((piece) => {
+            // The selected finding lies above the others it overlaps.
+            const id = piece.ids.find((x) => x === selectedId) ?? piece.ids[0];
+            const r = id === undefined ? undefined : byId.get(id);
+            const content = text.slice(piece.start, piece.end);
+            if (!r) {
+              return (
+                <span key={piece.start} data-start={piece.start}>
+                  {content}
+                </span>
+              );
+            }
+            return (
+              <span
+                key={piece.start}
+                data-start={piece.start}
+                className="highlight docx-highlight"
+                data-testid="highlight"
+                data-redaction-id={r.id}
+                data-status={r.status}
+                title={titleOf(r, t)}
+                style={{
+                  ...highlightStyle({
+                    redaction: r,
+                    selected: r.id === selectedId,
+                    ring: false,
+                    advancedMode,
+                  }),
+                  position: 'relative',
+                }}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  onSelectRedaction(r.id);
+                }}
+              >
+                {content}
+              </span>
+            );
+          })}
+          {pieces.every((p) => p.start === p.end) && '\u200b'}
         </div>
       ))}
       {popup}

@@ -1,17 +1,16 @@
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { exportClean, exportCleanFlat, openFile } from '../api/commands';
+import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
-import type { PageImageData, RedactionRect, RedactionRow } from '../api/types';
+import type { RedactionRow } from '../api/types';
 import { categoryColor, categoryLabel } from '../shared/categories';
+import { type ExportChoice, ExportDialog } from './ExportDialog';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 
 export interface RedactionSidebarProps {
   documentId: string;
   fileType: string;
-  getPdfRects: () => RedactionRect[];
-  renderFlatPages: () => Promise<PageImageData[]>;
   advancedMode: boolean;
   onToggleAdvanced: () => void;
   redactionsHook: RedactionsStore;
@@ -21,6 +20,7 @@ export interface RedactionSidebarProps {
 
 function RedactionItem({
   row,
+  showPage,
   selected,
   editing,
   editText,
@@ -32,6 +32,7 @@ function RedactionItem({
   onCancelEdit,
 }: {
   row: RedactionRow;
+  showPage: boolean;
   selected: boolean;
   editing: boolean;
   editText: string;
@@ -106,8 +107,15 @@ function RedactionItem({
           </span>
         )}
       </div>
-      <div className="redaction-detail">
-        → {row.replacement} {confidenceText(row.confidence)}
+      <div className="redaction-row-line">
+        <span className="redaction-detail">
+          → {row.replacement} {confidenceText(row.confidence)}
+        </span>
+        {showPage && (
+          <span className="redaction-page muted" data-testid="redaction-page">
+            {t('viewer.page', { number: row.page + 1 })}
+          </span>
+        )}
       </div>
     </li>
   );
@@ -118,6 +126,9 @@ function SidebarPanel(props: RedactionSidebarProps) {
   const { documentId, fileType, redactionsHook: store } = props;
   const [exporting, setExporting] = useState(false);
   const [exportError, setExportError] = useState<string | null>(null);
+  // The list as it was when the last export was checked; any change since makes that check old.
+  const [checkedFor, setCheckedFor] = useState<RedactionRow[] | null>(null);
+  const [choosing, setChoosing] = useState(false);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editText, setEditText] = useState('');
 
@@ -126,25 +137,19 @@ function SidebarPanel(props: RedactionSidebarProps) {
   }
   const counts = countStatuses(store.redactions);
 
-  const runExport = async () => {
+  // The backend removes every approved text, reads the copy back and keeps it only when none
+  // is left; its error names what it still found.
+  const runExport = async ({ mode, flatten }: ExportChoice) => {
+    setChoosing(false);
     setExporting(true);
     setExportError(null);
+    setCheckedFor(null);
+    const rows = store.redactions;
     try {
-      const rects = props.getPdfRects();
-      console.log('[Veldra] Exporting with', rects.length, 'redaction rects, fileType:', fileType);
-      if (rects.length === 0) {
-        setExportError(t('sidebar.exportErrorNoApproved'));
-        return;
-      }
-      let path: string;
-      if (fileType === 'docx') {
-        console.log('[Veldra] Exporting redacted DOCX...');
-        path = await exportClean(documentId, rects, 'text_replace');
-      } else {
-        console.log('[Veldra] Rendering flattened pages...');
-        path = await exportCleanFlat(documentId, await props.renderFlatPages());
-      }
+      console.log('[Veldra] Exporting', fileType, mode, flatten ? 'flattened' : 'with its text');
+      const path = await exportClean(documentId, mode, flatten && fileType !== 'docx');
       console.log('[Veldra] Exported to:', path);
+      setCheckedFor(rows);
       props.onExportSuccess(path);
       try {
         await openFile(path);
@@ -185,11 +190,23 @@ function SidebarPanel(props: RedactionSidebarProps) {
             className="button button-blue"
             data-testid="export-clean"
             disabled={exporting || counts.approved === 0}
-            onClick={() => void runExport()}
+            onClick={() => setChoosing(true)}
           >
             {exporting ? t('sidebar.exporting') : t('sidebar.exportClean')}
           </button>
         </div>
+        {choosing && (
+          <ExportDialog
+            fileType={fileType}
+            onExport={(choice) => void runExport(choice)}
+            onCancel={() => setChoosing(false)}
+          />
+        )}
+        {checkedFor === store.redactions && (
+          <div className="sidebar-checked" data-testid="export-checked">
+            {t('sidebar.exportChecked')}
+          </div>
+        )}
         {exportError && (
           <div className="sidebar-error" data-testid="export-error">
             {exportError}
@@ -205,45 +222,50 @@ function SidebarPanel(props: RedactionSidebarProps) {
         </button>
       </div>
       <div className="sidebar-list">
-        {groupByCategory(store.redactions).map((group) => (
-          <section key={group.category} className="sidebar-group" data-category={group.category}>
-            <div className="sidebar-group-header">
-              <span className="dot" style={{ background: categoryColor(group.category) }} />
-              <span className="sidebar-group-label">{categoryLabel(group.category, t)}</span>
-              <button
-                type="button"
-                className="text-button-green"
-                data-testid="approve-category"
-                onClick={() => void store.bulkApprove(group.category)}
-              >
-                {t('sidebar.approveCount', { count: group.rows.length })}
-              </button>
-            </div>
-            <ul className="sidebar-rows">
-              {group.rows.map((row) => (
-                <RedactionItem
-                  key={row.id}
-                  row={row}
-                  selected={row.id === store.selectedId}
-                  editing={row.id === editingId}
-                  editText={editText}
-                  onSelect={() => store.setSelectedId(row.id)}
-                  onDecide={(status) => void store.updateRedaction(row.id, status)}
-                  onStartEdit={() => {
-                    setEditingId(row.id);
-                    setEditText(row.replacement);
-                  }}
-                  onEditText={setEditText}
-                  onCommitEdit={() => {
-                    void store.updateRedaction(row.id, 'approved', editText);
-                    setEditingId(null);
-                  }}
-                  onCancelEdit={() => setEditingId(null)}
-                />
-              ))}
-            </ul>
-          </section>
-        ))}
+        {groupByCategory(store.redactions).map((group) => {
+          const pending = group.rows.filter((r) => r.status === 'pending').length;
+          return (
+            <section key={group.category} className="sidebar-group" data-category={group.category}>
+              <div className="sidebar-group-header">
+                <span className="dot" style={{ background: categoryColor(group.category) }} />
+                <span className="sidebar-group-label">{categoryLabel(group.category, t)}</span>
+                <button
+                  type="button"
+                  className="text-button-green"
+                  data-testid="approve-category"
+                  disabled={pending === 0}
+                  onClick={() => void store.bulkApprove(group.category)}
+                >
+                  {t('sidebar.approveCount', { count: pending })}
+                </button>
+              </div>
+              <ul className="sidebar-rows">
+                {group.rows.map((row) => (
+                  <RedactionItem
+                    key={row.id}
+                    row={row}
+                    showPage={fileType !== 'docx'}
+                    selected={row.id === store.selectedId}
+                    editing={row.id === editingId}
+                    editText={editText}
+                    onSelect={() => store.setSelectedId(row.id)}
+                    onDecide={(status) => void store.updateRedaction(row.id, status)}
+                    onStartEdit={() => {
+                      setEditingId(row.id);
+                      setEditText(row.replacement);
+                    }}
+                    onEditText={setEditText}
+                    onCommitEdit={() => {
+                      void store.updateRedaction(row.id, 'approved', editText);
+                      setEditingId(null);
+                    }}
+                    onCancelEdit={() => setEditingId(null)}
+                  />
+                ))}
+              </ul>
+            </section>
+          );
+        })}
       </div>
     </div>
   );

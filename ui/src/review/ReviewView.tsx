@@ -1,13 +1,11 @@
 import { useTranslation } from 'react-i18next';
-import type { PageImageData, RedactionRect } from '../api/types';
 import { DocumentViewer } from './DocumentViewer';
 import { RedactionSidebar } from './RedactionSidebar';
 import type { RedactionsStore } from './useRedactions';
 import './review.css';
 
 // What the shell hands to the review view: the current document, advanced mode, the shared
-// redactions store, the export providers the viewer registers and the sidebar calls, and the
-// export toast.
+// redactions store and the export toast.
 export interface ReviewViewProps {
   documentId: string;
   fileType: string;
@@ -15,10 +13,6 @@ export interface ReviewViewProps {
   advancedMode: boolean;
   onToggleAdvanced: () => void;
   redactionsHook: RedactionsStore;
-  onRectsReady: (provider: () => RedactionRect[]) => void;
-  onFlatPagesReady: (provider: () => Promise<PageImageData[]>) => void;
-  getPdfRects: () => RedactionRect[];
-  renderFlatPages: () => Promise<PageImageData[]>;
   onExportSuccess: (path: string) => void;
 }
 
@@ -30,15 +24,11 @@ export function ReviewView(props: ReviewViewProps) {
           documentId={props.documentId}
           advancedMode={props.advancedMode}
           redactionsHook={props.redactionsHook}
-          onRectsReady={props.onRectsReady}
-          onFlatPagesReady={props.onFlatPagesReady}
         />
       </div>
       <RedactionSidebar
         documentId={props.documentId}
         fileType={props.fileType}
-        getPdfRects={props.getPdfRects}
-        renderFlatPages={props.renderFlatPages}
         advancedMode={props.advancedMode}
         onToggleAdvanced={props.onToggleAdvanced}
         redactionsHook={props.redactionsHook}

@@ -70,6 +70,16 @@ describe('scan indicator', () => {
 
   it.each([
     ['no progress yet', NO_PROGRESS, 'Scanning for PII...'],
+    [
+      'reading the file',
+      applyProgressEvent(
+        NO_PROGRESS,
+        'scan-progress',
+        { documentId: 'd', page: 4, totalPages: 9, llmActive: false, phase: 'extract' },
+        'd',
+      ),
+      'Reading pages... (5/9)',
+    ],
     ['without AI', scan(0, 3, false), 'Scanning for PII... (1/3)'],
     ['AI active, no AI report yet', scan(1, 3, true), 'Scanning for PII... (2/3 · AI)'],
     ['AI phase', llm(scan(1, 3, true), 'chunk 2/5'), 'Scanning for PII... (2/3 · AI: chunk 2/5)'],

@@ -5,6 +5,8 @@ export interface ScanProgress {
   page: number;
   totalPages: number;
   llmActive: boolean;
+  // "extract" while the backend reads the file's pages, before any page is scanned.
+  phase: string;
 }
 
 export interface LlmProgress {
@@ -33,6 +35,7 @@ export function scanIndicatorText(
   const scanning = t('viewer.scanning');
   if (!scan) return scanning;
   const position = `${scan.page + 1}/${scan.totalPages}`;
+  if (scan.phase === 'extract') return `${t('viewer.reading')} (${position})`;
   if (!scan.llmActive) return `${scanning} (${position})`;
   if (!llm) return `${scanning} (${position} · ${t('viewer.ai')})`;
   return `${scanning} (${position} · ${aiPhaseText(t, llm)})`;
@@ -69,6 +72,7 @@ export function applyProgressEvent(
         page: payload.page ?? 0,
         totalPages: payload.totalPages ?? 0,
         llmActive: payload.llmActive === true,
+        phase: payload.phase ?? '',
       },
       llm: null,
     };

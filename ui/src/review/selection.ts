@@ -1,35 +1,38 @@
-// What a mouse selection on a page view chose: its trimmed text, where it starts in the page
-// text when the selection begins inside a text run, and where to show the pop-up.
+// What a mouse selection on a page view chose: its range in the page text (UTF-16 indices,
+// white space at either end left out) and where to show the pop-up.
 export interface PageSelection {
-  text: string;
-  hint?: number;
+  start: number;
+  end: number;
   x: number;
   y: number;
 }
 
-// Text runs carry the start of their text in the page text as data-start.
-function runStart(node: Node): number | undefined {
-  const element = node.nodeType === Node.TEXT_NODE ? node.parentElement : (node as Element);
-  const run = element?.closest<HTMLElement>('[data-start]');
-  if (!run || node.nodeType !== Node.TEXT_NODE) return undefined;
+// Text runs carry the start of their text in the page text as data-start. The position is read
+// from the runs the selection starts and ends in, not from the selected string: runs placed
+// over the page join without the line feeds and spaces the page text has between them.
+function pagePosition(node: Node, offset: number): number | undefined {
+  if (node.nodeType !== Node.TEXT_NODE) return undefined;
+  const run = node.parentElement?.closest<HTMLElement>('[data-start]');
+  if (!run) return undefined;
   const start = Number(run.dataset.start);
-  return Number.isFinite(start) ? start : undefined;
+  return Number.isFinite(start) ? start + offset : undefined;
 }
 
-export function readSelection(box: HTMLElement): PageSelection | null {
+export function readSelection(box: HTMLElement, pageText: string): PageSelection | null {
   const selection = window.getSelection();
   if (!selection || selection.isCollapsed || selection.rangeCount === 0) return null;
-  const raw = selection.toString();
-  const text = raw.trim();
-  if (!text) return null;
   const range = selection.getRangeAt(0);
-  const start = runStart(range.startContainer);
-  const leading = raw.length - raw.trimStart().length;
+  let start = pagePosition(range.startContainer, range.startOffset);
+  let end = pagePosition(range.endContainer, range.endOffset);
+  if (start === undefined || end === undefined || end <= start) return null;
+  while (start < end && /\s/.test(pageText[start])) start++;
+  while (end > start && /\s/.test(pageText[end - 1])) end--;
+  if (start === end) return null;
   const rect = range.getBoundingClientRect();
   const boxRect = box.getBoundingClientRect();
   return {
-    text,
-    hint: start === undefined ? undefined : start + range.startOffset + leading,
+    start,
+    end,
     x: rect.left - boxRect.left + rect.width / 2,
     y: rect.top - boxRect.top - 8,
   };

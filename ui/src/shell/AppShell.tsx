@@ -1,5 +1,4 @@
-import { useCallback, useRef, useState } from 'react';
-import type { PageImageData, RedactionRect } from '../api/types';
+import { useCallback, useState } from 'react';
 import { HistoryView } from '../history/HistoryView';
 import { SensitiveDataView } from '../overview/SensitiveDataView';
 import { NoDocument, ReviewView } from '../review/ReviewView';
@@ -18,17 +17,6 @@ export function AppShell() {
   const [fileType, setFileType] = useState('pdf');
   const [advancedMode, setAdvancedMode] = useState(false);
   const [toastPath, setToastPath] = useState<string | null>(null);
-  // The viewer replaces these with providers built from its page layout.
-  const rectsProvider = useRef<() => RedactionRect[]>(() => []);
-  const flatPagesProvider = useRef<() => Promise<PageImageData[]>>(async () => []);
-  const setRectsProvider = useCallback(
-    (p: () => RedactionRect[]) => (rectsProvider.current = p),
-    [],
-  );
-  const setFlatPagesProvider = useCallback(
-    (p: () => Promise<PageImageData[]>) => (flatPagesProvider.current = p),
-    [],
-  );
   const redactionsHook = useRedactions(documentId);
   const { setSelectedId } = redactionsHook;
 
@@ -50,8 +38,6 @@ export function AppShell() {
     setDocumentId(null);
     setFileType('pdf');
     setToastPath(null);
-    rectsProvider.current = () => [];
-    flatPagesProvider.current = async () => [];
   }, []);
 
   const dataCleared = useCallback(() => {
@@ -90,10 +76,6 @@ export function AppShell() {
           advancedMode={advancedMode}
           onToggleAdvanced={() => setAdvancedMode((on) => !on)}
           redactionsHook={redactionsHook}
-          onRectsReady={setRectsProvider}
-          onFlatPagesReady={setFlatPagesProvider}
-          getPdfRects={() => rectsProvider.current()}
-          renderFlatPages={() => flatPagesProvider.current()}
           onExportSuccess={setToastPath}
         />
       ) : (

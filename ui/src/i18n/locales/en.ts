@@ -18,6 +18,7 @@ export const en = {
     unsupportedType: 'Unsupported file type. Please upload a PDF or DOCX.',
   },
   viewer: {
+    reading: 'Reading pages...',
     loading: 'Loading document...',
     errorTitle: 'Error loading document',
     scanning: 'Scanning for PII...',
@@ -35,6 +36,7 @@ export const en = {
     noDocument: 'No document selected. Upload a document first.',
   },
   sidebar: {
+    exportChecked: 'Checked: no approved text remains',
     title: 'Redactions',
     total: '{{count}} total',
     pending: '{{count}} pending',
@@ -49,8 +51,14 @@ export const en = {
     reject: 'Reject',
     editReplacement: 'Edit replacement',
     approveCount: 'Approve {{count}}',
-    exportErrorNoApproved:
-      'No approved redactions to export. Approve at least one redaction first.',
+  },
+  exportDialog: {
+    title: 'Export clean copy',
+    format: 'Copy',
+    textKept: 'Clean PDF (text kept)',
+    flattened: 'Flattened PDF (images only)',
+    cancel: 'Cancel',
+    export: 'Export',
   },
   history: {
     title: 'Document History',

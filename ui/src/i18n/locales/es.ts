@@ -23,6 +23,7 @@ export const es: Translations = {
     unsupportedType: 'Tipo de archivo no admitido. Sube un PDF o DOCX.',
   },
   viewer: {
+    reading: 'Leyendo páginas...',
     loading: 'Cargando documento...',
     errorTitle: 'Error al cargar el documento',
     scanning: 'Buscando datos personales...',
@@ -39,6 +40,7 @@ export const es: Translations = {
     noDocument: 'No hay ningún documento seleccionado. Sube un documento primero.',
   },
   sidebar: {
+    exportChecked: 'Comprobado: no queda ningún texto aprobado',
     title: 'Anonimizaciones',
     total: '{{count}} en total',
     pending: '{{count}} pendientes',
@@ -53,8 +55,14 @@ export const es: Translations = {
     reject: 'Rechazar',
     editReplacement: 'Editar reemplazo',
     approveCount: 'Aprobar {{count}}',
-    exportErrorNoApproved:
-      'No hay anonimizaciones aprobadas para exportar. Aprueba al menos una anonimización primero.',
+  },
+  exportDialog: {
+    title: 'Exportar copia limpia',
+    format: 'Copia',
+    textKept: 'PDF limpio (texto conservado)',
+    flattened: 'PDF aplanado (solo imágenes)',
+    cancel: 'Cancelar',
+    export: 'Exportar',
   },
   history: {
     title: 'Historial de Documentos',

@@ -22,6 +22,7 @@ export const pt: Translations = {
     unsupportedType: 'Tipo de arquivo não suportado. Envie um PDF ou DOCX.',
   },
   viewer: {
+    reading: 'Lendo páginas...',
     loading: 'Carregando documento...',
     errorTitle: 'Erro ao carregar o documento',
     scanning: 'Procurando dados pessoais...',
@@ -38,6 +39,7 @@ export const pt: Translations = {
     noDocument: 'Nenhum documento selecionado. Envie um documento primeiro.',
   },
   sidebar: {
+    exportChecked: 'Verificado: nenhum texto aprovado permanece',
     title: 'Tarjas',
     total: '{{count}} no total',
     pending: '{{count}} pendentes',
@@ -52,8 +54,14 @@ export const pt: Translations = {
     reject: 'Rejeitar',
     editReplacement: 'Editar substituição',
     approveCount: 'Aprovar {{count}}',
-    exportErrorNoApproved:
-      'Nenhuma tarja aprovada para exportar. Aprove pelo menos uma tarja primeiro.',
+  },
+  exportDialog: {
+    title: 'Exportar cópia limpa',
+    format: 'Cópia',
+    textKept: 'PDF limpo (texto mantido)',
+    flattened: 'PDF achatado (só imagens)',
+    cancel: 'Cancelar',
+    export: 'Exportar',
   },
   history: {
     title: 'Histórico de Documentos',

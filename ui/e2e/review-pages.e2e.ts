@@ -1,0 +1,165 @@
+import { describe, expect, it } from 'vitest';
+import { makePdfPages } from './reviewDocs';
+import {
+  decide,
+  EMAIL,
+  highlights,
+  NAME,
+  page,
+  row,
+  rows,
+  scanned,
+  setUpReviewSession,
+  upload,
+} from './reviewSession';
+import { screenshot } from './support';
+
+// The review on pages as viewers show them: turned and cut. The highlights come from the
+// backend's character boxes and the page image from the PDF library; both must land on the
+// same ink. Then the list as a way around a longer document.
+setUpReviewSession();
+
+const lines = [
+  ['Client: ', { text: NAME, alt: true as const }],
+  ['Contact: ', { text: EMAIL, alt: true as const }],
+];
+// Plain; turned a quarter and cut on every side; upside down and cut.
+const turnedPdf = makePdfPages(
+  [lines, lines, lines],
+  [{}, { rotate: 90, cropBox: [50, 560, 450, 760] }, { rotate: 180, cropBox: [60, 600, 560, 780] }],
+);
+
+interface Measured {
+  id: string;
+  page: number;
+  // Canvas pixels against the page's size on screen: the library's page and the backend's.
+  canvas: { width: number; height: number; shownWidth: number; shownHeight: number };
+  box: { x0: number; y0: number; x1: number; y1: number };
+  ink: { x0: number; y0: number; x1: number; y1: number; count: number };
+}
+
+// For every highlight: its box on its page and the box of the dark pixels of the drawn page
+// near it (a few pixels around it, less than the space between two words).
+function measureHighlights(): Promise<Measured[]> {
+  return page.evaluate(() => {
+    const out: Measured[] = [];
+    for (const h of document.querySelectorAll<HTMLElement>('[data-testid=highlight]')) {
+      const pageEl = h.closest<HTMLElement>('[data-testid=pdf-page]')!;
+      const canvas = pageEl.querySelector('canvas')!;
+      const c = canvas.getBoundingClientRect();
+      const b = h.getBoundingClientRect();
+      const box = {
+        x0: b.left - c.left,
+        y0: b.top - c.top,
+        x1: b.right - c.left,
+        y1: b.bottom - c.top,
+      };
+      const grow = 3;
+      const x0 = Math.max(Math.floor(box.x0 - grow), 0);
+      const y0 = Math.max(Math.floor(box.y0 - grow), 0);
+      const w = Math.min(Math.ceil(box.x1 + grow), canvas.width) - x0;
+      const hh = Math.min(Math.ceil(box.y1 + grow), canvas.height) - y0;
+      const data = canvas.getContext('2d')!.getImageData(x0, y0, w, hh).data;
+      const ink = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity, count: 0 };
+      for (let y = 0; y < hh; y++) {
+        for (let x = 0; x < w; x++) {
+          const i = 4 * (y * w + x);
+          if (data[i] + data[i + 1] + data[i + 2] > 3 * 128) continue;
+          ink.count++;
+          ink.x0 = Math.min(ink.x0, x0 + x);
+          ink.y0 = Math.min(ink.y0, y0 + y);
+          ink.x1 = Math.max(ink.x1, x0 + x + 1);
+          ink.y1 = Math.max(ink.y1, y0 + y + 1);
+        }
+      }
+      out.push({
+        id: h.dataset.redactionId!,
+        page: Number(pageEl.dataset.page),
+        canvas: {
+          width: canvas.width,
+          height: canvas.height,
+          shownWidth: c.width,
+          shownHeight: c.height,
+        },
+        box,
+        ink,
+      });
+    }
+    return out;
+  });
+}
+
+describe('highlights on turned and cut pages', () => {
+  it('lie exactly over the ink of their text', async () => {
+    await upload('turned.pdf', turnedPdf);
+    await scanned(6, 'turned.pdf');
+    await expect.poll(() => highlights().count()).toBe(6);
+    await expect
+      .poll(() => page.locator('[data-testid=pdf-page][data-rendered=true]').count())
+      .toBe(3);
+    const measured = await measureHighlights();
+    expect(new Set(measured.map((m) => m.page))).toEqual(new Set([0, 1, 2]));
+    for (const m of measured) {
+      const where = JSON.stringify(m);
+      // The library draws the page at the size and turn the backend measured.
+      expect(Math.abs(m.canvas.width - m.canvas.shownWidth), where).toBeLessThanOrEqual(1);
+      expect(Math.abs(m.canvas.height - m.canvas.shownHeight), where).toBeLessThanOrEqual(1);
+      expect(m.ink.count, where).toBeGreaterThan(50);
+      // All the ink near a highlight is under it (give or take the pixel a glyph edge shades) ...
+      expect(m.ink.x0, where).toBeGreaterThanOrEqual(m.box.x0 - 1.5);
+      expect(m.ink.y0, where).toBeGreaterThanOrEqual(m.box.y0 - 1.5);
+      expect(m.ink.x1, where).toBeLessThanOrEqual(m.box.x1 + 1.5);
+      expect(m.ink.y1, where).toBeLessThanOrEqual(m.box.y1 + 1.5);
+      // ... and along its line the highlight is no longer than its text by more than 2 px at
+      // either end (across the line it spans the font's full height).
+      const along = m.box.x1 - m.box.x0 > m.box.y1 - m.box.y0 ? 'x' : 'y';
+      expect(m.ink[`${along}0`] - m.box[`${along}0`], where).toBeLessThanOrEqual(2);
+      expect(m.box[`${along}1`] - m.ink[`${along}1`], where).toBeLessThanOrEqual(2);
+    }
+    // The quarter turn stands the lines on end.
+    for (const m of measured.filter((x) => x.page === 1)) {
+      expect(m.box.y1 - m.box.y0).toBeGreaterThan(m.box.x1 - m.box.x0);
+    }
+    await page.locator('[data-testid=pdf-page][data-page="1"]').scrollIntoViewIfNeeded();
+    await screenshot(page, 'review-pdf-turned');
+  }, 180_000);
+});
+
+describe('the list', () => {
+  it('names pages, leads to a finding and approves pending rows only', async () => {
+    await upload('turned.pdf', turnedPdf);
+    await scanned(6, 'turned.pdf');
+    const names = rows().filter({ hasText: NAME });
+    expect(await names.locator('[data-testid=redaction-page]').allInnerTexts()).toEqual([
+      'Page 1',
+      'Page 2',
+      'Page 3',
+    ]);
+
+    // A row far down the document brings its highlight into view.
+    const last = names.nth(2);
+    const id = await last.getAttribute('data-id');
+    const target = page.locator(`[data-testid=highlight][data-redaction-id="${id}"]`);
+    const inView = async () => {
+      const box = await target.boundingBox();
+      const view = await page.locator('[data-testid=document-viewer]').boundingBox();
+      return !!box && !!view && box.y >= view.y && box.y + box.height <= view.y + view.height;
+    };
+    expect(await inView()).toBe(false);
+    await last.click();
+    await expect.poll(inView).toBe(true);
+    expect(await target.getAttribute('class')).toContain('highlight-flash');
+
+    // The group's button counts what is still pending, and is off once nothing is.
+    const button = page.locator('[data-category=PersonName] [data-testid=approve-category]');
+    expect(await button.innerText()).toBe('Approve 3');
+    await decide(row(NAME, 0), 'reject');
+    await expect.poll(() => button.innerText()).toBe('Approve 2');
+    await button.click();
+    await expect.poll(() => button.innerText()).toBe('Approve 0');
+    expect(await button.isDisabled()).toBe(true);
+    expect(await names.evaluateAll((els) => els.map((e) => e.getAttribute('data-status')))).toEqual(
+      ['rejected', 'approved', 'approved'],
+    );
+  }, 180_000);
+});

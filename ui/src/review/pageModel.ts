@@ -1,0 +1,225 @@
+import type { PageModel, RedactionRow } from '../api/types';
+
+// A box on a page in points, origin at the top-left of the visible page.
+export interface Box {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+// A page model with what the review derives from it once: where each character's bytes start
+// in the JavaScript string (UTF-16 index).
+export interface IndexedPage {
+  model: PageModel;
+  units: number[];
+  // UTF-16 index of every UTF-8 character boundary, by byte offset order.
+  boundaryBytes: number[];
+  boundaryUnits: number[];
+}
+
+function utf8Length(codePoint: number): number {
+  if (codePoint < 0x80) return 1;
+  if (codePoint < 0x800) return 2;
+  if (codePoint < 0x10000) return 3;
+  return 4;
+}
+
+export function indexPage(model: PageModel): IndexedPage {
+  const boundaryBytes: number[] = [];
+  const boundaryUnits: number[] = [];
+  let b = 0;
+  let u = 0;
+  for (const ch of model.text) {
+    boundaryBytes.push(b);
+    boundaryUnits.push(u);
+    b += utf8Length(ch.codePointAt(0)!);
+    u += ch.length;
+  }
+  boundaryBytes.push(b);
+  boundaryUnits.push(u);
+  const page = { model, units: [] as number[], boundaryBytes, boundaryUnits };
+  page.units = model.offsets.map((offset) => unitOfByte(page, offset));
+  return page;
+}
+
+// The UTF-16 index of a UTF-8 byte offset into the page text, or -1 when the offset is not a
+// character boundary.
+export function unitOfByte(page: Omit<IndexedPage, 'units'>, byte: number): number {
+  const { boundaryBytes: bytes, boundaryUnits: units } = page;
+  let lo = 0;
+  let hi = bytes.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (bytes[mid] === byte) return units[mid];
+    if (bytes[mid] < byte) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
+
+export function byteOfUnit(page: IndexedPage, unit: number): number {
+  const { boundaryBytes: bytes, boundaryUnits: units } = page;
+  let lo = 0;
+  let hi = units.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (units[mid] <= unit) lo = mid;
+    else hi = mid - 1;
+  }
+  return bytes[lo] ?? 0;
+}
+
+const boxOf = (model: PageModel, i: number): Box => ({
+  x0: model.boxes[4 * i],
+  y0: model.boxes[4 * i + 1],
+  x1: model.boxes[4 * i + 2],
+  y1: model.boxes[4 * i + 3],
+});
+
+const unite = (a: Box, b: Box): Box => ({
+  x0: Math.min(a.x0, b.x0),
+  y0: Math.min(a.y0, b.y0),
+  x1: Math.max(a.x1, b.x1),
+  y1: Math.max(a.y1, b.y1),
+});
+
+const isBlank = (c: string | undefined) => c === ' ' || c === '\t' || c === '\n' || c === '\r';
+
+// Two characters share a line when no line feed of the text lies between them and their boxes
+// share some height, as the export decides it; or, on a page turned a quarter, where lines run
+// down the page, when their boxes span the same width (the export gives each such character a
+// box of its own, which covers the same characters).
+function sameLine(page: IndexedPage, a: number, b: number): boolean {
+  const feed = page.model.text.indexOf('\n', page.units[a]);
+  if (feed >= 0 && feed < page.units[b]) return false;
+  const boxA = boxOf(page.model, a);
+  const boxB = boxOf(page.model, b);
+  if (Math.min(boxA.y1, boxB.y1) > Math.max(boxA.y0, boxB.y0)) return true;
+  return Math.abs(boxA.x0 - boxB.x0) < 0.5 && Math.abs(boxA.x1 - boxB.x1) < 0.5;
+}
+
+// First character whose byte offset is at least `byte`.
+function firstCharAt(model: PageModel, byte: number): number {
+  let lo = 0;
+  let hi = model.offsets.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (model.offsets[mid] < byte) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// One box per line that characters of the byte range [start, end) sit on, each the union of
+// those characters' boxes; white space does not widen a box. These are the boxes an export
+// removes for a finding at these offsets.
+export function boxesOfRange(page: IndexedPage, start: number, end: number): Box[] {
+  const { model } = page;
+  const boxes: Box[] = [];
+  let previous = -1;
+  for (let i = firstCharAt(model, start); i < model.offsets.length && model.offsets[i] < end; i++) {
+    if (isBlank(model.text[page.units[i]])) continue;
+    if (previous >= 0 && sameLine(page, previous, i)) {
+      boxes[boxes.length - 1] = unite(boxes[boxes.length - 1], boxOf(model, i));
+    } else {
+      boxes.push(boxOf(model, i));
+    }
+    previous = i;
+  }
+  return boxes;
+}
+
+// Texts compare as matching does: case and white space do not matter.
+const folded = (s: string) => s.toLowerCase().replace(/\s+/g, '');
+
+// Where a redaction lies in the page text, in UTF-16 indices: at its stored byte offsets when
+// the text there reads as its text, else at the first place the text occurs (any case), else
+// nowhere. Rows stored before the page model existed may point into another page text.
+export function rangeOfRedaction(
+  page: IndexedPage,
+  r: Pick<RedactionRow, 'start_offset' | 'end_offset' | 'original_text'>,
+): { start: number; end: number } | null {
+  const text = page.model.text;
+  if (r.start_offset >= 0 && r.end_offset > r.start_offset) {
+    const start = unitOfByte(page, r.start_offset);
+    const end = unitOfByte(page, r.end_offset);
+    if (start >= 0 && end >= 0 && folded(text.slice(start, end)) === folded(r.original_text)) {
+      return { start, end };
+    }
+  }
+  if (!r.original_text) return null;
+  const at = text.toLowerCase().indexOf(r.original_text.toLowerCase());
+  return at < 0 ? null : { start: at, end: at + r.original_text.length };
+}
+
+// The boxes of a redaction on its page (none on a page without character boxes).
+export function boxesOfRedaction(page: IndexedPage, r: RedactionRow): Box[] {
+  const range = rangeOfRedaction(page, r);
+  if (!range) return [];
+  return boxesOfRange(page, byteOfUnit(page, range.start), byteOfUnit(page, range.end));
+}
+
+// A piece of the page text for the selectable text layer: a word with the white space after
+// it, placed over the word's characters. Concatenated, the runs give the page text from its
+// first character on.
+export interface TextRun {
+  start: number;
+  end: number;
+  box: Box;
+}
+
+export function textRuns(page: IndexedPage): TextRun[] {
+  const { model } = page;
+  const runs: TextRun[] = [];
+  const n = model.offsets.length;
+  let first = 0;
+  for (let i = 0; i < n; i++) {
+    const blank = isBlank(model.text[page.units[i]]);
+    const next = i + 1;
+    const ends =
+      next === n || !sameLine(page, i, next) || (blank && !isBlank(model.text[page.units[next]]));
+    if (!ends) continue;
+    let box: Box | null = null;
+    for (let k = first; k <= i; k++) {
+      if (isBlank(model.text[page.units[k]])) continue;
+      box = box ? unite(box, boxOf(model, k)) : boxOf(model, k);
+    }
+    runs.push({
+      start: page.units[first],
+      end: next === n ? model.text.length : page.units[next],
+      box: box ?? boxOf(model, first),
+    });
+    first = next;
+  }
+  return runs;
+}
+
+// A line of a page without geometry (DOCX) cut where findings begin and end, so each finding
+// is drawn over its own characters: every piece with the ids of the findings covering it.
+export interface TextPiece {
+  start: number;
+  end: number;
+  ids: string[];
+}
+
+export function linePieces(
+  lineStart: number,
+  lineEnd: number,
+  ranges: { id: string; start: number; end: number }[],
+): TextPiece[] {
+  const inside = ranges.filter((r) => r.start < lineEnd && r.end > lineStart);
+  const cuts = new Set([lineStart, lineEnd]);
+  for (const r of inside) {
+    cuts.add(Math.max(r.start, lineStart));
+    cuts.add(Math.min(r.end, lineEnd));
+  }
+  const sorted = [...cuts].sort((a, b) => a - b);
+  const pieces: TextPiece[] = [];
+  for (let k = 0; k + 1 < sorted.length; k++) {
+    const [start, end] = [sorted[k], sorted[k + 1]];
+    const ids = inside.filter((r) => r.start <= start && r.end >= end).map((r) => r.id);
+    pieces.push({ start, end, ids });
+  }
+  return pieces;
+}
