@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "ai/llm_scanner.h"
 #include "ai/llm_state.h"
@@ -141,7 +143,17 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
     return std::unexpected(fmt::format("Failed to create text dir: {}", r.error()));
   }
 
-  std::uint32_t total = 0;
+  // A scan again replaces what is still pending and keeps every decision: a finding where a
+  // decided (or hand-made) one already stands is not stored twice.
+  if (auto r = state.db.clear_pending_findings(id); !r) {
+    return std::unexpected(fmt::format("Database error: {}", r.error()));
+  }
+  auto kept = state.db.get_redactions(id);
+  if (!kept) return std::unexpected(fmt::format("Database error: {}", kept.error()));
+  std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> standing;
+  for (const auto& r : *kept) standing.insert({r.page, r.start_offset, r.end_offset});
+
+  std::uint32_t total = static_cast<std::uint32_t>(kept->size());
   std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
@@ -161,8 +173,13 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
       return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
-    pending.push_back(
-        page_rows(static_cast<std::int32_t>(i), *text, detect_page(state, c.app, id, i, *text)));
+    std::vector<PiiEntity> found = detect_page(state, c.app, id, i, *text);
+    std::erase_if(found, [&](const PiiEntity& e) {
+      return standing.contains({static_cast<std::int32_t>(i),
+                                static_cast<std::int32_t>(e.start_offset),
+                                static_cast<std::int32_t>(e.end_offset)});
+    });
+    pending.push_back(page_rows(static_cast<std::int32_t>(i), *text, found));
     total += static_cast<std::uint32_t>(pending.back().findings.size());
     if (i + 1 == page_count || std::chrono::steady_clock::now() - batch_start >= kBatchTime) {
       if (auto r = store_pages(state.db, id, pending); !r) return std::unexpected(r.error());

@@ -528,6 +528,26 @@ DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,
       approved, util::now_rfc3339(), document_id, pending);
 }
 
+// The detection layer of marks made by hand, as the pipeline names it.
+constexpr std::string_view kManualLayer = "manual";
+
+DbResult<void> Database::clear_pending_findings(const std::string& document_id) {
+  return transaction([&]() -> DbResult<void> {
+    if (auto r = conn_->execute("DELETE FROM redactions WHERE document_id = ?1 AND status = ?2 AND "
+                                "detection_layer != ?3",
+                                document_id, to_text(RedactionStatus::kPending),
+                                std::string_view(kManualLayer));
+        !r) {
+      return r;
+    }
+    return conn_->execute(
+        "DELETE FROM entities WHERE document_id = ?1 AND NOT EXISTS (SELECT 1 FROM redactions r "
+        "WHERE r.document_id = entities.document_id AND r.page = entities.page AND "
+        "r.start_offset = entities.start_offset AND r.end_offset = entities.end_offset)",
+        document_id);
+  });
+}
+
 DbResult<void> Database::insert_audit_log(const std::optional<std::string>& document_id,
                                           const std::string& action,
                                           const std::optional<std::string>& details) {

@@ -80,6 +80,11 @@ class Database {
   DbResult<void> bulk_approve_redactions(const std::string& document_id,
                                          const std::optional<std::string>& category);
 
+  // Before a document is scanned again: removes the findings still pending (manual marks
+  // stay) and the entities of the findings removed, so the new scan neither duplicates what
+  // stays nor loses a decision.
+  DbResult<void> clear_pending_findings(const std::string& document_id);
+
   // Which write of store_scanned_pages failed; kPage also covers the transaction around the
   // pages.
   enum class ScanWrite { kPage, kRedaction, kEntity };

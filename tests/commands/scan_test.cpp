@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,12 +149,12 @@ TEST_F(ScanTest, EmptyDocumentAndRescans) {
   EXPECT_EQ(audit_details().back(), "scan_complete: Found 0 PII entities across 0 pages");
   EXPECT_TRUE(app_.events().empty());
 
-  // A second scan replaces the pages but adds a second set of findings.
+  // A second scan replaces the pages and the pending findings: nothing is stored twice.
   ASSERT_TRUE(scan("doc", {"Call 555-123-4567 now"}).has_value());
   ASSERT_TRUE(scan("doc", {"Call 555-123-4567 now"}).has_value());
   EXPECT_EQ(count("document_pages"), 1u);
-  EXPECT_EQ(count("redactions"), 2u);
-  EXPECT_EQ(count("entities"), 2u);
+  EXPECT_EQ(count("redactions"), 1u);
+  EXPECT_EQ(count("entities"), 1u);
   EXPECT_EQ(document().pii_count, 1);
 }
 
@@ -252,6 +253,46 @@ TEST(ScanFrontDoor, InvokeStoresCleanedTextAndReportsProgress) {
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0].start_offset, 5);
   EXPECT_EQ(entities[0].end_offset, 17);
+}
+
+}  // namespace
+}  // namespace veldra::commands
+
+namespace veldra::commands {
+namespace {
+
+// Scanning again replaces what is pending and keeps every decision, without doubles.
+TEST_F(ScanTest, ScanningAgainKeepsDecisionsAndAddsNoDoubles) {
+  const std::vector<std::string> pages = {"Call 555-123-4567 or mail ana@example.com today",
+                                          "Fax 555-987-6543"};
+  ASSERT_TRUE(scan("doc", pages).has_value());
+  auto first = db().get_redactions("doc").value();
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_TRUE(
+      db().update_redaction_status(first[0].id, storage::RedactionStatus::kApproved, std::nullopt));
+  ASSERT_TRUE(
+      db().update_redaction_status(first[1].id, storage::RedactionStatus::kRejected, std::nullopt));
+  ASSERT_TRUE(app_.call("add_manual_redaction", Json{{"documentId", "doc"},
+                                                     {"page", 1},
+                                                     {"startOffset", 0},
+                                                     {"endOffset", 3},
+                                                     {"originalText", "Fax"},
+                                                     {"replacement", "[X]"},
+                                                     {"category", "PersonName"}}
+                                                    .dump())
+                  .has_value());
+
+  auto again = scan("doc", pages);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(*again, 4);
+  const auto second = db().get_redactions("doc").value();
+  ASSERT_EQ(second.size(), 4u);
+  std::map<std::string, std::string> status;
+  for (const auto& r : second) status[r.original_text] = r.status;
+  EXPECT_EQ(status[first[0].original_text], "approved");
+  EXPECT_EQ(status[first[1].original_text], "rejected");
+  EXPECT_EQ(status["Fax"], "pending");
+  EXPECT_EQ(count("entities"), 4u);
 }
 
 }  // namespace
