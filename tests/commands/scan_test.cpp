@@ -192,15 +192,17 @@ TEST(ScanFailures, DatabaseFailuresStopThePageWithoutHalfWrittenRows) {
     const char* table;
     const char* error;
   };
-  for (const Case& c :
-       {Case{"entities", "Failed to store entity: no such table: entities"},
-        Case{"redactions", "Failed to store redaction: no such table: redactions"}}) {
+  for (const Case& c : {Case{"entities", "Failed to store entity: disk full"},
+                        Case{"redactions", "Failed to store redaction: disk full"}}) {
     TestApp app;
     storage::Database& db = app.state().db;
     ASSERT_TRUE(db.insert_document("doc", "c.pdf", "pdf", "hash", 0, "/x/doc.enc").has_value());
     ASSERT_TRUE(db.with_conn([&](sqlite3* conn) {
+                    // Writes to the table fail; reading and clearing it still work.
                     return storage::Database::exec_batch(
-                        conn, (std::string("DROP TABLE ") + c.table).c_str());
+                        conn, (std::string("CREATE TRIGGER fail BEFORE INSERT ON ") + c.table +
+                               " BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                  .c_str());
                   }).has_value());
     auto r = app.call("scan_document_text",
                       R"({"id":"doc","pages":["nothing here","Call 555-123-4567 now"]})");
