@@ -19,7 +19,7 @@
 #include "shell/command_router.h"
 #include "shell/file_drop.h"
 #include "shell/front_door_support.h"
-#include "shell/http_io.h"
+#include "shell/url_path.h"
 #include "shell/policy.h"
 #include "shell/window_runtime.h"
 
