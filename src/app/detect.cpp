@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/front_doors.h"
+#include "commands/channel.h"
 #include "detection/pipeline.h"
 #include "pipeline/regex_scanner.h"
 
@@ -41,7 +42,7 @@ std::string describe_line(const std::string& line, bool* ok) {
     ++index;
   }
   *ok = true;
-  return OJson{{"pages", std::move(pages)}}.dump();
+  return commands::json_text(OJson{{"pages", std::move(pages)}});
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ MHD_Result refuse(MHD_Connection* c, int status, std::string body) {
 }
 
 MHD_Result json(MHD_Connection* c, int status, const commands::OJson& value) {
-  return queue(c, status, owned_body(value.dump()), "application/json");
+  return queue(c, status, owned_body(commands::json_text(value)), "application/json");
 }
 
 }  // namespace
@@ -521,7 +521,7 @@ bool HttpBridge::start_command(Request& req, const std::string& name) {
 }
 
 void HttpBridge::emit(std::string_view event, const commands::OJson& payload) {
-  hub_.publish(fmt::format("event: {}\ndata: {}\n\n", event, payload.dump()));
+  hub_.publish(fmt::format("event: {}\ndata: {}\n\n", event, commands::json_text(payload)));
 }
 
 }  // namespace veldra::shell

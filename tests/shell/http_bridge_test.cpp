@@ -8,8 +8,10 @@
 
 #include "shell/assets.h"
 #include "shell/http_client.h"
+#include "support/foreign_name_docx.h"
 #include "support/test_support.h"
 #include "util/base64.h"
+#include "util/utf8.h"
 
 namespace veldra::shell {
 namespace {
@@ -234,6 +236,47 @@ TEST_F(HttpBridgeTest, StopsWhileAnEventStreamIsOpen) {
   }
   EXPECT_EQ(n, 0);
   close(fd);
+}
+
+TEST_F(HttpBridgeTest, RepliesAndEventsStayUtf8WhateverBytesTheyQuote) {
+  // A stored name from a Latin-1 file system, as a dropped file brings it.
+  const std::string id = "0b5a5c1e-0000-4000-8000-00000000e9e9";
+  ASSERT_TRUE(app_.state().db.insert_document(id, "caf\xe9.pdf", "pdf", "0", 0, "/nowhere"));
+  HttpReply upload =
+      ipc("upload_document_bytes", fmt::format(R"({{"filename":"c.docx","data":"{}"}})",
+                                               util::base64_encode(testing::foreign_name_docx())));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  const std::string docx = commands::Json::parse(upload.body).get<std::string>();
+
+  struct Case {
+    const char* what;
+    std::string command, body;
+    int status;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"command name", "%ff", "{}", 404, "command \xef\xbf\xbd not found"},
+      {"stored file name", "get_document", fmt::format(R"({{"id":"{}"}})", id), 200,
+       "caf\xef\xbf\xbd.pdf"},
+      {"entry name in an error", "export_clean",
+       fmt::format(R"({{"id":"{}","redactionRects":[]}})", docx), 422,
+       "caf\xef\xbf\xbd.bin expands to more than"},
+  };
+  for (const Case& c : cases) {
+    HttpReply r = ipc(c.command, c.body);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    EXPECT_TRUE(util::is_valid_utf8(r.body)) << c.what;
+    EXPECT_NE(r.body.find(c.quoted), std::string::npos) << c.what << ": " << r.body;
+  }
+
+  const int fd = testing::connect_loopback(bridge_.port());
+  testing::send_text(
+      fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
+  read_until(fd, ": connected\n\n");
+  bridge_.emit("scan-progress", commands::OJson{{"file", "caf\xe9.pdf"}});
+  const std::string stream = read_until(fd, "caf\xef\xbf\xbd.pdf");
+  close(fd);
+  EXPECT_NE(stream.find("data: {\"file\":\"caf\xef\xbf\xbd.pdf\"}"), std::string::npos) << stream;
 }
 
 // Reads until the server closes the connection: true on its end, false on the read timeout.
