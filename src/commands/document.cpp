@@ -130,9 +130,32 @@ Result reset_app_data(Call& c) {
   return OJson(nullptr);
 }
 
+// `path` resolved, links and all, when it names a file inside one of the data directory's
+// folders of documents and clean copies. Anything else would hand the desktop's opener
+// whatever the caller chose: another file, a URL, an option.
+std::expected<fs::path, std::string> openable_file(const fs::path& data_dir,
+                                                   const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::unexpected("the path contains a NUL byte");
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) return std::unexpected(util::error_text(ec));
+  for (const char* folder : {"clean", "documents"}) {
+    const fs::path base = fs::canonical(data_dir / folder, ec);
+    if (ec) continue;
+    const fs::path inside = target.lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != ".." && inside != "." &&
+        fs::is_regular_file(target, ec)) {
+      return target;
+    }
+  }
+  return std::unexpected("only files in the clean and documents folders can be opened");
+}
+
 Result open_file(Call& c) {
-  const std::string path = c.args.str("path");
-  auto r = c.app.open_path ? c.app.open_path(path) : util::open_with_desktop(path);
+  auto path = openable_file(c.state.app_data_dir, c.args.str("path"));
+  if (!path) return std::unexpected(fmt::format("Failed to open file: {}", path.error()));
+  auto r =
+      c.app.open_path ? c.app.open_path(path->string()) : util::open_with_desktop(path->string());
   if (!r) return std::unexpected(fmt::format("Failed to open file: {}", r.error()));
   return OJson(nullptr);
 }

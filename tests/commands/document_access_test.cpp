@@ -209,21 +209,77 @@ TEST_F(DocumentAccess, HistoryPagesSearchesAndSummarises) {
 }
 
 TEST_F(DocumentAccess, OpenFileGoesThroughTheShellsOpener) {
+  const fs::path clean = app_.data_dir() / "clean";
+  fs::create_directories(clean);
+  write_all(clean / "a_redacted.pdf", "clean");
+  write_all(clean / "fail.pdf", "clean");
   std::vector<std::string> opened;
   AppHandle handle;
   handle.open_path = [&](const std::string& path) -> std::expected<void, std::string> {
     opened.push_back(path);
-    if (path == "/fail") return std::unexpected("no launcher");
+    if (path.ends_with("/fail.pdf")) return std::unexpected("no launcher");
     return {};
   };
   Dispatcher d(app_.state(), handle, 1, 1);
-  auto ok = d.call("open_file", Json{{"path", "/no/such/file.pdf"}});
+  auto ok = d.call("open_file", Json{{"path", (clean / "a_redacted.pdf").string()}});
   ASSERT_TRUE(ok.has_value()) << ok.error();
   EXPECT_TRUE(ok->is_null());
-  auto bad = d.call("open_file", Json{{"path", "/fail"}});
+  auto bad = d.call("open_file", Json{{"path", (clean / "fail.pdf").string()}});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "Failed to open file: no launcher");
-  EXPECT_EQ(opened, (std::vector<std::string>{"/no/such/file.pdf", "/fail"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{fs::canonical(clean / "a_redacted.pdf").string(),
+                                              fs::canonical(clean / "fail.pdf").string()}));
+}
+
+TEST_F(DocumentAccess, OpenFileOpensOnlyFilesInTheCleanAndDocumentsFolders) {
+  const fs::path data = app_.data_dir();
+  const std::string id = upload("c.pdf", "%PDF-1.4\n");
+  fs::create_directories(data / "clean");
+  fs::create_directories(data / "text");
+  write_all(data / "clean" / "c_redacted.pdf", "clean");
+  write_all(files_.path() / "outside.pdf", "outside");
+  fs::create_symlink(files_.path() / "outside.pdf", data / "clean" / "link.pdf");
+  fs::create_symlink(data / "clean" / "c_redacted.pdf", files_.path() / "in.pdf");
+
+  std::vector<std::string> opened;
+  AppHandle handle;
+  handle.open_path = [&](const std::string& path) -> std::expected<void, std::string> {
+    opened.push_back(path);
+    return {};
+  };
+  Dispatcher d(app_.state(), handle, 1, 1);
+  const std::string refused =
+      "Failed to open file: only files in the clean and documents folders can be opened";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: opened
+  };
+  const Case cases[] = {
+      {(data / "clean" / "c_redacted.pdf").string(), ""},
+      {row(id).original_path, ""},
+      {(files_.path() / "in.pdf").string(), ""},  // a link to a clean copy is that copy
+      {(files_.path() / "outside.pdf").string(), refused},
+      {(data / "clean" / "link.pdf").string(), refused},
+      {(data / "clean" / ".." / "veldra.db").string(), refused},
+      {(data / "clean").string(), refused},
+      {(data / "text").string(), refused},
+      {"https://example.com/c.pdf", "Failed to open file: No such file or directory (os error 2)"},
+      {"--help", "Failed to open file: No such file or directory (os error 2)"},
+      {(data / "clean" / "c_redacted.pdf").string() + std::string("\0x", 2),
+       "Failed to open file: the path contains a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    auto r = d.call("open_file", Json{{"path", c.path}});
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << c.path << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.path;
+      EXPECT_EQ(r.error(), c.error) << c.path;
+    }
+  }
+  const std::string copy = fs::canonical(data / "clean" / "c_redacted.pdf").string();
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{copy, fs::canonical(row(id).original_path).string(), copy}));
 }
 
 }  // namespace
