@@ -8,6 +8,7 @@
 #include "commands/lookup.h"
 #include "commands/upload.h"
 #include "context/app_state.h"
+#include "context/document_files.h"
 #include "document/docx_parser.h"
 #include "util/base64.h"
 #include "util/files.h"
@@ -110,10 +111,8 @@ Result delete_document(Call& c) {
     std::error_code ec;
     if (!d.original_path.empty()) fs::remove(d.original_path, ec);
     if (d.clean_path && !d.clean_path->empty()) fs::remove(*d.clean_path, ec);
-    for (std::int32_t i = 0; i < d.page_count; ++i) {
-      fs::remove(c.state.app_data_dir / "text" / page_text_name(d.id, i), ec);
-    }
   }
+  remove_document_files(c.state.app_data_dir, id);
   if (auto r = c.state.db.delete_document(id); !r) {
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
@@ -121,7 +120,7 @@ Result delete_document(Call& c) {
 }
 
 Result reset_app_data(Call& c) {
-  for (const char* folder : {"text", "clean", "documents"}) {
+  for (const char* folder : {"text", "model", "clean", "documents"}) {
     std::error_code ec;
     fs::remove_all(c.state.app_data_dir / folder, ec);
   }

@@ -14,6 +14,7 @@
 #include "ai/llm_scanner.h"
 #include "ai/llm_state.h"
 #include "commands/dispatcher.h"
+#include "commands/lookup.h"
 #include "context/app_state.h"
 #include "detection/pipeline.h"
 #include "pipeline/regex_scanner.h"
@@ -129,6 +130,8 @@ Result scan_document_text(Call& c) {
   if (!util::is_plain_component(id)) {
     return std::unexpected(fmt::format("Failed to write text: {}", util::os_error_text(EINVAL)));
   }
+  // Rows and page files for an id without a document would never be removed.
+  if (auto row = fetch_document(state, id); !row) return std::unexpected(row.error());
   const fs::path text_dir = state.app_data_dir / "text";
   if (auto r = util::create_dirs(text_dir); !r) {
     return std::unexpected(fmt::format("Failed to create text dir: {}", r.error()));

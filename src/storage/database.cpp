@@ -353,6 +353,20 @@ DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset, st
                                     limit, offset);
 }
 
+DbResult<std::vector<std::string>> Database::document_ids() {
+  std::lock_guard lock(conn_->mu);
+  Stmt s(conn_->db, "SELECT id FROM documents");
+  if (!s.ok()) return std::unexpected(s.error());
+  std::vector<std::string> ids;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    ids.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
+  }
+  if (rc != SQLITE_DONE) return std::unexpected(s.error());
+  return ids;
+}
+
 DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& query) {
   return conn_->select<DocumentRow>(
       "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50", "%" + query + "%");
