@@ -35,13 +35,21 @@ void BM_ScanHundredPages(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) pages.push_back(veldra::bench::page_text(1900, true, true, i));
     std::size_t bytes = 0;
     for (const auto& p : pages) bytes += p.size();
+    // A scan needs its document's row.
+    auto add_document = [&](const std::string& id) {
+      return (*app)->db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
+    };
     // Compile the shared expressions outside the timing.
+    (void)add_document("warm");
     (void)dispatcher.call("scan_document_text", {{"id", "warm"}, {"pages", {"x"}}});
 
     int n = 0;
     std::uint64_t findings = 0;
     for (auto _ : state) {
       const std::string id = "doc" + std::to_string(n++);
+      state.PauseTiming();
+      (void)add_document(id);
+      state.ResumeTiming();
       auto r = dispatcher.call("scan_document_text", {{"id", id}, {"pages", pages}});
       if (!r) {
         state.SkipWithError(r.error().c_str());

@@ -35,7 +35,7 @@ int run_invoke(int argc, char** argv) {
   app.emit = [&](std::string_view event, const commands::OJson& payload) {
     std::lock_guard lock(err_mu);
     commands::OJson line = {{"event", event}, {"payload", payload}};
-    std::cerr << line.dump() << "\n";
+    std::cerr << commands::json_text(line) << "\n";
   };
   app.open_path = util::open_with_desktop;
   commands::Dispatcher dispatcher(**state, app, 1, 1);
@@ -44,7 +44,7 @@ int run_invoke(int argc, char** argv) {
     std::cerr << result.error() << "\n";
     return 1;
   }
-  std::cout << result->dump() << "\n";
+  std::cout << commands::json_text(*result) << "\n";
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/front_doors.h"
+#include "commands/channel.h"
 #include "detection/pipeline.h"
 #include "document/docx_parser.h"
 #include "document/pdf_page_model.h"
@@ -87,7 +88,7 @@ std::string describe_line(const std::string& line, bool* ok) {
     ++index;
   }
   *ok = true;
-  return OJson{{"pages", std::move(pages)}}.dump();
+  return commands::json_text(OJson{{"pages", std::move(pages)}});
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 namespace veldra::commands {
 
+std::string json_text(const OJson& value) {
+  return value.dump(-1, ' ', false, OJson::error_handler_t::replace);
+}
+
 std::string describe_json(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null:

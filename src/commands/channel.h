@@ -47,6 +47,11 @@ struct ArgError {
 // Describes a JSON value the way the channel's decoding errors do ("floating point `1.5`").
 std::string describe_json(const Json& v);
 
+// The JSON text of a reply or an event, as every transport sends it. A value can quote bytes
+// from outside (a name from a Latin-1 file system, an entry name inside a package); those
+// that are not UTF-8 become U+FFFD, so the text is always valid and writing it cannot fail.
+std::string json_text(const OJson& value);
+
 // Reads typed arguments by key from the call's argument object.
 class Args {
  public:

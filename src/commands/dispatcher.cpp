@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "util/utf8.h"
+
 namespace veldra::commands {
 
 const CommandTable& command_table() {
@@ -27,7 +29,8 @@ bool Dispatcher::has_command(std::string_view name) {
 }
 
 std::string Dispatcher::not_found_text(std::string_view name) {
-  return fmt::format("command {} not found", name);
+  // The name may come straight from a URL or the command line.
+  return fmt::format("command {} not found", util::utf8_lossy(name));
 }
 
 Result Dispatcher::call(std::string_view name, const Json& args) {
@@ -35,10 +38,16 @@ Result Dispatcher::call(std::string_view name, const Json& args) {
   if (it == command_table().end()) return std::unexpected(not_found_text(name));
   Args decoded(name, args);
   Call call{decoded, state_, app_, blocking_};
+  // Error texts quote names and paths from outside; they reach every transport as UTF-8.
+  // Nothing a command throws may take the transport down with it.
   try {
-    return it->second(call);
+    Result r = it->second(call);
+    if (!r) return std::unexpected(util::utf8_lossy(r.error()));
+    return r;
   } catch (const ArgError& e) {
-    return std::unexpected(e.text);
+    return std::unexpected(util::utf8_lossy(e.text));
+  } catch (const std::exception& e) {
+    return std::unexpected(fmt::format("Internal error: {}", util::utf8_lossy(e.what())));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "commands/lookup.h"
 #include "commands/upload.h"
 #include "context/app_state.h"
+#include "context/document_files.h"
 #include "document/docx_parser.h"
 #include "util/base64.h"
 #include "util/files.h"
@@ -110,10 +111,8 @@ Result delete_document(Call& c) {
     std::error_code ec;
     if (!d.original_path.empty()) fs::remove(d.original_path, ec);
     if (d.clean_path && !d.clean_path->empty()) fs::remove(*d.clean_path, ec);
-    for (std::int32_t i = 0; i < d.page_count; ++i) {
-      fs::remove(c.state.app_data_dir / "text" / page_text_name(d.id, i), ec);
-    }
   }
+  remove_document_files(c.state.app_data_dir, id);
   if (auto r = c.state.db.delete_document(id); !r) {
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
@@ -121,7 +120,7 @@ Result delete_document(Call& c) {
 }
 
 Result reset_app_data(Call& c) {
-  for (const char* folder : {"text", "clean", "documents"}) {
+  for (const char* folder : {"text", "model", "clean", "documents"}) {
     std::error_code ec;
     fs::remove_all(c.state.app_data_dir / folder, ec);
   }
@@ -130,9 +129,32 @@ Result reset_app_data(Call& c) {
   return OJson(nullptr);
 }
 
+// `path` resolved, links and all, when it names a file inside one of the data directory's
+// folders of documents and clean copies. Anything else would hand the desktop's opener
+// whatever the caller chose: another file, a URL, an option.
+std::expected<fs::path, std::string> openable_file(const fs::path& data_dir,
+                                                   const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::unexpected("the path contains a NUL byte");
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  if (ec) return std::unexpected(util::error_text(ec));
+  for (const char* folder : {"clean", "documents"}) {
+    const fs::path base = fs::canonical(data_dir / folder, ec);
+    if (ec) continue;
+    const fs::path inside = target.lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != ".." && inside != "." &&
+        fs::is_regular_file(target, ec)) {
+      return target;
+    }
+  }
+  return std::unexpected("only files in the clean and documents folders can be opened");
+}
+
 Result open_file(Call& c) {
-  const std::string path = c.args.str("path");
-  auto r = c.app.open_path ? c.app.open_path(path) : util::open_with_desktop(path);
+  auto path = openable_file(c.state.app_data_dir, c.args.str("path"));
+  if (!path) return std::unexpected(fmt::format("Failed to open file: {}", path.error()));
+  auto r =
+      c.app.open_path ? c.app.open_path(path->string()) : util::open_with_desktop(path->string());
   if (!r) return std::unexpected(fmt::format("Failed to open file: {}", r.error()));
   return OJson(nullptr);
 }

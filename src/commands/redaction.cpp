@@ -52,6 +52,17 @@ Result add_manual_redaction(Call& c) {
   storage::Database& db = c.state.db;
   const std::string layer(pipeline::kLayerManual);
 
+  // A mark on nothing would be stored, counted and shown, and then cover nothing.
+  auto document = fetch_document(c.state, document_id);
+  if (!document) return std::unexpected(document.error());
+  if (start < 0 || end <= start) {
+    return std::unexpected(
+        "Invalid offsets: the mark must start at 0 or later and end after its start");
+  }
+  if (page < 0 || (document->page_count > 0 && page >= document->page_count)) {
+    return std::unexpected(fmt::format("Page {} does not exist", page));
+  }
+
   const std::string id = util::uuid_v4();
   if (auto r = db.insert_redaction(id, document_id, page, start, end, original_text, replacement,
                                    category, layer, 1.0);

@@ -138,6 +138,8 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   if (!util::is_plain_component(id)) {
     return std::unexpected(fmt::format("Failed to write text: {}", util::os_error_text(EINVAL)));
   }
+  // Rows and page files for an id without a document would never be removed.
+  if (auto row = fetch_document(state, id); !row) return std::unexpected(row.error());
   const fs::path text_dir = state.app_data_dir / "text";
   if (auto r = util::create_dirs(text_dir); !r) {
     return std::unexpected(fmt::format("Failed to create text dir: {}", r.error()));

@@ -29,13 +29,28 @@ std::string file_extension(std::string_view path) {
 std::expected<std::string, std::string> process_upload(const std::string& source_path,
                                                        const std::string& file_name,
                                                        std::int32_t page_count, AppState& state) {
+  if (source_path.find('\0') != std::string::npos) {
+    return std::unexpected("Invalid file path: it contains a NUL byte");
+  }
+  if (file_name.find('\0') != std::string::npos) {
+    return std::unexpected("Invalid file name: it contains a NUL byte");
+  }
   const std::string ext = file_extension(source_path);
   if (ext != "pdf" && ext != "docx") {
     return std::unexpected("Unsupported file type. Please upload a PDF or DOCX.");
   }
+  if (page_count < 0 || page_count > kMaxPageCount) {
+    return std::unexpected(
+        fmt::format("Invalid page count {}: it must be from 0 to {}", page_count, kMaxPageCount));
+  }
+  // One descriptor for the checks, the hash and the copy: the path cannot be swapped for a
+  // pipe in between.
+  auto source = util::RegularFile::open(source_path);
+  if (!source) return std::unexpected(fmt::format("Failed to read file: {}", source.error()));
+  if (source->size() == 0) return std::unexpected("The file is empty");
   const std::string id = util::uuid_v4();
 
-  auto hash = util::sha256_file_hex(source_path);
+  auto hash = util::sha256_fd_hex(source->fd());
   if (!hash) return std::unexpected(fmt::format("Failed to read file: {}", hash.error()));
 
   const fs::path dir = state.app_data_dir / "documents";
@@ -43,7 +58,9 @@ std::expected<std::string, std::string> process_upload(const std::string& source
     return std::unexpected(fmt::format("Failed to create storage dir: {}", r.error()));
   }
   const fs::path stored = dir / fmt::format("{}.enc", id);
-  if (auto r = util::copy_file(source_path, stored); !r) {
+  if (auto r = source->copy_to(stored); !r) {
+    std::error_code ec;
+    fs::remove(stored, ec);
     return std::unexpected(fmt::format("Failed to copy file: {}", r.error()));
   }
 
@@ -58,6 +75,9 @@ std::expected<std::string, std::string> process_upload(const std::string& source
 std::expected<std::string, std::string> upload_bytes(const std::string& file_name,
                                                      const std::string& base64_data,
                                                      AppState& state) {
+  if (file_name.find('\0') != std::string::npos) {
+    return std::unexpected("Invalid file name: it contains a NUL byte");
+  }
   auto bytes = util::base64_decode(base64_data);
   if (!bytes) {
     return std::unexpected(fmt::format("Failed to decode base64 data: {}", bytes.error()));

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "context/document_files.h"
 #include "util/files.h"
 
 namespace veldra {
@@ -27,6 +28,13 @@ std::expected<std::unique_ptr<AppState>, std::string> start_up_in(const fs::path
   }
   auto db = storage::Database::open(app_data_dir / "veldra.db");
   if (!db) return std::unexpected(fmt::format("Failed to initialize database: {}", db.error()));
+  // Page texts and copies of documents deleted while a scan or an export was still writing, or
+  // before deletion found files by id, hold personal data that nothing would ever remove.
+  remove_orphan_files(app_data_dir, [&]() -> std::optional<std::set<std::string>> {
+    auto ids = db->document_ids();
+    if (!ids) return std::nullopt;
+    return std::set<std::string>(ids->begin(), ids->end());
+  });
   return std::make_unique<AppState>(
       AppState{app_data_dir, std::make_shared<llm::LlmState>(), std::move(*db)});
 }

@@ -4,9 +4,11 @@
 
 namespace veldra::shell {
 
-std::shared_ptr<EventHub::Subscriber> EventHub::subscribe() {
+std::shared_ptr<EventHub::Subscriber> EventHub::subscribe(std::function<void()> wake) {
   auto s = std::make_shared<Subscriber>();
+  s->wake = std::move(wake);
   std::lock_guard lock(mu_);
+  s->closed = closed_;
   subscribers_.push_back(s);
   return s;
 }
@@ -16,34 +18,42 @@ void EventHub::unsubscribe(const std::shared_ptr<Subscriber>& s) {
   std::erase(subscribers_, s);
 }
 
+void EventHub::wake_if_parked(Subscriber& s) {
+  if (!s.parked) return;
+  s.parked = false;
+  if (s.wake) s.wake();
+}
+
 void EventHub::publish(const std::string& frame) {
-  {
-    std::lock_guard lock(mu_);
-    for (auto& s : subscribers_) {
-      if (s->frames.size() >= kMaxQueued) s->closed = true;
-      if (!s->closed) s->frames.push_back(frame);
-    }
+  std::lock_guard lock(mu_);
+  for (auto& s : subscribers_) {
+    if (s->frames.size() >= kMaxQueued) s->closed = true;
+    if (!s->closed) s->frames.push_back(frame);
+    wake_if_parked(*s);
   }
-  cv_.notify_all();
 }
 
 void EventHub::close_all() {
-  {
-    std::lock_guard lock(mu_);
-    for (auto& s : subscribers_) s->closed = true;
+  std::lock_guard lock(mu_);
+  closed_ = true;
+  for (auto& s : subscribers_) {
+    s->closed = true;
+    wake_if_parked(*s);
   }
-  cv_.notify_all();
 }
 
-std::optional<std::string> EventHub::next(const std::shared_ptr<Subscriber>& s,
-                                          std::chrono::milliseconds timeout) {
-  std::unique_lock lock(mu_);
-  cv_.wait_for(lock, timeout, [&] { return s->closed || !s->frames.empty(); });
-  if (s->closed) return std::nullopt;
-  if (s->frames.empty()) return std::string();
-  std::string f = std::move(s->frames.front());
+EventHub::Take EventHub::take(const std::shared_ptr<Subscriber>& s, std::string& frame,
+                              const std::function<void()>& park) {
+  std::lock_guard lock(mu_);
+  if (s->closed) return Take::kClosed;
+  if (s->frames.empty()) {
+    park();
+    s->parked = true;
+    return Take::kParked;
+  }
+  frame = std::move(s->frames.front());
   s->frames.pop_front();
-  return f;
+  return Take::kFrame;
 }
 
 }  // namespace veldra::shell

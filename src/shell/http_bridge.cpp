@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fmt/format.h>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -9,11 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <future>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "shell/assets.h"
 #include "shell/command_router.h"
-#include "shell/http_io.h"
 #include "shell/policy.h"
 #include "util/files.h"
 
@@ -21,8 +24,10 @@ namespace veldra::shell {
 
 namespace {
 
-constexpr std::size_t kMaxConnections = 128;
+constexpr unsigned kThreads = 4;
+constexpr unsigned kMaxConnections = 256;
 constexpr auto kEventStreamPing = std::chrono::seconds(15);
+constexpr std::size_t kEventStreamBlock = 64 * 1024;
 
 std::string random_secret() {
   unsigned char bytes[32];
@@ -37,28 +42,19 @@ std::string random_secret() {
   return out;
 }
 
-bool same_secret(std::string_view given, const std::string& secret) {
-  return given.size() == secret.size() &&
-         CRYPTO_memcmp(given.data(), secret.data(), secret.size()) == 0;
+bool same_secret(const char* given, const std::string& secret) {
+  return given && std::strlen(given) == secret.size() &&
+         CRYPTO_memcmp(given, secret.data(), secret.size()) == 0;
 }
 
-void add_common_headers(HttpResponse& r) {
-  r.headers.emplace_back("Content-Security-Policy", kContentSecurityPolicy);
-  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  r.headers.emplace_back("Referrer-Policy", "no-referrer");
-  r.headers.emplace_back("Cache-Control", "no-store");
+const char* header(MHD_Connection* c, MHD_ValueKind kind, const char* name) {
+  return MHD_lookup_connection_value(c, kind, name);
 }
 
-HttpResponse text_response(int status, std::string body) {
-  HttpResponse r{status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(body)};
-  add_common_headers(r);
-  return r;
-}
-
-HttpResponse json_response(int status, const commands::OJson& value) {
-  HttpResponse r{status, {{"Content-Type", "application/json"}}, value.dump()};
-  add_common_headers(r);
-  return r;
+// The commands whose arguments carry a whole file or every page of one.
+bool carries_bulk(std::string_view command) {
+  return command == "upload_document_bytes" || command == "export_clean_flat" ||
+         command == "scan_document_text";
 }
 
 // The query without its token parameter, so the secret does not stay in the address bar.
@@ -75,10 +71,301 @@ std::string query_without_token(std::string_view query) {
   return out;
 }
 
+using Headers = std::initializer_list<std::pair<const char*, std::string>>;
+
+void add_common_headers(MHD_Response* r) {
+  MHD_add_response_header(r, "Content-Security-Policy", kContentSecurityPolicy);
+  MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(r, "Referrer-Policy", "no-referrer");
+  MHD_add_response_header(r, "Cache-Control", "no-store");
+}
+
+// Queues `r` and gives up our reference. `close` ends the connection after it, which also
+// leaves an unread body unread.
+MHD_Result queue(MHD_Connection* c, int status, MHD_Response* r, const char* type,
+                 Headers extra = {}, bool close = false) {
+  if (!r) return MHD_NO;
+  add_common_headers(r);
+  MHD_add_response_header(r, "Content-Type", type);
+  for (const auto& [name, value] : extra) MHD_add_response_header(r, name, value.c_str());
+  if (close) MHD_add_response_header(r, "Connection", "close");
+  const MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(status), r);
+  MHD_destroy_response(r);
+  return ok;
+}
+
+MHD_Response* owned_body(std::string body) {
+  auto* owned = new std::string(std::move(body));
+  MHD_Response* r = MHD_create_response_from_buffer_with_free_callback_cls(
+      owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); }, owned);
+  if (!r) delete owned;
+  return r;
+}
+
+MHD_Result text(MHD_Connection* c, int status, std::string body, Headers extra = {},
+                bool close = false) {
+  return queue(c, status, owned_body(std::move(body)), "text/plain; charset=utf-8", extra, close);
+}
+
+MHD_Result refuse(MHD_Connection* c, int status, std::string body) {
+  return text(c, status, std::move(body), {}, /*close=*/true);
+}
+
+MHD_Result json(MHD_Connection* c, int status, const commands::OJson& value) {
+  return queue(c, status, owned_body(commands::json_text(value)), "application/json");
+}
+
 }  // namespace
 
+struct HttpBridge::Peer {
+  int fd = -1;
+  bool stranger = true;  // in strangers_ until a request shows the secret
+  std::list<Peer*>::iterator place;
+};
+
+struct HttpBridge::Request {
+  enum class Stage { kNew, kBody, kRunning, kAnswered };
+  explicit Request(MHD_Connection* c, std::string t) : connection(c), target(std::move(t)) {}
+
+  MHD_Connection* connection;
+  std::string target;  // as sent: path and query, still encoded
+  Stage stage = Stage::kNew;
+  bool is_command = false;
+  std::string command;
+  std::string body;
+  std::size_t cap = 0;
+
+  // Shared with the worker that runs the command.
+  std::mutex mu;
+  std::optional<CallOutcome> outcome;
+  bool parked = false;
+};
+
+struct HttpBridge::EventStream {
+  HttpBridge* bridge;
+  MHD_Connection* connection;
+  std::shared_ptr<EventHub::Subscriber> subscriber;
+  // The comment line tells a client its subscription is in place.
+  std::string frame = ": connected\n\n";
+  std::size_t sent = 0;
+};
+
+// The C callbacks libmicrohttpd calls; none lets an exception through.
+struct BridgeCallbacks {
+  static void* on_uri(void*, const char* uri, MHD_Connection* c) {
+    try {
+      return new HttpBridge::Request(c, uri ? uri : "");
+    } catch (...) {
+      return nullptr;
+    }
+  }
+
+  static void on_completed(void*, MHD_Connection*, void** con_cls, MHD_RequestTerminationCode) {
+    delete static_cast<HttpBridge::Request*>(*con_cls);
+    *con_cls = nullptr;
+  }
+
+  static void on_connection(void* cls, MHD_Connection* c, void** socket_context,
+                            MHD_ConnectionNotificationCode code) {
+    auto* bridge = static_cast<HttpBridge*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+      auto* peer = new (std::nothrow) HttpBridge::Peer{};
+      if (!peer) return;
+      peer->fd = info ? info->connect_fd : -1;
+      *socket_context = peer;
+      bridge->peer_opened(peer);
+    } else if (auto* peer = static_cast<HttpBridge::Peer*>(*socket_context)) {
+      bridge->peer_closed(peer);
+      *socket_context = nullptr;
+    }
+  }
+
+  static MHD_Result on_request(void* cls, MHD_Connection* c, const char* url, const char* method,
+                               const char*, const char* data, std::size_t* size, void** con_cls) {
+    auto* req = static_cast<HttpBridge::Request*>(*con_cls);
+    if (!req) return MHD_NO;
+    try {
+      return answer(*static_cast<HttpBridge*>(cls), c, *req, url, method, data, size);
+    } catch (...) {
+      // The connection ends; the server goes on.
+      return MHD_NO;
+    }
+  }
+
+  static MHD_Result answer(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req,
+                           std::string_view path, std::string_view method, const char* data,
+                           std::size_t* size) {
+    using Stage = HttpBridge::Request::Stage;
+    switch (req.stage) {
+      case Stage::kNew:
+        return first_look(bridge, c, req, path, method);
+      case Stage::kBody:
+        if (*size == 0)
+          return req.is_command ? run_command(bridge, c, req)
+                                : respond(bridge, c, req, path, method);
+        if (!req.is_command) {
+          *size = 0;  // a body where none belongs is read and dropped
+          return MHD_YES;
+        }
+        if (*size > req.cap - req.body.size()) return MHD_NO;  // past the cap: hang up
+        req.body.append(data, *size);
+        *size = 0;
+        return MHD_YES;
+      case Stage::kRunning:
+        return reply_when_done(c, req);
+      case Stage::kAnswered:
+        *size = 0;
+        return MHD_YES;
+    }
+    return MHD_NO;
+  }
+
+  // Decided from the request line and the headers, before any of the body. What passes is
+  // answered once the request is complete: a reply queued earlier would close the connection.
+  static MHD_Result first_look(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req,
+                               std::string_view path, std::string_view method) {
+    using Stage = HttpBridge::Request::Stage;
+    req.stage = Stage::kAnswered;
+    if (std::string why = bridge.refusal(c); !why.empty()) return refuse(c, 403, std::move(why));
+    if (const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
+      if (auto* peer = static_cast<HttpBridge::Peer*>(info->socket_context)) {
+        bridge.peer_trusted(peer);
+      }
+    }
+    MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT,
+                              static_cast<unsigned>(bridge.limits_.idle_timeout.count()));
+
+    if (path.starts_with("/ipc/")) {
+      if (method != "POST") return refuse(c, 405, "Method Not Allowed");
+      req.is_command = true;
+      req.command = std::string(path.substr(5));
+      req.cap = carries_bulk(req.command) ? bridge.limits_.bulk_body : bridge.limits_.small_body;
+      if (const char* length = header(c, MHD_HEADER_KIND, "Content-Length")) {
+        // The library has already refused a length that is not a number.
+        errno = 0;
+        const unsigned long long n = std::strtoull(length, nullptr, 10);
+        if (errno != 0 || n > req.cap) return refuse(c, 413, "Content Too Large");
+      }
+    } else if (path == "/events") {
+      if (method != "GET") return refuse(c, 405, "Method Not Allowed");
+    } else if (method != "GET" && method != "HEAD") {
+      return refuse(c, 405, "Method Not Allowed");
+    }
+    req.stage = Stage::kBody;
+    return MHD_YES;
+  }
+
+  // Pages, the redirect that moves the secret into a cookie, and event streams.
+  static MHD_Result respond(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req,
+                            std::string_view path, std::string_view method) {
+    req.stage = HttpBridge::Request::Stage::kAnswered;
+    if (path == "/events" && method == "GET") return open_event_stream(bridge, c);
+    const std::string_view target = req.target;
+    const auto q = target.find('?');
+    if (header(c, MHD_GET_ARGUMENT_KIND, "token")) {
+      const std::string plain(target.substr(0, q));
+      const std::string rest = query_without_token(target.substr(q + 1));
+      return text(c, 303, "See Other",
+                  {{"Location", rest.empty() ? plain : plain + "?" + rest},
+                   {"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict",
+                                              bridge.cookie_name(), bridge.secret_)}});
+    }
+    const Asset* asset = resolve_asset(embedded_assets(), path);
+    if (!asset) return text(c, 404, "Not Found");
+    // The embedded bytes live as long as the program.
+    MHD_Response* r = MHD_create_response_from_buffer(
+        asset->bytes.size(), const_cast<char*>(asset->bytes.data()), MHD_RESPMEM_PERSISTENT);
+    return queue(c, 200, r, std::string(asset->content_type).c_str());
+  }
+
+  static MHD_Result run_command(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req) {
+    req.stage = HttpBridge::Request::Stage::kRunning;
+    if (!bridge.start_command(req, req.command)) {
+      return refuse(c, 503, "Service Unavailable: the server is stopping");
+    }
+    std::lock_guard lock(req.mu);
+    if (req.outcome) return answer_outcome(c, req);
+    // The worker that finishes the command resumes the connection.
+    req.parked = true;
+    MHD_suspend_connection(c);
+    return MHD_YES;
+  }
+
+  static MHD_Result reply_when_done(MHD_Connection* c, HttpBridge::Request& req) {
+    std::lock_guard lock(req.mu);
+    if (!req.outcome) return MHD_YES;
+    return answer_outcome(c, req);
+  }
+
+  static MHD_Result answer_outcome(MHD_Connection* c, HttpBridge::Request& req) {
+    req.stage = HttpBridge::Request::Stage::kAnswered;
+    const CallOutcome& outcome = *req.outcome;
+    switch (outcome.kind) {
+      case CallOutcome::Kind::kValue:
+        return json(c, 200, outcome.value);
+      case CallOutcome::Kind::kFailed:
+        return json(c, 422, outcome.error);
+      case CallOutcome::Kind::kBadArguments:
+        return json(c, 400, outcome.error);
+      case CallOutcome::Kind::kUnknownCommand:
+        return json(c, 404, outcome.error);
+    }
+    return json(c, 500, "unknown outcome");
+  }
+
+  static MHD_Result open_event_stream(HttpBridge& bridge, MHD_Connection* c) {
+    auto* stream = new HttpBridge::EventStream{&bridge, c, nullptr};
+    stream->subscriber =
+        bridge.hub_.subscribe([stream] { MHD_resume_connection(stream->connection); });
+    MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, kEventStreamBlock,
+                                                        &read_events, stream, &end_events);
+    if (!r) {
+      end_events(stream);
+      return MHD_NO;
+    }
+    MHD_add_response_header(r, "Content-Type", "text/event-stream");
+    MHD_add_response_header(r, "Cache-Control", "no-store");
+    MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+    const MHD_Result ok = MHD_queue_response(c, 200, r);
+    MHD_destroy_response(r);
+    return ok;
+  }
+
+  static ssize_t read_events(void* cls, std::uint64_t, char* buf, std::size_t max) {
+    auto* s = static_cast<HttpBridge::EventStream*>(cls);
+    try {
+      if (s->sent == s->frame.size()) {
+        s->frame.clear();
+        s->sent = 0;
+        const auto took = s->bridge->hub_.take(s->subscriber, s->frame,
+                                               [s] { MHD_suspend_connection(s->connection); });
+        if (took == EventHub::Take::kClosed) return MHD_CONTENT_READER_END_OF_STREAM;
+        if (took == EventHub::Take::kParked) return 0;
+      }
+      const std::size_t n = std::min(max, s->frame.size() - s->sent);
+      std::memcpy(buf, s->frame.data() + s->sent, n);
+      s->sent += n;
+      return static_cast<ssize_t>(n);
+    } catch (...) {
+      return MHD_CONTENT_READER_END_WITH_ERROR;
+    }
+  }
+
+  static void end_events(void* cls) {
+    auto* s = static_cast<HttpBridge::EventStream*>(cls);
+    s->bridge->hub_.unsubscribe(s->subscriber);
+    delete s;
+  }
+};
+
 HttpBridge::HttpBridge(AppState& state, std::uint16_t port, OpenPath open_path)
-    : port_(port), secret_(random_secret()) {
+    : HttpBridge(state, port, Limits{}, std::move(open_path)) {}
+
+HttpBridge::HttpBridge(AppState& state, std::uint16_t port, Limits limits, OpenPath open_path)
+    : port_(port), secret_(random_secret()), limits_(limits) {
   commands::AppHandle app;
   app.emit = [this](std::string_view event, const commands::OJson& payload) {
     emit(event, payload);
@@ -100,7 +387,8 @@ std::string HttpBridge::cookie_name() const {
 }
 
 std::expected<void, std::string> HttpBridge::start() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Our own socket, so that a port in use is reported with the system's reason.
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return std::unexpected(fmt::format("socket: {}", util::os_error_text(errno)));
   const int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -117,168 +405,123 @@ std::expected<void, std::string> HttpBridge::start() {
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   port_ = ntohs(addr.sin_port);
-  listen_fd_ = fd;
-  acceptor_ = std::thread([this] { accept_loop(); });
+
+  daemon_ = MHD_start_daemon(
+      MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+      &BridgeCallbacks::on_request, this, MHD_OPTION_LISTEN_SOCKET, fd, MHD_OPTION_THREAD_POOL_SIZE,
+      kThreads, MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(limits_.stranger_timeout.count()), MHD_OPTION_URI_LOG_CALLBACK,
+      &BridgeCallbacks::on_uri, this, MHD_OPTION_NOTIFY_COMPLETED, &BridgeCallbacks::on_completed,
+      this, MHD_OPTION_NOTIFY_CONNECTION, &BridgeCallbacks::on_connection, this, MHD_OPTION_END);
+  if (!daemon_) {
+    close(fd);
+    return std::unexpected(fmt::format("Failed to start the HTTP server on 127.0.0.1:{}", port_));
+  }
+  pinger_ = std::thread([this] { ping_loop(); });
   return {};
 }
 
 void HttpBridge::stop() {
-  if (listen_fd_ < 0 || stopping_.exchange(true)) return;
-  shutdown(listen_fd_, SHUT_RDWR);
-  if (acceptor_.joinable()) acceptor_.join();
-  close(listen_fd_);
+  {
+    std::lock_guard lock(mu_);
+    if (!daemon_ || stopping_) return;
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  if (pinger_.joinable()) pinger_.join();
+  // Every parked event stream wakes and ends.
   hub_.close_all();
-  std::unique_lock lock(conn_mu_);
-  for (int fd : connections_) shutdown(fd, SHUT_RDWR);
-  conn_cv_.wait(lock, [&] { return connections_.empty(); });
+  {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return running_commands_ == 0; });
+  }
+  // No connection is parked any more, as the library requires.
+  MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
 }
 
-void HttpBridge::accept_loop() {
-  while (!stopping_) {
-    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (stopping_) break;
-      if (errno == EMFILE || errno == ENFILE)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      continue;
-    }
-    {
-      std::lock_guard lock(conn_mu_);
-      if (connections_.size() >= kMaxConnections || stopping_) {
-        close(fd);
-        continue;
-      }
-      connections_.insert(fd);
-    }
-    // An idle kept-alive connection must not hold its thread for ever.
-    timeval tv{120, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    std::thread([this, fd] { serve_connection(fd); }).detach();
+void HttpBridge::ping_loop() {
+  std::unique_lock lock(mu_);
+  while (!cv_.wait_for(lock, kEventStreamPing, [&] { return stopping_; })) {
+    lock.unlock();
+    // Keeps proxies and browsers from closing a quiet stream, and finds clients that left.
+    hub_.publish(": ping\n\n");
+    lock.lock();
   }
 }
 
-void HttpBridge::serve_connection(int fd) {
-  std::string pending;
-  HttpRequest req;
-  for (;;) {
-    const ReadOutcome outcome = read_request(fd, pending, req);
-    if (outcome == ReadOutcome::kClosed) break;
-    if (outcome != ReadOutcome::kRequest) {
-      const int status = outcome == ReadOutcome::kTooLarge      ? 413
-                         : outcome == ReadOutcome::kUnsupported ? 501
-                                                                : 400;
-      write_all(fd,
-                serialize(text_response(status, std::string(reason_phrase(status))), false, false));
-      break;
-    }
-    if (!handle(fd, req) || !req.keep_alive || stopping_) break;
-  }
-  std::lock_guard lock(conn_mu_);
-  connections_.erase(fd);
-  close(fd);
-  conn_cv_.notify_all();
+void HttpBridge::peer_opened(Peer* peer) {
+  std::lock_guard lock(mu_);
+  peer->place = strangers_.insert(strangers_.end(), peer);
+  if (strangers_.size() <= limits_.max_strangers) return;
+  Peer* oldest = strangers_.front();
+  strangers_.pop_front();
+  oldest->stranger = false;
+  // Under the lock: the library reports a connection closed before it closes its socket, so
+  // this descriptor still belongs to that connection. Its thread sees the end and cleans up.
+  if (oldest->fd >= 0) shutdown(oldest->fd, SHUT_RDWR);
 }
 
-std::string HttpBridge::refusal(const HttpRequest& req) const {
+void HttpBridge::peer_trusted(Peer* peer) {
+  std::lock_guard lock(mu_);
+  if (!peer->stranger) return;
+  peer->stranger = false;
+  strangers_.erase(peer->place);
+}
+
+void HttpBridge::peer_closed(Peer* peer) {
+  {
+    std::lock_guard lock(mu_);
+    if (peer->stranger) strangers_.erase(peer->place);
+  }
+  delete peer;
+}
+
+std::string HttpBridge::refusal(MHD_Connection* c) const {
   // A foreign Host means the name was resolved to us by someone else (DNS rebinding).
   const std::string ip_host = fmt::format("127.0.0.1:{}", port_);
   const std::string name_host = fmt::format("localhost:{}", port_);
-  const auto host = req.header("host");
-  if (!host || (*host != ip_host && *host != name_host)) return "Forbidden: unexpected Host";
-  if (auto origin = req.header("origin")) {
-    if (*origin != "http://" + ip_host && *origin != "http://" + name_host) {
+  const char* host = header(c, MHD_HEADER_KIND, "Host");
+  if (!host || (host != ip_host && host != name_host)) return "Forbidden: unexpected Host";
+  if (const char* origin = header(c, MHD_HEADER_KIND, "Origin")) {
+    if (origin != "http://" + ip_host && origin != "http://" + name_host) {
       return "Forbidden: foreign Origin";
     }
   }
-  if (auto t = query_param(req.query, "token"); t && same_secret(*t, secret_)) return {};
-  if (auto t = req.header("x-veldra-token"); t && same_secret(*t, secret_)) return {};
-  if (auto c = req.header("cookie")) {
-    if (auto t = cookie_value(*c, cookie_name()); t && same_secret(*t, secret_)) return {};
-  }
+  if (same_secret(header(c, MHD_GET_ARGUMENT_KIND, "token"), secret_)) return {};
+  if (same_secret(header(c, MHD_HEADER_KIND, "X-Veldra-Token"), secret_)) return {};
+  if (same_secret(header(c, MHD_COOKIE_KIND, cookie_name().c_str()), secret_)) return {};
   return "Forbidden: open the address that veldra serve printed";
 }
 
-bool HttpBridge::handle(int fd, const HttpRequest& req) {
-  const bool head = req.method == "HEAD";
-  HttpResponse response;
-  if (std::string why = refusal(req); !why.empty()) {
-    response = text_response(403, std::move(why));
-  } else if (req.path == "/events") {
-    if (req.method != "GET") {
-      response = text_response(405, "Method Not Allowed");
-    } else {
-      stream_events(fd);
-      return false;
+bool HttpBridge::start_command(Request& req, const std::string& name) {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_) return false;
+    ++running_commands_;
+  }
+  Request* r = &req;
+  route_call(*dispatcher_, name, req.body, [this, r](CallOutcome outcome) {
+    {
+      std::lock_guard lock(r->mu);
+      r->outcome = std::move(outcome);
+      if (r->parked) {
+        r->parked = false;
+        MHD_resume_connection(r->connection);
+      }
     }
-  } else if (req.path.starts_with("/ipc/")) {
-    response = req.method == "POST" ? call_command(req) : text_response(405, "Method Not Allowed");
-  } else if (req.method == "GET" || head) {
-    if (query_param(req.query, "token")) {
-      // Move the secret from the address into a cookie the page's own requests carry.
-      const std::string path = req.target.substr(0, req.target.find('?'));
-      const std::string rest = query_without_token(req.query);
-      response = text_response(303, "See Other");
-      response.headers.emplace_back("Location", rest.empty() ? path : path + "?" + rest);
-      response.headers.emplace_back(
-          "Set-Cookie",
-          fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", cookie_name(), secret_));
-    } else {
-      response = serve_asset(req);
-    }
-  } else {
-    response = text_response(405, "Method Not Allowed");
-  }
-  return write_all(fd, serialize(response, req.keep_alive, head));
-}
-
-HttpResponse HttpBridge::serve_asset(const HttpRequest& req) const {
-  const Asset* asset = resolve_asset(embedded_assets(), req.path);
-  if (!asset) return text_response(404, "Not Found");
-  HttpResponse r{
-      200, {{"Content-Type", std::string(asset->content_type)}}, std::string(asset->bytes)};
-  add_common_headers(r);
-  return r;
-}
-
-HttpResponse HttpBridge::call_command(const HttpRequest& req) {
-  auto promise = std::make_shared<std::promise<CallOutcome>>();
-  auto future = promise->get_future();
-  route_call(*dispatcher_, req.path.substr(5), req.body,
-             [promise](CallOutcome outcome) { promise->set_value(std::move(outcome)); });
-  const CallOutcome outcome = future.get();
-  switch (outcome.kind) {
-    case CallOutcome::Kind::kValue:
-      return json_response(200, outcome.value);
-    case CallOutcome::Kind::kFailed:
-      return json_response(422, outcome.error);
-    case CallOutcome::Kind::kBadArguments:
-      return json_response(400, outcome.error);
-    case CallOutcome::Kind::kUnknownCommand:
-      return json_response(404, outcome.error);
-  }
-  return json_response(500, "unknown outcome");
-}
-
-void HttpBridge::stream_events(int fd) {
-  auto sub = hub_.subscribe();
-  // The comment line tells a client its subscription is in place.
-  bool alive = write_all(fd,
-                         "HTTP/1.1 200 OK\r\n"
-                         "Content-Type: text/event-stream\r\n"
-                         "Cache-Control: no-store\r\n"
-                         "X-Content-Type-Options: nosniff\r\n"
-                         "Connection: close\r\n\r\n"
-                         ": connected\n\n");
-  while (alive) {
-    auto frame = hub_.next(sub, kEventStreamPing);
-    if (!frame) break;
-    alive = write_all(fd, frame->empty() ? std::string_view(": ping\n\n") : *frame);
-  }
-  hub_.unsubscribe(sub);
+    // From here the request may be answered and gone.
+    std::lock_guard lock(mu_);
+    --running_commands_;
+    cv_.notify_all();
+  });
+  // The arguments are decoded; the text is no longer needed.
+  std::string().swap(req.body);
+  return true;
 }
 
 void HttpBridge::emit(std::string_view event, const commands::OJson& payload) {
-  hub_.publish(fmt::format("event: {}\ndata: {}\n\n", event, payload.dump()));
+  hub_.publish(fmt::format("event: {}\ndata: {}\n\n", event, commands::json_text(payload)));
 }
 
 }  // namespace veldra::shell

@@ -9,21 +9,32 @@
 // port, or an Origin other than this server, is refused. This keeps other web sites and other
 // local users' pages from driving the commands.
 //
-// Each connection gets a thread; commands run on the Dispatcher's worker pool.
+// HTTP itself is GNU libmicrohttpd's, on a small thread pool. The secret, Host and Origin are
+// checked from a request's headers, before any of its body is read; a refused request is
+// answered and its connection closed. Command bodies are capped, generously only for the
+// commands that carry a file or all pages of one. A connection that has not yet shown the
+// secret times out soon, and only a few such connections are kept: a new one pushes out the
+// oldest, so sockets held open by someone without the secret cannot crowd out the interface.
+// While a command runs on the Dispatcher's workers, or an event stream waits for its next
+// event, the connection is parked and holds no thread.
 
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
 #include "commands/dispatcher.h"
 #include "shell/event_hub.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace veldra {
 struct AppState;
@@ -31,21 +42,30 @@ struct AppState;
 
 namespace veldra::shell {
 
-struct HttpRequest;
-struct HttpResponse;
-
 class HttpBridge {
  public:
   using OpenPath = std::function<std::expected<void, std::string>(const std::string&)>;
 
+  struct Limits {
+    // Without the secret: how long a connection may stay silent, and how many may be open.
+    std::chrono::seconds stranger_timeout{10};
+    std::size_t max_strangers = 8;
+    // A connection that has shown the secret may idle this long between requests.
+    std::chrono::seconds idle_timeout{120};
+    std::size_t small_body = 8 << 20;   // most commands' arguments
+    std::size_t bulk_body = 512 << 20;  // a Base64 upload of a large contract, page images
+  };
+
   // `port` 0 lets the system choose a free port.
   HttpBridge(AppState& state, std::uint16_t port, OpenPath open_path = {});
+  HttpBridge(AppState& state, std::uint16_t port, Limits limits, OpenPath open_path = {});
   ~HttpBridge();
   HttpBridge(const HttpBridge&) = delete;
   HttpBridge& operator=(const HttpBridge&) = delete;
 
   std::expected<void, std::string> start();
-  // Closes the listening socket and every connection, and waits for their threads.
+  // Ends every event stream, lets running commands finish and answer, then closes every
+  // connection.
   void stop();
 
   std::uint16_t port() const { return port_; }
@@ -57,26 +77,33 @@ class HttpBridge {
   void emit(std::string_view event, const commands::OJson& payload);
 
  private:
-  void accept_loop();
-  void serve_connection(int fd);
-  // Returns false when the connection must close after this request.
-  bool handle(int fd, const HttpRequest& req);
-  std::string refusal(const HttpRequest& req) const;
-  void stream_events(int fd);
-  HttpResponse call_command(const HttpRequest& req);
-  HttpResponse serve_asset(const HttpRequest& req) const;
+  friend struct BridgeCallbacks;
+  struct Peer;
+  struct Request;
+  struct EventStream;
+
+  // Keeping the count of connections without the secret, pushing out the oldest.
+  void peer_opened(Peer* peer);
+  void peer_closed(Peer* peer);
+  void peer_trusted(Peer* peer);
+
+  std::string refusal(MHD_Connection* connection) const;
   std::string cookie_name() const;
+  bool start_command(Request& req, const std::string& name);
+  void ping_loop();
 
   std::uint16_t port_;
   std::string secret_;
+  Limits limits_;
   EventHub hub_;
-  int listen_fd_ = -1;
-  std::thread acceptor_;
-  std::atomic<bool> stopping_{false};
+  MHD_Daemon* daemon_ = nullptr;
+  bool stopping_ = false;  // guarded by mu_
 
-  std::mutex conn_mu_;
-  std::condition_variable conn_cv_;
-  std::set<int> connections_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::list<Peer*> strangers_;  // oldest first
+  std::size_t running_commands_ = 0;
+  std::thread pinger_;
 
   // Last, so it is destroyed first: no command outlives the bridge it reports to.
   std::unique_ptr<commands::Dispatcher> dispatcher_;

@@ -19,9 +19,10 @@
 #include "shell/command_router.h"
 #include "shell/file_drop.h"
 #include "shell/front_door_support.h"
-#include "shell/http_io.h"
 #include "shell/policy.h"
+#include "shell/url_path.h"
 #include "shell/window_runtime.h"
+#include "util/utf8.h"
 
 namespace veldra::shell {
 
@@ -107,7 +108,7 @@ PendingReply* hold_reply(WebKitScriptMessageReply* reply, JSCValue* message) {
 }
 
 void finish(PendingReply* p, const OJson& envelope) {
-  JSCValue* value = jsc_value_new_string(p->context, envelope.dump().c_str());
+  JSCValue* value = jsc_value_new_string(p->context, commands::json_text(envelope).c_str());
   webkit_script_message_reply_return_value(p->reply, value);
   g_object_unref(value);
   webkit_script_message_reply_unref(p->reply);
@@ -138,14 +139,14 @@ class Window {
  public:
   Window(std::unique_ptr<AppState> state, WindowConfig config, const WindowOptions& options)
       : state_(std::move(state)), config_(std::move(config)), drop_([this](const OJson& event) {
-          run_in_page("window.__veldra && window.__veldra.drop(" + OJson(event.dump()).dump() +
-                      ")");
+          run_in_page("window.__veldra && window.__veldra.drop(" +
+                      OJson(commands::json_text(event)).dump() + ")");
         }) {
     commands::AppHandle app;
     app.emit = [this](std::string_view event, const OJson& payload) {
       std::string script = "window.__veldra && window.__veldra.dispatch(" +
-                           OJson(std::string(event)).dump() + "," + OJson(payload.dump()).dump() +
-                           ")";
+                           OJson(std::string(event)).dump() + "," +
+                           OJson(commands::json_text(payload)).dump() + ")";
       on_main_thread([this, script = std::move(script)] { run_in_page(script); });
     };
     app.open_path = desktop_opener();
@@ -336,15 +337,20 @@ class Window {
         message.is_object() && message.contains("kind") && message["kind"].is_string()
             ? message["kind"].get<std::string>()
             : std::string();
-    if (kind == "invoke") {
-      w->invoke(message, pending);
-    } else if (kind == "dialog") {
-      w->open_dialog(message, pending);
-    } else if (kind == "ready") {
-      w->page_is_ready();
-      finish(pending, ok_envelope(nullptr));
-    } else {
-      finish(pending, error_envelope("unknown message"));
+    // An exception must not unwind into the web engine; the page gets the failure instead.
+    try {
+      if (kind == "invoke") {
+        w->invoke(message, pending);
+      } else if (kind == "dialog") {
+        w->open_dialog(message, pending);
+      } else if (kind == "ready") {
+        w->page_is_ready();
+        finish(pending, ok_envelope(nullptr));
+      } else {
+        finish(pending, error_envelope("unknown message"));
+      }
+    } catch (const std::exception& e) {
+      finish(pending, error_envelope(util::utf8_lossy(e.what())));
     }
     return TRUE;
   }

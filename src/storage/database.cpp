@@ -83,6 +83,8 @@ CREATE TABLE IF NOT EXISTS audit_log (
 
 namespace {
 
+constexpr int kBusyTimeoutMs = 10'000;
+
 std::string conn_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
 // A prepared statement that lives for one call.
@@ -291,7 +293,12 @@ DbResult<Database> Database::open(const std::filesystem::path& path) {
     return std::unexpected(msg);
   }
   sqlite3_extended_result_codes(conn->db, 1);
-  sqlite3_busy_timeout(conn->db, 5000);
+  // `veldra invoke` may share the file with a running server or window. With a write-ahead
+  // log, readers and the writer never block each other; two writers queue, and the busy wait
+  // is long enough for the other's transaction to end instead of failing with "locked".
+  sqlite3_busy_timeout(conn->db, kBusyTimeoutMs);
+  if (auto r = exec_batch(conn->db, "PRAGMA journal_mode=WAL"); !r)
+    return std::unexpected(r.error());
   {
     std::lock_guard lock(conn->mu);
     if (auto r = exec_batch(conn->db, kSchemaSql); !r) return std::unexpected(r.error());
@@ -344,6 +351,20 @@ DbResult<std::optional<DocumentRow>> Database::get_document(const std::string& i
 DbResult<std::vector<DocumentRow>> Database::get_history(std::int64_t offset, std::int64_t limit) {
   return conn_->select<DocumentRow>("FROM documents ORDER BY created_at DESC LIMIT ?1 OFFSET ?2",
                                     limit, offset);
+}
+
+DbResult<std::vector<std::string>> Database::document_ids() {
+  std::lock_guard lock(conn_->mu);
+  Stmt s(conn_->db, "SELECT id FROM documents");
+  if (!s.ok()) return std::unexpected(s.error());
+  std::vector<std::string> ids;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    ids.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0)));
+  }
+  if (rc != SQLITE_DONE) return std::unexpected(s.error());
+  return ids;
 }
 
 DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& query) {

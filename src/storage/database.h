@@ -54,6 +54,8 @@ class Database {
   DbResult<void> update_document_page_count(const std::string& id, std::int32_t page_count);
   DbResult<void> update_document_clean_path(const std::string& id, const std::string& clean_path);
   DbResult<void> delete_document(const std::string& id);
+  // The id of every document.
+  DbResult<std::vector<std::string>> document_ids();
 
   DbResult<void> insert_document_page(const std::string& document_id, std::int32_t page_number,
                                       const std::string& raw_text);

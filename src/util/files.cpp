@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace veldra::util {
 namespace {
@@ -97,6 +99,48 @@ std::expected<void, std::string> write_file(const std::filesystem::path& path,
     left -= static_cast<std::size_t>(n);
   }
   if (::close(fd.release()) != 0) return std::unexpected(os_error_text(errno));
+  return {};
+}
+
+std::expected<RegularFile, std::string> RegularFile::open(const std::filesystem::path& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(os_error_text(errno));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(os_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected("not a regular file");
+  return RegularFile(fd.release(), static_cast<std::uint64_t>(st.st_size));
+}
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+RegularFile::~RegularFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<void, std::string> RegularFile::copy_to(const std::filesystem::path& to) const {
+  Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (out.get() < 0) return std::unexpected(os_error_text(errno));
+  std::vector<char> buf(1 << 20);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd_, buf.data(), buf.size(), at);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error_text(errno));
+    }
+    if (n == 0) break;
+    at += n;
+    for (const char* p = buf.data(); p < buf.data() + n;) {
+      const ssize_t w = ::write(out.get(), p, static_cast<std::size_t>(buf.data() + n - p));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(os_error_text(errno));
+      }
+      p += w;
+    }
+  }
+  if (::close(out.release()) != 0) return std::unexpected(os_error_text(errno));
   return {};
 }
 

@@ -42,18 +42,22 @@ std::expected<std::string, std::string> sha256_file_hex(const std::filesystem::p
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(os_error_text(errno));
   if (S_ISDIR(st.st_mode)) return std::unexpected(os_error_text(EISDIR));
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return sha256_fd_hex(fd);
+}
 
+std::expected<std::string, std::string> sha256_fd_hex(int fd) {
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   std::vector<char> buf(1 << 20);
-  for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(fd, buf.data(), buf.size(), at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(os_error_text(errno));
     }
     if (n == 0) break;
+    at += n;
     EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<std::size_t>(n));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];

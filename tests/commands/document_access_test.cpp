@@ -145,18 +145,59 @@ TEST_F(DocumentAccess, DeleteRemovesFilesAndRowsButKeepsTheAuditTrail) {
   EXPECT_EQ(err("get_document", {{"id", other}}), "Document not found");
 }
 
+TEST_F(DocumentAccess, DeleteFindsEveryFileByTheIdNotByThePageCount) {
+  // A scan that stopped part way: page texts on disk, the page count still 0.
+  const std::string id = upload("x.pdf", "%PDF");
+  const std::string other = upload("y.pdf", "%PDF");
+  const fs::path data = app_.data_dir();
+  fs::create_directories(data / "text");
+  for (int page : {0, 1, 104}) write_all(text_file(id, page), "Maria Silva");
+  write_all(text_file(other, 0), "other");
+  write_all(data / "text" / (id + "_notes.md"), "not a page");
+  for (const char* folder : {"model", "clean"}) {
+    fs::create_directories(data / folder / id);
+    write_all(data / folder / id / "0.bin", "page");
+    fs::create_directories(data / folder / other);
+    write_all(data / folder / other / "0.bin", "other");
+  }
+  // Files left by a document whose row is already gone are found by its id as well.
+  const std::string gone = "0b5a5c1e-0000-4000-8000-00000000dead";
+  write_all(text_file(gone, 3), "left behind");
+  fs::create_directories(data / "clean" / gone);
+
+  ASSERT_TRUE(app_.call("delete_document", OJson{{"id", id}}.dump()).has_value());
+  ASSERT_TRUE(app_.call("delete_document", OJson{{"id", gone}}.dump()).has_value());
+  for (const fs::path& p :
+       {text_file(id, 0), text_file(id, 1), text_file(id, 104), data / "model" / id,
+        data / "clean" / id, text_file(gone, 3), data / "clean" / gone}) {
+    EXPECT_FALSE(fs::exists(p)) << p;
+  }
+  for (const fs::path& p : {text_file(other, 0), data / "model" / other / "0.bin",
+                            data / "clean" / other / "0.bin", data / "text" / (id + "_notes.md")}) {
+    EXPECT_TRUE(fs::exists(p)) << p;
+  }
+  // An id that is not one file name reaches no folder.
+  write_all(data / "keep.txt", "keep");
+  for (const char* bad : {"..", ".", "../clean", ""}) {
+    EXPECT_TRUE(app_.call("delete_document", OJson{{"id", bad}}.dump()).has_value()) << bad;
+  }
+  EXPECT_TRUE(fs::exists(data / "keep.txt"));
+  EXPECT_TRUE(fs::exists(data / "clean" / other / "0.bin"));
+}
+
 TEST_F(DocumentAccess, ResetEmptiesEverythingAndUploadsWorkAfterwards) {
   EXPECT_TRUE(app_.call("reset_app_data").has_value()) << "fresh installation";
   const std::string id = upload("z.pdf", "%PDF");
   fs::create_directories(app_.data_dir() / "text");
   write_all(text_file(id, 0), "t");
+  fs::create_directories(app_.data_dir() / "model" / id);
   ASSERT_TRUE(
       app_.state().db.insert_entity("e", id, "Ana", "ana", "PersonName", 0, 0, 3, 1, "regex"));
 
   auto r = app_.call("reset_app_data");
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_TRUE(r->is_null());
-  for (const char* folder : {"text", "clean", "documents"}) {
+  for (const char* folder : {"text", "model", "clean", "documents"}) {
     EXPECT_FALSE(fs::exists(app_.data_dir() / folder)) << folder;
   }
   EXPECT_TRUE(fs::exists(app_.data_dir() / "veldra.db"));
@@ -209,21 +250,77 @@ TEST_F(DocumentAccess, HistoryPagesSearchesAndSummarises) {
 }
 
 TEST_F(DocumentAccess, OpenFileGoesThroughTheShellsOpener) {
+  const fs::path clean = app_.data_dir() / "clean";
+  fs::create_directories(clean);
+  write_all(clean / "a_redacted.pdf", "clean");
+  write_all(clean / "fail.pdf", "clean");
   std::vector<std::string> opened;
   AppHandle handle;
   handle.open_path = [&](const std::string& path) -> std::expected<void, std::string> {
     opened.push_back(path);
-    if (path == "/fail") return std::unexpected("no launcher");
+    if (path.ends_with("/fail.pdf")) return std::unexpected("no launcher");
     return {};
   };
   Dispatcher d(app_.state(), handle, 1, 1);
-  auto ok = d.call("open_file", Json{{"path", "/no/such/file.pdf"}});
+  auto ok = d.call("open_file", Json{{"path", (clean / "a_redacted.pdf").string()}});
   ASSERT_TRUE(ok.has_value()) << ok.error();
   EXPECT_TRUE(ok->is_null());
-  auto bad = d.call("open_file", Json{{"path", "/fail"}});
+  auto bad = d.call("open_file", Json{{"path", (clean / "fail.pdf").string()}});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "Failed to open file: no launcher");
-  EXPECT_EQ(opened, (std::vector<std::string>{"/no/such/file.pdf", "/fail"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{fs::canonical(clean / "a_redacted.pdf").string(),
+                                              fs::canonical(clean / "fail.pdf").string()}));
+}
+
+TEST_F(DocumentAccess, OpenFileOpensOnlyFilesInTheCleanAndDocumentsFolders) {
+  const fs::path data = app_.data_dir();
+  const std::string id = upload("c.pdf", "%PDF-1.4\n");
+  fs::create_directories(data / "clean");
+  fs::create_directories(data / "text");
+  write_all(data / "clean" / "c_redacted.pdf", "clean");
+  write_all(files_.path() / "outside.pdf", "outside");
+  fs::create_symlink(files_.path() / "outside.pdf", data / "clean" / "link.pdf");
+  fs::create_symlink(data / "clean" / "c_redacted.pdf", files_.path() / "in.pdf");
+
+  std::vector<std::string> opened;
+  AppHandle handle;
+  handle.open_path = [&](const std::string& path) -> std::expected<void, std::string> {
+    opened.push_back(path);
+    return {};
+  };
+  Dispatcher d(app_.state(), handle, 1, 1);
+  const std::string refused =
+      "Failed to open file: only files in the clean and documents folders can be opened";
+  struct Case {
+    std::string path;
+    std::string error;  // empty: opened
+  };
+  const Case cases[] = {
+      {(data / "clean" / "c_redacted.pdf").string(), ""},
+      {row(id).original_path, ""},
+      {(files_.path() / "in.pdf").string(), ""},  // a link to a clean copy is that copy
+      {(files_.path() / "outside.pdf").string(), refused},
+      {(data / "clean" / "link.pdf").string(), refused},
+      {(data / "clean" / ".." / "veldra.db").string(), refused},
+      {(data / "clean").string(), refused},
+      {(data / "text").string(), refused},
+      {"https://example.com/c.pdf", "Failed to open file: No such file or directory (os error 2)"},
+      {"--help", "Failed to open file: No such file or directory (os error 2)"},
+      {(data / "clean" / "c_redacted.pdf").string() + std::string("\0x", 2),
+       "Failed to open file: the path contains a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    auto r = d.call("open_file", Json{{"path", c.path}});
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << c.path << ": " << r.error();
+    } else {
+      ASSERT_FALSE(r.has_value()) << c.path;
+      EXPECT_EQ(r.error(), c.error) << c.path;
+    }
+  }
+  const std::string copy = fs::canonical(data / "clean" / "c_redacted.pdf").string();
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{copy, fs::canonical(row(id).original_path).string(), copy}));
 }
 
 }  // namespace

@@ -166,6 +166,43 @@ TEST_F(ReviewTest, ManualRedactionStoresTextsAsSentAndRecountsEveryRow) {
   EXPECT_EQ(db().get_document_pages("doc").value()[1].cleaned_text, "[REDACTED EMAIL]");
 }
 
+TEST_F(ReviewTest, ManualRedactionRefusesAMissingDocumentAndPlacesOutsideItsPages) {
+  struct Case {
+    const char* document;
+    int page, start, end;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"nope", 0, 0, 3, "Document not found"},
+      {"doc", 0, 5, 2,
+       "Invalid offsets: the mark must start at 0 or later and end after its start"},
+      {"doc", 0, -1, 0,
+       "Invalid offsets: the mark must start at 0 or later and end after its start"},
+      {"doc", 0, 4, 4,
+       "Invalid offsets: the mark must start at 0 or later and end after its start"},
+      {"doc", -1, 0, 3, "Page -1 does not exist"},
+      {"doc", 2, 0, 3, "Page 2 does not exist"},
+  };
+  const std::size_t rows = redactions().size();
+  const std::size_t entities = db().get_entities_by_document("doc").value().size();
+  for (const Case& c : cases) {
+    auto r = app_.call("add_manual_redaction", Json{{"documentId", c.document},
+                                                    {"page", c.page},
+                                                    {"startOffset", c.start},
+                                                    {"endOffset", c.end},
+                                                    {"originalText", "Smith"},
+                                                    {"replacement", "[X]"},
+                                                    {"category", "PersonName"}}
+                                                   .dump());
+    ASSERT_FALSE(r.has_value()) << c.document << " " << c.page << " " << c.start << " " << c.end;
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_EQ(redactions().size(), rows);
+  EXPECT_EQ(db().get_entities_by_document("doc").value().size(), entities);
+  EXPECT_TRUE(db().get_redactions("nope").value().empty());
+  EXPECT_TRUE(db().get_entities_by_document("nope").value().empty());
+}
+
 TEST_F(ReviewTest, DatabaseFailuresBecomeTheirTexts) {
   ASSERT_TRUE(db().with_conn([](sqlite3* c) {
                     return storage::Database::exec_batch(c, "DROP TABLE redactions");

@@ -170,6 +170,17 @@ TEST_F(ScanTest, IdsThatAreNotOneFileNameStoreNothing) {
   EXPECT_TRUE(app_.events().empty());
 }
 
+TEST_F(ScanTest, AnIdWithoutADocumentStoresNothing) {
+  auto r = scan("0b5a5c1e-0000-4000-8000-000000000000", {"Call 555-123-4567 now"});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "Document not found");
+  EXPECT_FALSE(fs::exists(app_.data_dir() / "text"));
+  EXPECT_EQ(count("document_pages"), 0u);
+  EXPECT_EQ(count("redactions"), 0u);
+  EXPECT_EQ(count("entities"), 0u);
+  EXPECT_TRUE(app_.events().empty());
+}
+
 TEST_F(ScanTest, FileSystemFailures) {
   // "text" is a file: the folder cannot be made.
   veldra::testing::write_all(app_.data_dir() / "text", "");
@@ -233,6 +244,12 @@ TEST_F(ScanTest, AiSwitchedOnWithoutModelScansWithoutItAndMarksUse) {
 
 TEST(ScanFrontDoor, InvokeStoresCleanedTextAndReportsProgress) {
   veldra::testing::TempDir xdg;
+  fs::create_directories(xdg.path() / kAppIdentifier);
+  {
+    auto db = storage::Database::open(xdg.path() / kAppIdentifier / "veldra.db");
+    ASSERT_TRUE(db.has_value()) << db.error();
+    ASSERT_TRUE(db->insert_document("d1", "c.pdf", "pdf", "hash", 0, "/x/d1.enc").has_value());
+  }
   auto r = veldra::testing::run_veldra(
       {"invoke", "scan_document_text", R"({"id":"d1","pages":["Call 555-123-4567 now"]})"},
       xdg.path());

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "support/test_support.h"
 #include "util/base64.h"
@@ -91,6 +96,67 @@ TEST_F(UploadTest, RejectedUploadsStoreNothing) {
   EXPECT_EQ(missing.error(), "Failed to read file: No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(app_.data_dir() / "documents"));
   EXPECT_EQ(audit_uploads(), 0u);
+}
+
+TEST_F(UploadTest, OnlyNonEmptyRegularFilesAreTaken) {
+  const fs::path real = src_.path() / "real.pdf";
+  write_all(real, "%PDF-1.4 contract");
+  const fs::path plain = src_.path() / "hostname";
+  write_all(plain, "a host name");
+  const fs::path fifo = src_.path() / "pipe.pdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", src_.path() / "null.pdf");
+  fs::create_symlink(fifo, src_.path() / "to-pipe.pdf");
+  write_all(src_.path() / "empty.pdf", "");
+  fs::create_directory(src_.path() / "folder.pdf");
+  fs::create_symlink(real, src_.path() / "to-real.pdf");
+
+  struct Case {
+    std::string path;
+    int pages;
+    std::string error;
+  };
+  const std::string not_regular = "Failed to read file: not a regular file";
+  const Case cases[] = {
+      {fifo.string(), 0, not_regular},
+      {(src_.path() / "to-pipe.pdf").string(), 0, not_regular},
+      {(src_.path() / "null.pdf").string(), 0, not_regular},
+      {(src_.path() / "folder.pdf").string(), 0,
+       "Failed to read file: Is a directory (os error 21)"},
+      {(src_.path() / "empty.pdf").string(), 0, "The file is empty"},
+      {plain.string() + std::string("\0.pdf", 5), 0, "Invalid file path: it contains a NUL byte"},
+      {real.string(), -1, "Invalid page count -1: it must be from 0 to 100000"},
+      {real.string(), 100001, "Invalid page count 100001: it must be from 0 to 100000"},
+  };
+  for (const Case& c : cases) {
+    std::promise<Result> result;
+    std::thread call([&] {
+      result.set_value(
+          app_.call("upload_document", Json{{"filePath", c.path}, {"pageCount", c.pages}}.dump()));
+    });
+    auto done = result.get_future();
+    // An upload that reads the pipe would wait for a writer for ever: be one, with nothing to
+    // say, until the call returns.
+    while (done.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+      if (const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) close(writer);
+    }
+    call.join();
+    const Result r = done.get();
+    ASSERT_FALSE(r.has_value()) << c.path;
+    EXPECT_EQ(r.error(), c.error) << c.path;
+  }
+  auto bytes = app_.call("upload_document_bytes",
+                         Json{{"filename", std::string("a\0.pdf", 6)}, {"data", "Zm8="}}.dump());
+  ASSERT_FALSE(bytes.has_value());
+  EXPECT_EQ(bytes.error(), "Invalid file name: it contains a NUL byte");
+  EXPECT_EQ(stored_files(), 0u);
+  EXPECT_EQ(audit_uploads(), 0u);
+
+  // A link to a regular file is that file.
+  const std::string id = upload(src_.path() / "to-real.pdf");
+  auto row = app_.call("get_document", Json{{"id", id}}.dump());
+  ASSERT_TRUE(row.has_value()) << row.error();
+  EXPECT_EQ((*row)["file_hash"], util::sha256_hex("%PDF-1.4 contract"));
 }
 
 TEST_F(UploadTest, ArgumentErrorsStopBeforeAnythingIsStored) {

@@ -46,6 +46,39 @@ TEST(Startup, FirstStartCreatesTheDatabaseAndASecondKeepsRows) {
   EXPECT_TRUE((*again)->db.get_document("d")->has_value());
 }
 
+TEST(Startup, FilesOfNoDocumentAreRemoved) {
+  TempDir home;
+  const fs::path dir = home.path() / "veldra";
+  {
+    auto state = start_up_in(dir);
+    ASSERT_TRUE(state.has_value()) << state.error();
+    ASSERT_TRUE((*state)->db.insert_document("kept", "a.pdf", "pdf", "h", 0, "/p"));
+  }
+  using veldra::testing::write_all;
+  for (const char* folder : {"text", "model", "clean"}) fs::create_directories(dir / folder);
+  const std::vector<fs::path> orphans = {dir / "text" / "gone_0.txt", dir / "text" / "gone_12.txt",
+                                         dir / "model" / "gone", dir / "clean" / "gone"};
+  const std::vector<fs::path> kept = {dir / "text" / "kept_0.txt", dir / "model" / "kept" / "0.bin",
+                                      dir / "clean" / "kept" / "a_redacted.pdf",
+                                      // Not named after a document: not ours to judge.
+                                      dir / "text" / "readme.md", dir / "clean" / "a_redacted.pdf"};
+  write_all(orphans[0], "Maria Silva");
+  write_all(orphans[1], "Maria Silva");
+  fs::create_directories(orphans[2]);
+  write_all(orphans[2] / "0.bin", "page");
+  fs::create_directories(orphans[3]);
+  write_all(orphans[3] / "b_redacted.pdf", "clean");
+  for (const fs::path& p : kept) {
+    fs::create_directories(p.parent_path());
+    write_all(p, "x");
+  }
+
+  auto again = start_up_in(dir);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  for (const fs::path& p : orphans) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
 TEST(Startup, FatalMessages) {
   // A path through a regular file fails even for root, who ignores permission bits.
   TempDir home;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/http_io.h"
+#include "shell/url_path.h"
 
 namespace veldra::shell {
 namespace {
@@ -56,34 +56,17 @@ TEST(Assets, ContentTypesByExtension) {
   }
 }
 
-TEST(HttpIo, ParsesRequestHeads) {
-  HttpRequest r;
-  ASSERT_TRUE(parse_request_head(
-      "GET /a%20b/c?token=x%2By&q=1 HTTP/1.1\r\nHost: 127.0.0.1:9\r\nX-Thing:  v \r\n", r));
-  EXPECT_EQ(r.method, "GET");
-  EXPECT_EQ(r.path, "/a b/c");
-  EXPECT_EQ(r.query, "token=x%2By&q=1");
-  EXPECT_EQ(r.header("x-thing"), "v");
-  EXPECT_EQ(query_param(r.query, "token"), "x+y");
-  EXPECT_EQ(query_param(r.query, "tok"), std::nullopt);
-  EXPECT_TRUE(r.keep_alive);
-
-  ASSERT_TRUE(parse_request_head("GET / HTTP/1.0\r\n", r));
-  EXPECT_FALSE(r.keep_alive);
-  ASSERT_TRUE(parse_request_head("GET / HTTP/1.1\r\nConnection: Close\r\n", r));
-  EXPECT_FALSE(r.keep_alive);
-
-  for (const char* bad : {"GET /\r\n", "GET / HTTP/2\r\n", "GET x HTTP/1.1\r\n",
-                          "GET /%zz HTTP/1.1\r\n", "GET /%2 HTTP/1.1\r\n",
-                          "GET / HTTP/1.1\r\nno colon\r\n", "GET / HTTP/1.1\r\n: empty\r\n"}) {
-    EXPECT_FALSE(parse_request_head(bad, r)) << bad;
+TEST(UrlPath, PercentDecoding) {
+  struct Case {
+    const char* raw;
+    std::optional<std::string> decoded;
+  };
+  for (const Case& c :
+       {Case{"/a%20b/c", "/a b/c"}, Case{"%2Fa+b", "/a+b"}, Case{"/%e2%82%ac", "/\u20ac"},
+        Case{"/%C3%A9", "/\u00e9"}, Case{"", ""}, Case{"/%zz", std::nullopt},
+        Case{"/%2", std::nullopt}, Case{"/%", std::nullopt}, Case{"/%g0", std::nullopt}}) {
+    EXPECT_EQ(percent_decode(c.raw), c.decoded) << c.raw;
   }
-}
-
-TEST(HttpIo, FindsCookies) {
-  EXPECT_EQ(cookie_value("a=1; veldra_token_5=abc; b=2", "veldra_token_5"), "abc");
-  EXPECT_EQ(cookie_value("veldra_token_55=abc", "veldra_token_5"), std::nullopt);
-  EXPECT_EQ(cookie_value("", "x"), std::nullopt);
 }
 
 }  // namespace

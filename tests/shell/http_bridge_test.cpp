@@ -8,8 +8,10 @@
 
 #include "shell/assets.h"
 #include "shell/http_client.h"
+#include "support/foreign_name_docx.h"
 #include "support/test_support.h"
 #include "util/base64.h"
+#include "util/utf8.h"
 
 namespace veldra::shell {
 namespace {
@@ -227,9 +229,167 @@ TEST_F(HttpBridgeTest, StopsWhileAnEventStreamIsOpen) {
       fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
   read_until(fd, ": connected\n\n");
   bridge_.stop();  // must not wait for the client to go away
-  char c;
-  EXPECT_EQ(recv(fd, &c, 1, 0), 0);
+  // The stream's last chunk, then the end of the connection (not the read timeout).
+  char buf[256];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
+  }
+  EXPECT_EQ(n, 0);
   close(fd);
+}
+
+TEST_F(HttpBridgeTest, RepliesAndEventsStayUtf8WhateverBytesTheyQuote) {
+  // A stored name from a Latin-1 file system, as a dropped file brings it.
+  const std::string id = "0b5a5c1e-0000-4000-8000-00000000e9e9";
+  ASSERT_TRUE(app_.state().db.insert_document(id, "caf\xe9.pdf", "pdf", "0", 0, "/nowhere"));
+  HttpReply upload =
+      ipc("upload_document_bytes", fmt::format(R"({{"filename":"c.docx","data":"{}"}})",
+                                               util::base64_encode(testing::foreign_name_docx())));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  const std::string docx = commands::Json::parse(upload.body).get<std::string>();
+
+  struct Case {
+    const char* what;
+    std::string command, body;
+    int status;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"command name", "%ff", "{}", 404, "command \xef\xbf\xbd not found"},
+      {"stored file name", "get_document", fmt::format(R"({{"id":"{}"}})", id), 200,
+       "caf\xef\xbf\xbd.pdf"},
+      {"entry name in an error", "export_clean",
+       fmt::format(R"({{"id":"{}","redactionRects":[]}})", docx), 422,
+       "caf\xef\xbf\xbd.bin expands to more than"},
+  };
+  for (const Case& c : cases) {
+    HttpReply r = ipc(c.command, c.body);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    EXPECT_TRUE(util::is_valid_utf8(r.body)) << c.what;
+    EXPECT_NE(r.body.find(c.quoted), std::string::npos) << c.what << ": " << r.body;
+  }
+
+  const int fd = testing::connect_loopback(bridge_.port());
+  testing::send_text(
+      fd, fmt::format("GET /events HTTP/1.1\r\nHost: {}\r\n{}\r\n", host(), token_header()));
+  read_until(fd, ": connected\n\n");
+  bridge_.emit("scan-progress", commands::OJson{{"file", "caf\xe9.pdf"}});
+  const std::string stream = read_until(fd, "caf\xef\xbf\xbd.pdf");
+  close(fd);
+  EXPECT_NE(stream.find("data: {\"file\":\"caf\xef\xbf\xbd.pdf\"}"), std::string::npos) << stream;
+}
+
+// Reads until the server closes the connection: true on its end, false on the read timeout.
+bool closed_by_server(int fd) {
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
+  }
+  return n == 0;
+}
+
+TEST_F(HttpBridgeTest, RefusesFromTheHeadersWithoutWaitingForTheBody) {
+  // Each announces a quarter of a gigabyte and sends none of it: the answer must not wait.
+  const std::string h = "Host: " + host() + "\r\n";
+  struct Case {
+    const char* what;
+    std::string headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"no secret", h, 403},
+      {"foreign Host", "Host: evil.example\r\n" + token_header(), 403},
+      {"foreign Origin", h + token_header() + "Origin: http://evil.example\r\n", 403},
+      {"over the cap of a small command", h + token_header(), 413},
+  };
+  for (const Case& c : cases) {
+    const int fd = testing::connect_loopback(bridge_.port());
+    testing::send_text(fd, fmt::format("POST /ipc/get_history HTTP/1.1\r\n{}"
+                                       "Content-Length: 268435456\r\n\r\n{{",
+                                       c.headers));
+    std::string raw = read_until(fd, "\r\n\r\n");
+    close(fd);
+    ASSERT_FALSE(raw.empty()) << c.what;
+    EXPECT_EQ(testing::parse_reply(raw).status, c.status) << c.what;
+  }
+}
+
+class HttpBridgeLimitsTest : public ::testing::Test {
+ protected:
+  static HttpBridge::Limits limits() {
+    HttpBridge::Limits l;
+    l.stranger_timeout = std::chrono::seconds(1);
+    l.idle_timeout = std::chrono::seconds(1);
+    l.max_strangers = 4;
+    l.small_body = 1024;
+    l.bulk_body = 64 * 1024;
+    return l;
+  }
+  void SetUp() override { ASSERT_TRUE(bridge_.start().has_value()); }
+
+  HttpReply ipc(const std::string& command, const std::string& body) {
+    return exchange(bridge_.port(),
+                    fmt::format("POST /ipc/{} HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n"
+                                "X-Veldra-Token: {}\r\nContent-Length: {}\r\n"
+                                "Connection: close\r\n\r\n{}",
+                                command, bridge_.port(), bridge_.secret(), body.size(), body));
+  }
+
+  testing::TestApp app_;
+  HttpBridge bridge_{app_.state(), 0, limits()};
+};
+
+TEST_F(HttpBridgeLimitsTest, BodiesAreCappedByCommand) {
+  const std::string pdf = util::base64_encode(std::string_view("%PDF-1.4\n%%EOF\n"));
+  const std::string upload =
+      fmt::format(R"({{"filename":"c.pdf","data":"{}{}"}})", pdf, std::string(4096, ' '));
+  const std::string padded_query = fmt::format(R"({{"query":"x{}"}})", std::string(2048, ' '));
+  struct Case {
+    const char* command;
+    std::string body;
+    int status;
+  };
+  const Case cases[] = {
+      {"get_entity_summary", "{}", 200},
+      {"search_history", padded_query, 413},
+      {"upload_document_bytes", upload, 422},  // past the small cap, within the bulk one
+      {"upload_document_bytes",
+       fmt::format(R"({{"filename":"c.pdf","data":"{}"}})", std::string(80 * 1024, 'A')), 413},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ipc(c.command, c.body).status, c.status) << c.command << " " << c.body.size();
+  }
+}
+
+TEST_F(HttpBridgeLimitsTest, SilentConnectionsTimeOut) {
+  const int stranger = testing::connect_loopback(bridge_.port());
+  EXPECT_TRUE(closed_by_server(stranger));
+  close(stranger);
+
+  // One answered request on a kept-alive connection, then silence.
+  const int known = testing::connect_loopback(bridge_.port());
+  testing::send_text(known, fmt::format("GET / HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n"
+                                        "X-Veldra-Token: {}\r\n\r\n",
+                                        bridge_.port(), bridge_.secret()));
+  EXPECT_TRUE(closed_by_server(known));
+  close(known);
+}
+
+TEST_F(HttpBridgeLimitsTest, SocketsWithoutTheSecretCannotCrowdOutTheInterface) {
+  // More idle sockets than the whole connection table holds.
+  std::vector<int> strangers;
+  for (int i = 0; i < 300; ++i) strangers.push_back(testing::connect_loopback(bridge_.port()));
+  EXPECT_EQ(ipc("get_entity_summary", "{}").status, 200);
+  // All but the newest few have been pushed out.
+  timeval quick{0, 200000};
+  int open = 0;
+  for (int fd : strangers) {
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &quick, sizeof quick);
+    char c;
+    if (recv(fd, &c, 1, 0) < 0) ++open;
+    close(fd);
+  }
+  EXPECT_LE(open, 4);
 }
 
 }  // namespace

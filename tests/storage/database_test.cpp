@@ -354,6 +354,23 @@ TEST_F(DatabaseTest, UnmappableRowsFailTheWholeRead) {
   EXPECT_NE(r.error().find("Null"), std::string::npos) << r.error();
 }
 
+TEST_F(DatabaseTest, AReadInAnotherProcessDoesNotBlockWriting) {
+  add_doc("d1", "a.pdf");
+  // `veldra invoke` beside a running server: a second connection to the same file, in the
+  // middle of a read.
+  auto other = Database::open(dir_.path() / "veldra.db");
+  ASSERT_TRUE(other.has_value()) << other.error();
+  ASSERT_TRUE(other->with_conn([](sqlite3* c) {
+    return Database::exec_batch(c, "BEGIN; SELECT COUNT(*) FROM documents;");
+  }));
+  auto written = db_->insert_document("d2", "b.pdf", "pdf", "hash", 0, "/x/d2");
+  EXPECT_TRUE(written.has_value()) << written.error();
+  ASSERT_TRUE(other->with_conn([](sqlite3* c) { return Database::exec_batch(c, "COMMIT"); }));
+  auto seen = other->get_document("d2");
+  ASSERT_TRUE(seen.has_value()) << seen.error();
+  EXPECT_TRUE(seen->has_value());
+}
+
 TEST(DatabaseOpen, FailsOnUnwritableLocation) {
   auto db = Database::open("/proc/veldra-cannot-exist/veldra.db");
   EXPECT_FALSE(db.has_value());

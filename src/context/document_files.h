@@ -1,0 +1,29 @@
+#pragma once
+// Where a document's files live in the data directory, and how they are found again: by the
+// document's id in their names, never by a count stored beside them (a scan that stopped part
+// way leaves more page texts on disk than its row says).
+//
+//   text/<id>_<page>.txt   page texts
+//   model/<id>/            page models
+//   clean/<id>/            clean copies
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace veldra {
+
+// Removes everything stored under the names of document `id`. An id that is not one plain
+// file name reaches nothing. Failures are ignored: a file already gone is the goal reached.
+void remove_document_files(const std::filesystem::path& data_dir, std::string_view id);
+
+// Removes the files above that belong to no document. `documents` gives the ids that exist;
+// it is asked after the folders are listed, so a document created meanwhile (whose files only
+// ever follow its row) is never taken for an orphan. Nothing is removed when it fails.
+void remove_orphan_files(const std::filesystem::path& data_dir,
+                         const std::function<std::optional<std::set<std::string>>()>& documents);
+
+}  // namespace veldra
