@@ -232,7 +232,8 @@ void Export::expect_scan_cleaned(const std::string& scan) {
   ASSERT_TRUE(found.has_value()) << found.error();
   ASSERT_TRUE(app_.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
   std::set<std::string> categories;
-  for (const auto& r : app_.state().db.get_redactions(id).value()) categories.insert(r.category);
+  const auto redactions = app_.state().db.get_redactions(id).value();
+  for (const auto& r : redactions) categories.insert(r.category);
   EXPECT_TRUE(categories.contains("Email") && categories.contains("NationalId"))
       << testing::read_all(app_.data_dir() / "text" / (id + "_0.txt"));
 
