@@ -153,6 +153,7 @@ it('names the whole path of an export, and closes the toast when the view change
   await app.page.waitForSelector('[data-testid=document-viewer][data-settled=true]');
   await app.page.locator('[data-testid=approve-all]').click();
   await app.page.locator('[data-testid=export-clean]:not([disabled])').click();
+  await app.page.locator('[data-testid=export-confirm]').click();
   const path = app.page.locator('[data-testid=export-path]');
   await path.waitFor({ timeout: 60_000 });
   expect(await path.innerText()).toMatch(/^\/.+\/clean\/[0-9a-f-]{36}\/lease_redacted\.docx$/);
