@@ -193,12 +193,13 @@ std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
 }
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
-    std::string_view docx, const std::vector<ApprovedText>& approved) {
+    std::string_view docx, const std::vector<ApprovedText>& approved, const ZipLimits& limits) {
   std::vector<Leak> leaks;
   if (approved.empty()) return leaks;
   const Needles needles(approved);
   auto zip = ZipReader::open(docx);
   if (!zip) return std::unexpected(zip.error());
+  zip->limits = limits;
   for (std::uint64_t i = 0; i < zip->size(); ++i) {
     const std::string name = zip->name(i);
     if (!is_xml_part(name)) continue;

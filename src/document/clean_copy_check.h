@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/zip_package.h"
+
 namespace veldra::document {
 
 struct ApprovedText {
@@ -36,7 +38,7 @@ std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
     std::string_view pdf, const std::vector<ApprovedText>& approved, bool ocr = true);
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
-    std::string_view docx, const std::vector<ApprovedText>& approved);
+    std::string_view docx, const std::vector<ApprovedText>& approved, const ZipLimits& limits = {});
 
 // "The clean copy still held approved text (PersonName on page 2; Email in the bookmarks), so it
 // was not saved." Each category and place once, in the order found.
