@@ -1,6 +1,7 @@
 #include "context/document_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPerDocumentFolders[] = {"model", "clean"};
+
+// Work in progress is written under a name starting with "." and renamed when whole (a page
+// model being read, a clean copy being checked). One left by a process that died is removed
+// once it is older than any such work takes; a younger one may belong to a process still at it.
+constexpr auto kUnfinishedAge = std::chrono::hours(1);
+
+bool is_unfinished(const fs::path& p) {
+  if (!p.filename().string().starts_with(".")) return false;
+  std::error_code ec;
+  const auto written = fs::last_write_time(p, ec);
+  return !ec && fs::file_time_type::clock::now() - written > kUnfinishedAge;
+}
 
 // "<id>_<page>.txt" -> id.
 std::optional<std::string> page_text_owner(std::string_view name) {
@@ -47,7 +60,14 @@ std::vector<OwnedFile> owned_files(const fs::path& data_dir) {
     for (fs::directory_iterator it(data_dir / folder, ec), end; !ec && it != end;
          it.increment(ec)) {
       std::error_code type_ec;
-      if (it->is_directory(type_ec)) out.push_back({it->path(), it->path().filename().string()});
+      if (!it->is_directory(type_ec)) continue;
+      const std::string name = it->path().filename().string();
+      if (name.starts_with(".")) {
+        // An unfinished page model belongs to no document yet; an old one to nobody.
+        if (is_unfinished(it->path())) out.push_back({it->path(), std::string()});
+        continue;
+      }
+      out.push_back({it->path(), name});
     }
   }
   return out;
@@ -72,6 +92,14 @@ void remove_orphan_files(const fs::path& data_dir,
   std::error_code ec;
   for (const OwnedFile& f : files) {
     if (!ids->contains(f.owner)) fs::remove_all(f.path, ec);
+  }
+  // Copies a dead export left unfinished inside a document's own folder.
+  for (fs::directory_iterator it(data_dir / "clean", ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code inner;
+    for (fs::directory_iterator f(it->path(), inner), stop; !inner && f != stop;
+         f.increment(inner)) {
+      if (is_unfinished(f->path())) fs::remove(f->path(), inner);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "support/test_support.h"
@@ -73,10 +74,30 @@ TEST(Startup, FilesOfNoDocumentAreRemoved) {
     write_all(p, "x");
   }
 
+  // What a process killed mid-way left: an old unfinished page model and clean copy go, young
+  // ones may be another process's work in progress and stay.
+  const fs::path old_part = dir / "model" / ".kept.part-1",
+                 young_part = dir / "model" / ".kept.part-2";
+  const fs::path old_copy = dir / "clean" / "kept" / ".export-1.part",
+                 young_copy = dir / "clean" / "kept" / ".export-2.part";
+  for (const fs::path& p : {old_part, young_part}) {
+    fs::create_directories(p);
+    write_all(p / "0.json", "Maria Silva");
+  }
+  write_all(old_copy, "half a PDF");
+  write_all(young_copy, "half a PDF");
+  const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(old_part, two_hours_ago);
+  fs::last_write_time(old_copy, two_hours_ago);
+
   auto again = start_up_in(dir);
   ASSERT_TRUE(again.has_value()) << again.error();
   for (const fs::path& p : orphans) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_FALSE(fs::exists(old_part));
+  EXPECT_FALSE(fs::exists(old_copy));
+  EXPECT_TRUE(fs::exists(young_part));
+  EXPECT_TRUE(fs::exists(young_copy));
 }
 
 TEST(Startup, FatalMessages) {
