@@ -54,6 +54,18 @@ std::expected<bool, std::string> locked(fz_context* ctx, fz_document* doc) {
 
 }  // namespace
 
+std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc) {
+  int count = 0;
+  fz_var(count);
+  fz_try(ctx) { count = fz_count_pages(ctx, doc); }
+  fz_catch(ctx) { return std::unexpected(damaged(caught(ctx))); }
+  if (count > kMaxPages) {
+    return std::unexpected(damaged("it claims " + std::to_string(count) + " pages, more than the " +
+                                   std::to_string(kMaxPages) + " a document may have"));
+  }
+  return count;
+}
+
 std::string damaged(const std::string& reason) {
   return "This PDF is damaged and could not be read (" + reason + ").";
 }

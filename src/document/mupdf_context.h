@@ -46,6 +46,14 @@ struct Dropper {
 };
 using Document = std::unique_ptr<fz_document, Dropper<fz_document, fz_drop_document>>;
 
+// The most pages a document may have. MuPDF sizes its page map by the count the file states
+// before it reads a page, so a file claiming a billion pages would ask for gigabytes.
+inline constexpr int kMaxPages = 100000;
+
+// The document's page count, or the person's message: a damaged file, or one that claims more
+// than kMaxPages pages.
+std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc);
+
 // Opens the PDF in `bytes` (which must outlive the document), repairing it where needed, and
 // refuses one that needs a user password. The error is the message for the person.
 std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes);

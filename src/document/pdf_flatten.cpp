@@ -54,10 +54,9 @@ std::expected<std::string, std::string> flatten_pdf(std::string_view bytes, int 
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
   auto doc = mupdf::open_pdf(ctx, bytes);
   if (!doc) return std::unexpected(doc.error());
-  int count = 0;
-  fz_var(count);
-  fz_try(ctx) { count = fz_count_pages(ctx, doc->get()); }
-  fz_catch(ctx) { return std::unexpected(mupdf::damaged(caught(ctx))); }
+  auto pages = mupdf::count_pages(ctx, doc->get());
+  if (!pages) return std::unexpected(pages.error());
+  const int count = *pages;
 
   std::vector<redactor::PageImage> images(static_cast<std::size_t>(count));
   for (int n = 0; n < count; ++n) {

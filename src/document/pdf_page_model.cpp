@@ -17,14 +17,6 @@ using mupdf::caught;
 using mupdf::damaged;
 using TextPage = std::unique_ptr<fz_stext_page, mupdf::Dropper<fz_stext_page, fz_drop_stext_page>>;
 
-std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc) {
-  int count = 0;
-  fz_var(count);
-  fz_try(ctx) { count = fz_count_pages(ctx, doc); }
-  fz_catch(ctx) { return std::unexpected(damaged(caught(ctx))); }
-  return count;
-}
-
 // The structured text of page `number` in page space (crop box and rotation applied, origin
 // top-left), and the page's bounds in the same space.
 fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect& bounds,
@@ -128,7 +120,7 @@ PdfPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number)
 
 std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
                                            const PageVisitor& visit, const ReadOptions& options) {
-  auto count = count_pages(ctx, doc);
+  auto count = mupdf::count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
   for (int n = 0; n < *count; ++n) {
     fz_rect bounds{};

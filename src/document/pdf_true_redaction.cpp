@@ -441,14 +441,6 @@ fz_font* label_font(fz_context* ctx) {
   return font;
 }
 
-std::expected<int, std::string> count_pages(fz_context* ctx, pdf_document* pdf) {
-  int count = 0;
-  fz_var(count);
-  fz_try(ctx) { count = pdf_count_pages(ctx, pdf); }
-  fz_catch(ctx) { return std::unexpected(mupdf::damaged(caught(ctx))); }
-  return count;
-}
-
 using Font = std::unique_ptr<fz_font, mupdf::Dropper<fz_font, fz_drop_font>>;
 using Buffer = std::unique_ptr<fz_buffer, mupdf::Dropper<fz_buffer, fz_drop_buffer>>;
 
@@ -467,7 +459,7 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
   auto doc = mupdf::open_pdf(ctx, bytes);
   if (!doc) return std::unexpected(doc.error());
   pdf_document* pdf = pdf_document_from_fz_document(ctx, doc->get());
-  auto count = count_pages(ctx, pdf);
+  auto count = mupdf::count_pages(ctx, doc->get());
   if (!count) return std::unexpected(count.error());
 
   std::map<std::uint32_t, std::vector<const RedactionArea*>> by_page;

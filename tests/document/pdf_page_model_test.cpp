@@ -186,6 +186,17 @@ TEST(PdfPageModel, DamagedFilesAreRepairedOrRefused) {
     EXPECT_TRUE(model.error().starts_with("This PDF is damaged and could not be read ("))
         << model.error();
   }
+  // A page tree that claims a billion pages: MuPDF would size its page map by it.
+  std::string claims = good;
+  const auto count = claims.find("/Count 1");
+  ASSERT_NE(count, std::string::npos);
+  claims.replace(count, 8, "/Count 1000000000");
+  auto refused = read_pdf_page_model_from_bytes(claims);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "This PDF is damaged and could not be read (it claims 1000000000 pages, more than the "
+            "100000 a document may have).");
+
   auto missing = read_pdf_page_model("/nonexistent/file.pdf");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
