@@ -1,3 +1,7 @@
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makePdfPages } from './reviewDocs';
 import {
@@ -12,7 +16,7 @@ import {
   setUpReviewSession,
   upload,
 } from './reviewSession';
-import { screenshot } from './support';
+import { binary, screenshot } from './support';
 
 // The review on pages as viewers show them: turned and cut. The highlights come from the
 // backend's character boxes and the page image from the PDF library; both must land on the
@@ -162,4 +166,36 @@ describe('the list', () => {
       ['rejected', 'approved', 'approved'],
     );
   }, 180_000);
+});
+
+// A scanned page: the same contract drawn into pictures by `veldra redact --flatten` (approving
+// nothing), then opened like any file. OCR reads it; its page says so and its findings are listed.
+describe('scanned pages', () => {
+  it('are read by OCR, say so, and list their findings', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'veldra-scan-'));
+    writeFileSync(join(dir, 'contract.pdf'), makePdfPages([lines]));
+    const made = spawnSync(
+      binary,
+      [
+        'redact',
+        '--categories',
+        'Nothing',
+        '--flatten',
+        '--out',
+        join(dir, 'out'),
+        join(dir, 'contract.pdf'),
+      ],
+      { env: { ...process.env, XDG_DATA_HOME: join(dir, 'data') }, encoding: 'utf8' },
+    );
+    expect(made.status, made.stderr).toBe(0);
+    await upload('scan.pdf', readFileSync(join(dir, 'out', 'contract_redacted.pdf')));
+    await page.waitForSelector('[data-testid=document-viewer][data-settled=true]', {
+      timeout: 60_000,
+    });
+    await expect.poll(() => page.locator('[data-testid=page-ocr]').count()).toBe(1);
+    expect(await page.locator('[data-testid=page-no-text]').count()).toBe(0);
+    await expect.poll(() => row(EMAIL).count()).toBe(1);
+    await screenshot(page, 'review-scanned-page');
+    rmSync(dir, { recursive: true, force: true });
+  });
 });

@@ -7,7 +7,7 @@ import * as zlib from 'node:zlib';
 import { type BrowserContext, chromium, type Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 
-const binary = resolve(process.env.VELDRA_BIN ?? '../build/veldra');
+export const binary = resolve(process.env.VELDRA_BIN ?? '../build/veldra');
 export const outputDir = resolve(process.env.VELDRA_TEST_OUTPUT ?? '../test-output/ui');
 
 export const WIDE = { width: 1280, height: 800 };

@@ -71,6 +71,8 @@ export interface PageModel {
   width: number;
   height: number;
   hasTextLayer: boolean;
+  // The text was read from the page's picture by OCR (a scanned page).
+  ocr?: boolean;
   text: string;
   offsets: number[];
   boxes: number[];

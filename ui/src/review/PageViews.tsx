@@ -230,7 +230,21 @@ export function PdfPageView({
         )}
         {popup}
       </div>
-      <div className="page-label">{t('viewer.page', { number: pageNum })}</div>
+      <div className="page-label">
+        {t('viewer.page', { number: pageNum })}
+        {page.model.ocr && (
+          <span className="page-note" data-testid="page-ocr">
+            {' · '}
+            {t('viewer.readByOcr')}
+          </span>
+        )}
+        {!page.model.hasTextLayer && (
+          <span className="page-note page-warning" data-testid="page-no-text">
+            {' · '}
+            {t('viewer.noText')}
+          </span>
+        )}
+      </div>
     </div>
   );
 }

@@ -18,6 +18,9 @@ export const en = {
     unsupportedType: 'Unsupported file type. Please upload a PDF or DOCX.',
   },
   viewer: {
+    // Beside the page number: a scanned page read by OCR, a page with no text at all.
+    readByOcr: 'read by OCR',
+    noText: 'no text found on this page: check it by eye',
     reading: 'Reading pages...',
     loading: 'Loading document...',
     errorTitle: 'Error loading document',

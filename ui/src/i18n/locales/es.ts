@@ -23,6 +23,9 @@ export const es: Translations = {
     unsupportedType: 'Tipo de archivo no admitido. Sube un PDF o DOCX.',
   },
   viewer: {
+    // Beside the page number: a scanned page read by OCR, a page with no text at all.
+    readByOcr: 'leído por OCR',
+    noText: 'no se encontró texto en esta página: revísela a simple vista',
     reading: 'Leyendo páginas...',
     loading: 'Cargando documento...',
     errorTitle: 'Error al cargar el documento',

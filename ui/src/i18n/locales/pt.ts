@@ -22,6 +22,9 @@ export const pt: Translations = {
     unsupportedType: 'Tipo de arquivo não suportado. Envie um PDF ou DOCX.',
   },
   viewer: {
+    // Beside the page number: a scanned page read by OCR, a page with no text at all.
+    readByOcr: 'lido por OCR',
+    noText: 'nenhum texto encontrado nesta página: confira-a visualmente',
     reading: 'Lendo páginas...',
     loading: 'Carregando documento...',
     errorTitle: 'Erro ao carregar o documento',
