@@ -42,6 +42,22 @@ fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect&
 // The OCR languages: the contracts Veldra reads are in English and Portuguese.
 constexpr const char* kOcrLanguages = "eng+por";
 
+// Tesseract reads best at about 300 dots per inch; the page is drawn at that scale for it.
+constexpr float kOcrScale = 300.0f / 72.0f;
+
+// Brings the characters OCR placed on the scaled drawing back into page space.
+void unscale(fz_stext_page* text, fz_matrix to_page) {
+  for (fz_stext_block* block = text->first_block; block; block = block->next) {
+    if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
+    for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
+      for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
+        ch->quad = fz_transform_quad(ch->quad, to_page);
+        ch->origin = fz_transform_point(ch->origin, to_page);
+      }
+    }
+  }
+}
+
 // Page `number` read by OCR: its image drawn and handed to Tesseract, whose words come back
 // as structured text in the same page space as extracted text.
 fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::string& error) {
@@ -56,15 +72,17 @@ fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::stri
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
     const fz_rect bounds = fz_bound_page(ctx, page);
-    text = fz_new_stext_page(ctx, bounds);
+    const fz_matrix scale = fz_scale(kOcrScale, kOcrScale);
+    text = fz_new_stext_page(ctx, fz_transform_rect(bounds, scale));
     fz_stext_options options{};
     target = fz_new_stext_device(ctx, text, &options);
     // Tesseract finds its language data where Debian installs it (or TESSDATA_PREFIX says).
-    ocr = fz_new_ocr_device(ctx, target, fz_identity, bounds, 1, kOcrLanguages, nullptr, nullptr,
+    ocr = fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, nullptr,
                             nullptr);
-    fz_run_page(ctx, page, ocr, fz_identity, nullptr);
+    fz_run_page(ctx, page, ocr, scale, nullptr);
     fz_close_device(ctx, ocr);
     fz_close_device(ctx, target);
+    unscale(text, fz_invert_matrix(scale));
   }
   fz_always(ctx) {
     fz_drop_device(ctx, ocr);
