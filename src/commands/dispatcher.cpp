@@ -21,8 +21,22 @@ const CommandTable& command_table() {
 }
 
 Dispatcher::Dispatcher(AppState& state, AppHandle app, std::size_t workers,
-                       std::size_t blocking_workers)
-    : state_(state), app_(std::move(app)), blocking_(blocking_workers), workers_(workers) {}
+                       std::size_t blocking_workers, std::size_t document_workers)
+    : state_(state),
+      app_(std::move(app)),
+      blocking_(blocking_workers),
+      document_workers_(document_workers),
+      workers_(workers) {}
+
+bool Dispatcher::is_document_work(std::string_view name) {
+  static constexpr std::string_view kDocumentWork[] = {
+      "upload_document", "upload_document_bytes", "scan_document", "scan_document_text",
+      "export_clean",    "export_clean_flat",     "get_page_model"};
+  for (std::string_view n : kDocumentWork) {
+    if (n == name) return true;
+  }
+  return false;
+}
 
 bool Dispatcher::has_command(std::string_view name) {
   return command_table().find(name) != command_table().end();
@@ -53,7 +67,8 @@ Result Dispatcher::call(std::string_view name, const Json& args) {
 
 bool Dispatcher::dispatch(std::string name, Json args, std::function<void(Result)> done) {
   if (!has_command(name)) return false;
-  workers_.submit([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
+  util::TaskPool& pool = is_document_work(name) ? document_workers_ : workers_;
+  pool.submit([this, name = std::move(name), args = std::move(args), done = std::move(done)] {
     done(call(name, args));
   });
   return true;

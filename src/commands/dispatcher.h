@@ -1,8 +1,10 @@
 #pragma once
 // The dispatcher holds the command table and runs calls. Every transport (window, loopback
 // HTTP, the command line) goes through it, so no command logic lives in a transport.
-// Calls run as tasks on a worker pool; a second pool takes long blocking work (model
-// download and load) so it never occupies the command workers.
+// Calls run as tasks on a worker pool. Commands that take as long as their document is big
+// (upload, scan, export) run on a pool of their own, so a few large documents never keep the
+// history, the review or a status call waiting; a third pool takes long blocking work inside
+// commands (model download and load).
 
 #include <functional>
 #include <map>
@@ -31,9 +33,11 @@ const CommandTable& command_table();
 class Dispatcher {
  public:
   Dispatcher(AppState& state, AppHandle app, std::size_t workers = 4,
-             std::size_t blocking_workers = 2);
+             std::size_t blocking_workers = 2, std::size_t document_workers = 2);
 
   static bool has_command(std::string_view name);
+  // Whether the command's work grows with its document (it runs on the document pool).
+  static bool is_document_work(std::string_view name);
 
   // Starts the command as a task and returns true; `done` is called on a worker thread.
   // Returns false, running nothing, when no command has this name.
@@ -50,6 +54,7 @@ class Dispatcher {
   // Declared last so they are destroyed first: queued tasks finish while state_ and app_
   // are still valid.
   util::TaskPool blocking_;
+  util::TaskPool document_workers_;
   util::TaskPool workers_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 
 #include "support/test_support.h"
@@ -93,6 +94,43 @@ TEST(Dispatcher, RunsCallsOnWorkersAndDeliversErrorsAsPlainStrings) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), "Document not found");
   }
+}
+
+// A scan held up (its progress event waits) leaves the other commands free: with one worker for
+// each pool, the history still answers; a second scan waits for the first.
+TEST(Dispatcher, DocumentWorkRunsBesideTheOtherCommands) {
+  TestApp app;
+  ASSERT_TRUE(app.state().db.insert_document("doc", "c.pdf", "pdf", "h", 0, "/x").has_value());
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::promise<void> scanning;
+  std::atomic<int> events{0};
+  AppHandle handle;
+  handle.emit = [&](std::string_view, const OJson&) {
+    if (events++ == 0) {
+      scanning.set_value();
+      released.wait();
+    }
+  };
+  Dispatcher d(app.state(), handle, 1, 1, 1);
+  std::promise<Result> scan, history;
+  ASSERT_TRUE(d.dispatch("scan_document_text", Json{{"id", "doc"}, {"pages", {"Ana"}}},
+                         [&](Result r) { scan.set_value(std::move(r)); }));
+  scanning.get_future().wait();
+  ASSERT_TRUE(d.dispatch("get_history", Json{{"offset", 0}, {"limit", 5}},
+                         [&](Result r) { history.set_value(std::move(r)); }));
+  // On a worker shared with the scan the history would wait until the scan is released; the
+  // minute is only there so such a failure ends instead of hanging.
+  auto answer = history.get_future();
+  const bool answered = answer.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  release.set_value();
+  ASSERT_TRUE(answered) << "the history waited for the scan";
+  Result h = answer.get();
+  ASSERT_TRUE(h.has_value()) << h.error();
+  EXPECT_EQ(h->size(), 1u);
+  EXPECT_TRUE(scan.get_future().get().has_value());
+  EXPECT_TRUE(Dispatcher::is_document_work("export_clean"));
+  EXPECT_FALSE(Dispatcher::is_document_work("get_history"));
 }
 
 }  // namespace
