@@ -140,5 +140,11 @@ describe('DOCX review', () => {
     await reopenFromHistory('lease.docx');
     await scanned(4, 'lease.docx');
     expect(await statuses()).toEqual(['pending', 'approved', 'pending', 'rejected']);
+
+    // Scanning again finds the same four and keeps both decisions, with no second copy.
+    await page.locator('[data-testid=scan-again]').click();
+    await page.waitForSelector('[data-testid=scan-again]:not([disabled])');
+    await scanned(4, 'lease.docx');
+    expect((await statuses()).sort()).toEqual(['approved', 'pending', 'pending', 'rejected']);
   }, 180_000);
 });

@@ -31,11 +31,12 @@ export interface DocumentViewerProps {
   redactionsHook: RedactionsStore;
 }
 
-// A document is scanned once. A scan still running when its view is left and opened again is
-// joined rather than started a second time, which would store every finding twice.
+// A document is scanned once (and again only when asked: the backend then replaces the findings
+// still pending and keeps every decision). A scan still running when its view is left and
+// opened again, or asked for again, is joined rather than started a second time.
 const scansInFlight = new Map<string, Promise<number>>();
 
-function scanOnce(id: string): Promise<number> {
+export function scanOnce(id: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
   const scan = scanDocument(id).finally(() => scansInFlight.delete(id));

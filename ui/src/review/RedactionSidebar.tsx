@@ -4,6 +4,7 @@ import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
 import type { RedactionRow } from '../api/types';
 import { categoryColor, categoryLabel } from '../shared/categories';
+import { scanOnce } from './DocumentViewer';
 import { type ExportChoice, ExportDialog } from './ExportDialog';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
@@ -125,6 +126,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
   const { t } = useTranslation();
   const { documentId, fileType, redactionsHook: store } = props;
   const [exporting, setExporting] = useState(false);
+  const [rescanning, setRescanning] = useState(false);
   const [exportError, setExportError] = useState<string | null>(null);
   // The list as it was when the last export was checked; any change since makes that check old.
   const [checkedFor, setCheckedFor] = useState<RedactionRow[] | null>(null);
@@ -164,6 +166,20 @@ function SidebarPanel(props: RedactionSidebarProps) {
     }
   };
 
+  // The backend replaces only the findings still pending; decisions and marks made by hand stay.
+  const scanAgain = async () => {
+    setRescanning(true);
+    setExportError(null);
+    try {
+      await scanOnce(documentId);
+      await store.reload();
+    } catch (e) {
+      setExportError(errorText(e));
+    } finally {
+      setRescanning(false);
+    }
+  };
+
   return (
     <div className="sidebar-panel" data-testid="redaction-sidebar">
       <div className="sidebar-header">
@@ -184,6 +200,15 @@ function SidebarPanel(props: RedactionSidebarProps) {
             onClick={() => void store.bulkApprove()}
           >
             {t('sidebar.approveAll')}
+          </button>
+          <button
+            type="button"
+            className="button"
+            data-testid="scan-again"
+            disabled={rescanning}
+            onClick={() => void scanAgain()}
+          >
+            {rescanning ? t('sidebar.scanningAgain') : t('sidebar.scanAgain')}
           </button>
           <button
             type="button"

@@ -39,6 +39,8 @@ export const en = {
     noDocument: 'No document selected. Upload a document first.',
   },
   sidebar: {
+    scanAgain: 'Scan again',
+    scanningAgain: 'Scanning again...',
     exportChecked: 'Checked: no approved text remains',
     title: 'Redactions',
     total: '{{count}} total',

@@ -43,6 +43,8 @@ export const es: Translations = {
     noDocument: 'No hay ningún documento seleccionado. Sube un documento primero.',
   },
   sidebar: {
+    scanAgain: 'Analizar de nuevo',
+    scanningAgain: 'Analizando de nuevo...',
     exportChecked: 'Comprobado: no queda ningún texto aprobado',
     title: 'Anonimizaciones',
     total: '{{count}} en total',

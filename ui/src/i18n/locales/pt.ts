@@ -42,6 +42,8 @@ export const pt: Translations = {
     noDocument: 'Nenhum documento selecionado. Envie um documento primeiro.',
   },
   sidebar: {
+    scanAgain: 'Analisar de novo',
+    scanningAgain: 'Analisando de novo...',
     exportChecked: 'Verificado: nenhum texto aprovado permanece',
     title: 'Tarjas',
     total: '{{count}} no total',
