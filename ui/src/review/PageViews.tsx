@@ -101,8 +101,29 @@ function runScale(text: string, fontSize: number, width: number): number {
   return natural > 0 ? width / natural : 1;
 }
 
-function titleOf(r: RedactionRow, t: ReturnType<typeof useTranslation>['t']) {
-  return `${categoryLabel(r.category, t)}: ${r.original_text}`;
+// What every highlight of a finding carries, on a PDF page or in DOCX text: its marks for the
+// tests and the list, its tooltip, its colours, and a click that selects it.
+function highlightProps(
+  r: RedactionRow,
+  {
+    selectedId,
+    advancedMode,
+    onSelectRedaction,
+  }: Pick<PageViewProps, 'selectedId' | 'advancedMode' | 'onSelectRedaction'>,
+  ring: boolean,
+  t: ReturnType<typeof useTranslation>['t'],
+) {
+  return {
+    'data-testid': 'highlight',
+    'data-redaction-id': r.id,
+    'data-status': r.status,
+    title: `${categoryLabel(r.category, t)}: ${r.original_text}`,
+    style: highlightStyle({ redaction: r, selected: r.id === selectedId, ring, advancedMode }),
+    onClick: (e: React.MouseEvent) => {
+      e.stopPropagation();
+      onSelectRedaction(r.id);
+    },
+  };
 }
 
 // A PDF page: the library draws the page image; the highlights and the selectable text are
@@ -171,32 +192,28 @@ export function PdfPageView({
         <canvas ref={canvasRef} className="pdf-canvas" style={{ width, height }} />
         {rendered &&
           boxes.flatMap(({ redaction: r, boxes: list }) =>
-            list.map((b, k) => (
-              <div
-                key={`${r.id}-${k}`}
-                className="highlight"
-                data-testid="highlight"
-                data-redaction-id={r.id}
-                data-status={r.status}
-                title={titleOf(r, t)}
-                style={{
-                  ...highlightStyle({
-                    redaction: r,
-                    selected: r.id === selectedId,
-                    ring: true,
-                    advancedMode,
-                  }),
-                  left: b.x0 * scale,
-                  top: b.y0 * scale,
-                  width: (b.x1 - b.x0) * scale,
-                  height: (b.y1 - b.y0) * scale,
-                }}
-                onClick={(e) => {
-                  e.stopPropagation();
-                  onSelectRedaction(r.id);
-                }}
-              />
-            )),
+            list.map((b, k) => {
+              const shared = highlightProps(
+                r,
+                { selectedId, advancedMode, onSelectRedaction },
+                true,
+                t,
+              );
+              return (
+                <div
+                  key={`${r.id}-${k}`}
+                  className="highlight"
+                  {...shared}
+                  style={{
+                    ...shared.style,
+                    left: b.x0 * scale,
+                    top: b.y0 * scale,
+                    width: (b.x1 - b.x0) * scale,
+                    height: (b.y1 - b.y0) * scale,
+                  }}
+                />
+              );
+            }),
           )}
         {rendered && advancedMode && (
           <div
@@ -301,28 +318,19 @@ export function DocxPageView({
                 </span>
               );
             }
+            const shared = highlightProps(
+              r,
+              { selectedId, advancedMode, onSelectRedaction },
+              false,
+              t,
+            );
             return (
               <span
                 key={piece.start}
                 data-start={piece.start}
                 className="highlight docx-highlight"
-                data-testid="highlight"
-                data-redaction-id={r.id}
-                data-status={r.status}
-                title={titleOf(r, t)}
-                style={{
-                  ...highlightStyle({
-                    redaction: r,
-                    selected: r.id === selectedId,
-                    ring: false,
-                    advancedMode,
-                  }),
-                  position: 'relative',
-                }}
-                onClick={(e) => {
-                  e.stopPropagation();
-                  onSelectRedaction(r.id);
-                }}
+                {...shared}
+                style={{ ...shared.style, position: 'relative' }}
               >
                 {content}
               </span>
