@@ -184,6 +184,16 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
   return OJson(util::utf8_lossy(raw));
 }
 
+// Nothing when the check found no approved text in the copy; otherwise the person's message.
+std::expected<void, std::string> refuse_unclean(
+    const std::expected<std::vector<document::Leak>, std::string>& leaks) {
+  if (!leaks) {
+    return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
+  }
+  if (!leaks->empty()) return std::unexpected(document::describe_leaks(*leaks));
+  return {};
+}
+
 using Check = std::function<std::expected<std::vector<document::Leak>, std::string>(
     std::string_view written)>;
 using Writer = std::function<std::expected<void, std::string>(const fs::path& temporary)>;
@@ -207,11 +217,7 @@ Result publish_checked(AppState& state, const storage::DocumentRow& row, const c
   auto written = util::read_file(temporary);
   if (!written)
     return std::unexpected(fmt::format("Failed to read the clean copy back: {}", written.error()));
-  auto leaks = check(*written);
-  if (!leaks) {
-    return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
-  }
-  if (!leaks->empty()) return std::unexpected(document::describe_leaks(*leaks));
+  if (auto clean = refuse_unclean(check(*written)); !clean) return std::unexpected(clean.error());
 
   const fs::path out = fresh_name(*dir, output_stem(row.filename), ext);
   std::error_code ec;
@@ -300,7 +306,8 @@ struct PdfExport {
 std::expected<std::string, std::string> redacted_pdf(
     AppState& state, const storage::DocumentRow& row, std::string_view original,
     const std::vector<const storage::RedactionRow*>& approved,
-    const std::vector<RedactionRect>& rects, const PdfExport& options) {
+    const std::vector<document::ApprovedText>& checked, const std::vector<RedactionRect>& rects,
+    const PdfExport& options) {
   auto count = ensure_page_model(state, row);
   if (!count) return std::unexpected(count.error());
   const ApprovedNeedles needles = needles_of(approved);
@@ -320,7 +327,7 @@ std::expected<std::string, std::string> redacted_pdf(
   for (const RedactionRect& r : rects) areas.push_back(area_of_rect(r));
 
   std::vector<std::string> texts;
-  for (const auto* r : approved) texts.push_back(r->original_text);
+  for (const auto& a : checked) texts.push_back(a.text);
   auto redacted =
       document::redact_pdf(original, areas,
                            options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
@@ -329,11 +336,9 @@ std::expected<std::string, std::string> redacted_pdf(
   if (!redacted || !options.flatten) return redacted;
   // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
   // and OCR alike, and the pictures need no second reading.
-  auto leaks = document::find_pdf_leaks(*redacted, approved_texts(approved));
-  if (!leaks) {
-    return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
+  if (auto clean = refuse_unclean(document::find_pdf_leaks(*redacted, checked)); !clean) {
+    return std::unexpected(clean.error());
   }
-  if (!leaks->empty()) return std::unexpected(document::describe_leaks(*leaks));
   return document::flatten_pdf(*redacted, options.dpi);
 }
 
@@ -376,7 +381,7 @@ Result export_clean(Call& c) {
         [&](std::string_view written) { return document::find_docx_leaks(written, texts); },
         "Exported redacted version: ");
   }
-  auto redacted = redacted_pdf(c.state, *row, *original, approved, rects, options);
+  auto redacted = redacted_pdf(c.state, *row, *original, approved, texts, rects, options);
   if (!redacted) return std::unexpected(redacted.error());
   original->clear();
   original->shrink_to_fit();

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 #include "context/app_state.h"
 #include "document/docx_parser.h"
@@ -55,8 +56,10 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& byt
 
 // Word keeps a password-protected document in an OLE compound file, not a ZIP package.
 bool is_protected_docx(const fs::path& original) {
-  auto bytes = util::read_file(original);
-  return bytes && bytes->starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  constexpr std::string_view kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  char head[8] = {};
+  std::ifstream in(original, std::ios::binary);
+  return in.read(head, sizeof head) && std::string_view(head, sizeof head) == kCompoundFile;
 }
 
 std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& original,

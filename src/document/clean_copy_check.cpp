@@ -20,7 +20,9 @@ using mupdf::caught;
 class Needles {
  public:
   explicit Needles(const std::vector<ApprovedText>& approved)
-      : approved_(approved), set_(folded(approved)) {}
+      : approved_(approved),
+        set_(TextSet::of(approved,
+                         [](const ApprovedText& a) -> const std::string& { return a.text; })) {}
 
   // Adds a leak for every approved text `text` holds.
   void search(std::string_view text, const std::string& where, std::vector<Leak>& leaks) const {
@@ -31,11 +33,6 @@ class Needles {
   }
 
  private:
-  static std::vector<FoldedText> folded(const std::vector<ApprovedText>& approved) {
-    std::vector<FoldedText> out;
-    for (const ApprovedText& a : approved) out.push_back(fold_text(a.text));
-    return out;
-  }
   const std::vector<ApprovedText>& approved_;
   TextSet set_;
 };

@@ -460,9 +460,9 @@ std::string redact_describing_attributes(std::string_view tag,
 // the text itself, which the plain substitution cannot see. One pass for all of them.
 std::vector<bool> inexact_occurrences(std::string_view text,
                                       std::span<const storage::RedactionRow* const> redactions) {
-  std::vector<FoldedText> needles;
-  for (const auto* r : redactions) needles.push_back(fold_text(r->original_text));
-  const TextSet set(std::move(needles));
+  const TextSet set = TextSet::of(
+      redactions,
+      [](const storage::RedactionRow* r) -> const std::string& { return r->original_text; });
   std::vector<bool> inexact(redactions.size(), false);
   for (const auto& hit : set.find_all(text, fold_text(text))) {
     const std::string& original = redactions[hit.needle]->original_text;

@@ -77,8 +77,8 @@ fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::stri
     fz_stext_options options{};
     target = fz_new_stext_device(ctx, text, &options);
     // Tesseract finds its language data where Debian installs it (or TESSDATA_PREFIX says).
-    ocr = fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, nullptr,
-                            nullptr);
+    ocr =
+        fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, nullptr, nullptr);
     fz_run_page(ctx, page, ocr, scale, nullptr);
     fz_close_device(ctx, ocr);
     fz_close_device(ctx, target);

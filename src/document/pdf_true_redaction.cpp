@@ -294,8 +294,9 @@ void strip_document(fz_context* ctx, pdf_document* pdf) {
 // The approved texts folded once; `holds` tells whether a PDF string or name holds one.
 class ApprovedTexts {
  public:
-  explicit ApprovedTexts(const std::vector<std::string>& texts) : set_(folded(texts)) {}
-  bool empty() const { return set_.size() == 0; }
+  explicit ApprovedTexts(const std::vector<std::string>& texts)
+      : set_(TextSet::of(texts, [](const std::string& t) -> const std::string& { return t; })) {}
+  bool empty() const { return set_.empty(); }
 
   bool holds(fz_context* ctx, pdf_obj* obj, int depth = 0) const {
     if (!obj || depth > 16) return false;
@@ -310,14 +311,6 @@ class ApprovedTexts {
   }
 
  private:
-  static std::vector<FoldedText> folded(const std::vector<std::string>& texts) {
-    std::vector<FoldedText> out;
-    for (const std::string& t : texts) {
-      FoldedText f = fold_text(t);
-      if (!f.chars.empty()) out.push_back(std::move(f));
-    }
-    return out;
-  }
   TextSet set_;
 };
 

@@ -45,6 +45,15 @@ class TextSet {
  public:
   explicit TextSet(std::vector<FoldedText> needles);
 
+  // The set of the texts `text_of` gives for each item, in the items' order (a hit's `needle`
+  // is the item's index).
+  template <class Items, class TextOf>
+  static TextSet of(const Items& items, TextOf text_of) {
+    std::vector<FoldedText> needles;
+    for (const auto& item : items) needles.push_back(fold_text(text_of(item)));
+    return TextSet(std::move(needles));
+  }
+
   struct Hit {
     std::size_t needle;  // index into the needles given
     TextRange range;
@@ -56,6 +65,8 @@ class TextSet {
   bool holds_any(std::string_view text, std::size_t* which = nullptr) const;
 
   std::size_t size() const { return needles_.size(); }
+  // True when no needle has anything to find (none, or all fold to nothing).
+  bool empty() const { return by_start_.empty(); }
 
  private:
   std::vector<FoldedText> needles_;
