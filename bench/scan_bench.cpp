@@ -2,6 +2,7 @@
 // page: pipeline, page files, page rows, cleaned texts and two rows per finding, in a real
 // SQLite database in a temporary data directory.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -65,6 +66,51 @@ void BM_ScanHundredPages(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanHundredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One dense page of Arg() MiB (a finding every few dozen bytes): storing its scan must grow
+// with the number of findings, not with findings times page size.
+void BM_ScanDensePage(benchmark::State& state) {
+  std::string tmpl = (fs::temp_directory_path() / "veldra-bench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) {
+    state.SkipWithError("mkdtemp failed");
+    return;
+  }
+  const fs::path home = tmpl;
+  {
+    auto app = veldra::start_up_in(home / "data");
+    if (!app) {
+      state.SkipWithError(app.error().c_str());
+      return;
+    }
+    veldra::commands::AppHandle handle;
+    handle.emit = [](std::string_view, const veldra::commands::OJson&) {};
+    veldra::commands::Dispatcher dispatcher(**app, handle, 1, 1);
+    std::string page;
+    for (int n = 0; page.size() < static_cast<std::size_t>(state.range(0)) << 20; ++n) {
+      page += fmt::format("mail a{}@example.com call 555-123-{:04d}; ", n, n % 10000);
+    }
+    int n = 0;
+    std::uint64_t findings = 0;
+    for (auto _ : state) {
+      const std::string id = "dense" + std::to_string(n++);
+      state.PauseTiming();
+      (void)(*app)->db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
+      state.ResumeTiming();
+      auto r = dispatcher.call("scan_document_text", {{"id", id}, {"pages", {page}}});
+      if (!r) {
+        state.SkipWithError(r.error().c_str());
+        break;
+      }
+      findings = r->get<std::uint64_t>();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(page.size()) * state.iterations());
+    state.counters["findings"] = static_cast<double>(findings);
+  }
+  fs::remove_all(home);
+}
+
+BENCHMARK(BM_ScanDensePage)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kSecond)->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

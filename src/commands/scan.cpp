@@ -70,18 +70,28 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
   return detection::run_pipeline(text, page, codes, nullptr);
 }
 
-// The page text with every finding replaced by its label, last finding first so the
-// offsets of the ones still to be replaced stay valid.
+// The page text with every finding replaced by its label, built in one pass so a dense page
+// costs its length plus its findings. Findings that overlap are one run, labelled by the first.
 std::string cleaned_text(const std::string& text, std::vector<const PiiEntity*> found) {
-  std::stable_sort(found.begin(), found.end(), [](const PiiEntity* a, const PiiEntity* b) {
-    return a->start_offset > b->start_offset;
+  std::erase_if(found, [&text](const PiiEntity* e) {
+    return e->start_offset >= e->end_offset || e->end_offset > text.size();
   });
-  std::string out = text;
+  std::stable_sort(found.begin(), found.end(), [](const PiiEntity* a, const PiiEntity* b) {
+    return a->start_offset < b->start_offset;
+  });
+  std::string out;
+  out.reserve(text.size());
+  std::size_t done = 0;  // text before this is copied or covered
   for (const PiiEntity* e : found) {
-    if (e->start_offset < out.size() && e->end_offset <= out.size()) {
-      out.replace(e->start_offset, e->end_offset - e->start_offset, e->replacement);
+    if (e->start_offset < done) {  // overlaps the run just labelled: widen it
+      done = std::max<std::size_t>(done, e->end_offset);
+      continue;
     }
+    out.append(text, done, e->start_offset - done);
+    out += e->replacement;
+    done = e->end_offset;
   }
+  out.append(text, done);
   return out;
 }
 
