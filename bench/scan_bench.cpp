@@ -109,7 +109,12 @@ void BM_ScanDensePage(benchmark::State& state) {
   fs::remove_all(home);
 }
 
-BENCHMARK(BM_ScanDensePage)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kSecond)->UseRealTime()
+BENCHMARK(BM_ScanDensePage)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
     ->Iterations(1);
 
 }  // namespace

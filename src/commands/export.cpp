@@ -25,6 +25,7 @@
 #include "document/text_match.h"
 #include "storage/status.h"
 #include "util/base64.h"
+#include "util/cancel.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "util/uuid.h"
@@ -187,6 +188,7 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
 // Nothing when the check found no approved text in the copy; otherwise the person's message.
 std::expected<void, std::string> refuse_unclean(
     const std::expected<std::vector<document::Leak>, std::string>& leaks) {
+  if (!leaks && leaks.error() == util::kCancelled) return std::unexpected(leaks.error());
   if (!leaks) {
     return std::unexpected(fmt::format("The clean copy could not be checked: {}", leaks.error()));
   }
@@ -307,8 +309,8 @@ std::expected<std::string, std::string> redacted_pdf(
     AppState& state, const storage::DocumentRow& row, std::string_view original,
     const std::vector<const storage::RedactionRow*>& approved,
     const std::vector<document::ApprovedText>& checked, const std::vector<RedactionRect>& rects,
-    const PdfExport& options) {
-  auto count = ensure_page_model(state, row);
+    const PdfExport& options, const std::function<bool()>& cancelled) {
+  auto count = ensure_page_model(state, row, {}, cancelled);
   if (!count) return std::unexpected(count.error());
   const ApprovedNeedles needles = needles_of(approved);
   std::map<std::int32_t, std::vector<const storage::RedactionRow*>> by_page;
@@ -316,6 +318,7 @@ std::expected<std::string, std::string> redacted_pdf(
 
   std::vector<document::RedactionArea> areas;
   for (std::uint32_t n = 0; n < *count; ++n) {
+    if (cancelled()) return std::unexpected(std::string(util::kCancelled));
     auto page = read_model_page(state, row.id, n);
     if (!page) return std::unexpected(page.error());
     auto on_page = by_page.find(static_cast<std::int32_t>(n));
@@ -336,7 +339,9 @@ std::expected<std::string, std::string> redacted_pdf(
   if (!redacted || !options.flatten) return redacted;
   // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
   // and OCR alike, and the pictures need no second reading.
-  if (auto clean = refuse_unclean(document::find_pdf_leaks(*redacted, checked)); !clean) {
+  if (auto clean = refuse_unclean(document::find_pdf_leaks(
+          *redacted, checked, document::ReadOptions{.ocr = true, .cancelled = cancelled}));
+      !clean) {
     return std::unexpected(clean.error());
   }
   return document::flatten_pdf(*redacted, options.dpi);
@@ -381,7 +386,10 @@ Result export_clean(Call& c) {
         [&](std::string_view written) { return document::find_docx_leaks(written, texts); },
         "Exported redacted version: ");
   }
-  auto redacted = redacted_pdf(c.state, *row, *original, approved, texts, rects, options);
+  const auto ticket = c.state.work->enter(id);
+  const std::function<bool()> cancelled = [&ticket] { return ticket.cancelled(); };
+  auto redacted =
+      redacted_pdf(c.state, *row, *original, approved, texts, rects, options, cancelled);
   if (!redacted) return std::unexpected(redacted.error());
   original->clear();
   original->shrink_to_fit();
@@ -389,7 +397,8 @@ Result export_clean(Call& c) {
       c.state, *row, "pdf",
       [&](const fs::path& temporary) { return util::write_file(temporary, *redacted); },
       [&](std::string_view written) {
-        return document::find_pdf_leaks(written, texts, /*ocr=*/!options.flatten);
+        return document::find_pdf_leaks(
+            written, texts, document::ReadOptions{.ocr = !options.flatten, .cancelled = cancelled});
       },
       options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
 }

@@ -38,7 +38,8 @@ std::expected<std::uint32_t, std::string> stored_count(const fs::path& dir) {
 
 std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& bytes,
                                                           const fs::path& dir,
-                                                          const ExtractProgress& progress) {
+                                                          const ExtractProgress& progress,
+                                                          const std::function<bool()>& cancelled) {
   std::uint32_t pages = 0;
   auto r = document::for_each_pdf_page(
       bytes,
@@ -49,7 +50,8 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& byt
         if (!w)
           return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
         return {};
-      });
+      },
+      document::ReadOptions{.ocr = true, .cancelled = cancelled});
   if (!r) return std::unexpected(r.error());
   return pages;
 }
@@ -86,9 +88,9 @@ std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& origi
 
 }  // namespace
 
-std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
-                                                            const storage::DocumentRow& document,
-                                                            const ExtractProgress& progress) {
+std::expected<std::uint32_t, std::string> ensure_page_model(
+    AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress,
+    const std::function<bool()>& cancelled) {
   // The id names the model's folder, so it must not reach outside "model".
   if (!util::is_plain_component(document.id)) return std::unexpected("Document not found");
   const fs::path dir = model_dir(state, document.id);
@@ -113,7 +115,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
       discard();
       return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
     }
-    count = write_pdf_model(*bytes, part, progress);
+    count = write_pdf_model(*bytes, part, progress, cancelled);
   }
   if (count) {
     if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {

@@ -26,9 +26,10 @@ using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t cou
 
 // The document's page count, reading the model from its original first when it is not stored
 // yet. Errors are the person's message ("This PDF is protected by a password.", ...).
-std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
-                                                            const storage::DocumentRow& document,
-                                                            const ExtractProgress& progress = {});
+// `cancelled` can stop the reading (util::kCancelled); nothing is stored then.
+std::expected<std::uint32_t, std::string> ensure_page_model(
+    AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
+    const std::function<bool()>& cancelled = {});
 
 // One page of a stored model.
 std::expected<document::PdfPage, std::string> read_model_page(AppState& state,

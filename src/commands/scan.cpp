@@ -139,7 +139,7 @@ constexpr auto kBatchTime = std::chrono::milliseconds(200);
 using PageTextFn = std::function<std::expected<std::string, std::string>(std::uint32_t)>;
 
 Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
-                  const PageTextFn& page_text) {
+                  const PageTextFn& page_text, const util::CancelBoard::Ticket& ticket) {
   AppState& state = c.state;
   llm::LlmState& llm = *state.llm_state;
   const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
@@ -169,6 +169,10 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
+    if (ticket.cancelled()) {
+      if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
+      return std::unexpected(std::string(util::kCancelled));
+    }
     emit_quietly(c.app, "scan-progress",
                  OJson{{"documentId", id},
                        {"page", i},
@@ -212,12 +216,24 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   return OJson(total);
 }
 
+// A scan stopped before its last page leaves the document "processing" (it is scanned again
+// when opened) with what it found so far still pending.
+Result stop_scan(AppState& state, const std::string& id) {
+  (void)state.db.update_document_status(id, storage::DocumentStatus::kProcessing, 0);
+  (void)state.db.insert_audit_log(id, "scan_cancelled", "Scan stopped before its last page");
+  return std::unexpected(std::string(util::kCancelled));
+}
+
 Result scan_document_text(Call& c) {
   const std::string id = c.args.str("id");
   const std::vector<std::string> pages = c.args.str_array("pages");
-  return scan_pages(
+  const auto ticket = c.state.work->enter(id);
+  auto scanned = scan_pages(
       c, id, static_cast<std::uint32_t>(pages.size()),
-      [&pages](std::uint32_t i) -> std::expected<std::string, std::string> { return pages[i]; });
+      [&pages](std::uint32_t i) -> std::expected<std::string, std::string> { return pages[i]; },
+      ticket);
+  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
+  return scanned;
 }
 
 // A document whose file cannot be read is not left "processing": it is marked failed and the
@@ -233,21 +249,29 @@ Result scan_document(Call& c) {
   const std::string id = c.args.str("id");
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
-  auto count = ensure_page_model(c.state, *row, [&c, &id](std::uint32_t page, std::uint32_t total) {
-    emit_quietly(c.app, "scan-progress",
-                 OJson{{"documentId", id},
-                       {"page", page},
-                       {"totalPages", total},
-                       {"llmActive", false},
-                       {"phase", "extract"}});
-  });
+  const auto ticket = c.state.work->enter(id);
+  auto count = ensure_page_model(
+      c.state, *row,
+      [&c, &id](std::uint32_t page, std::uint32_t total) {
+        emit_quietly(c.app, "scan-progress",
+                     OJson{{"documentId", id},
+                           {"page", page},
+                           {"totalPages", total},
+                           {"llmActive", false},
+                           {"phase", "extract"}});
+      },
+      [&ticket] { return ticket.cancelled(); });
+  if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!count) return fail_document(c.state, id, count.error());
-  auto scanned = scan_pages(c, id, *count,
-                            [&c, &id](std::uint32_t i) -> std::expected<std::string, std::string> {
-                              auto page = read_model_page(c.state, id, i);
-                              if (!page) return std::unexpected(page.error());
-                              return std::move(page->text);
-                            });
+  auto scanned = scan_pages(
+      c, id, *count,
+      [&c, &id](std::uint32_t i) -> std::expected<std::string, std::string> {
+        auto page = read_model_page(c.state, id, i);
+        if (!page) return std::unexpected(page.error());
+        return std::move(page->text);
+      },
+      ticket);
+  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!scanned) return fail_document(c.state, id, scanned.error());
   return scanned;
 }
@@ -284,7 +308,12 @@ Result get_page_model(Call& c) {
 
 }  // namespace
 
+// Asks the scan or export running on a document to stop at its next page; says whether one
+// was running.
+Result cancel_work(Call& c) { return OJson(c.state.work->cancel(c.args.str("id"))); }
+
 void register_scan_commands(CommandTable& t) {
+  t["cancel_work"] = cancel_work;
   t["scan_document_text"] = scan_document_text;
   t["scan_document"] = scan_document;
   t["get_page_model"] = get_page_model;

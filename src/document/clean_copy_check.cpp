@@ -173,7 +173,7 @@ bool is_xml_part(std::string_view name) {
 }  // namespace
 
 std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
-    std::string_view pdf, const std::vector<ApprovedText>& approved, bool ocr) {
+    std::string_view pdf, const std::vector<ApprovedText>& approved, const ReadOptions& options) {
   std::vector<Leak> leaks;
   if (approved.empty()) return leaks;
   const Needles needles(approved);
@@ -183,7 +183,7 @@ std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
         needles.search(page.text, "page " + std::to_string(page.page_number + 1), leaks);
         return std::expected<void, std::string>{};
       },
-      ReadOptions{.ocr = ocr});
+      options);
   if (!pages) return std::unexpected(pages.error());
   if (auto r = search_objects(needles, pdf, leaks); !r) return std::unexpected(r.error());
   return leaks;

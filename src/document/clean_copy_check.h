@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/pdf_page_model.h"
 #include "document/zip_package.h"
 
 namespace veldra::document {
@@ -32,10 +33,11 @@ struct Leak {
   std::string where;  // "page 3", "the bookmarks", "word/footer1.xml", ...
 };
 
-// Pages without text are read by OCR unless `ocr` is false (for a copy made only of pictures
-// of pages that were themselves checked).
+// Pages without text are read by OCR unless `options.ocr` is false (for a copy made only of
+// pictures of pages that were themselves checked); `options.cancelled` can stop the reading.
 std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
-    std::string_view pdf, const std::vector<ApprovedText>& approved, bool ocr = true);
+    std::string_view pdf, const std::vector<ApprovedText>& approved,
+    const ReadOptions& options = {});
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
     std::string_view docx, const std::vector<ApprovedText>& approved, const ZipLimits& limits = {});

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "document/mupdf_context.h"
+#include "util/cancel.h"
 #include "util/files.h"
 
 // MuPDF reports failures by longjmp out of fz_try. The functions that call it below hold no
@@ -60,7 +61,14 @@ void unscale(fz_stext_page* text, fz_matrix to_page) {
 
 // Page `number` read by OCR: its image drawn and handed to Tesseract, whose words come back
 // as structured text in the same page space as extracted text.
-fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::string& error) {
+// Tesseract asks this between steps of a page; a non-zero answer stops it.
+int ocr_progress(fz_context*, void* arg, int) {
+  const auto* cancelled = static_cast<const std::function<bool()>*>(arg);
+  return *cancelled && (*cancelled)() ? 1 : 0;
+}
+
+fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number,
+                        const std::function<bool()>& cancelled, std::string& error) {
   fz_page* page = nullptr;
   fz_stext_page* text = nullptr;
   fz_device* target = nullptr;
@@ -77,8 +85,8 @@ fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number, std::stri
     fz_stext_options options{};
     target = fz_new_stext_device(ctx, text, &options);
     // Tesseract finds its language data where Debian installs it (or TESSDATA_PREFIX says).
-    ocr =
-        fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, nullptr, nullptr);
+    ocr = fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, ocr_progress,
+                            const_cast<std::function<bool()>*>(&cancelled));
     fz_run_page(ctx, page, ocr, scale, nullptr);
     fz_close_device(ctx, ocr);
     fz_close_device(ctx, target);
@@ -140,7 +148,9 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
                                            const PageVisitor& visit, const ReadOptions& options) {
   auto count = mupdf::count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
+  auto stop = [&options] { return options.cancelled && options.cancelled(); };
   for (int n = 0; n < *count; ++n) {
+    if (stop()) return std::unexpected(std::string(util::kCancelled));
     fz_rect bounds{};
     std::string error;
     TextPage text(page_text(ctx, doc, n, bounds, error), {ctx});
@@ -152,8 +162,9 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
       // library refuses a second thread meanwhile: one page is read by OCR at a time.
       static std::mutex ocr_in_use;
       std::unique_lock lock(ocr_in_use);
-      TextPage read(ocr_text(ctx, doc, n, error), {ctx});
+      TextPage read(ocr_text(ctx, doc, n, options.cancelled, error), {ctx});
       lock.unlock();
+      if (stop()) return std::unexpected(std::string(util::kCancelled));
       if (!read) {
         return std::unexpected("Page " + std::to_string(n + 1) +
                                " has no text and could not be read by OCR (" + error + ").");

@@ -69,6 +69,9 @@ using PageVisitor =
     std::function<std::expected<void, std::string>(PdfPage&& page, std::uint32_t page_count)>;
 struct ReadOptions {
   bool ocr = true;  // read pages without text by OCR
+  // Asked before each page and while a page is read by OCR; when it says yes the walk stops
+  // with util::kCancelled.
+  std::function<bool()> cancelled;
 };
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options = {});

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "context/startup.h"
 #include "shell/front_door_support.h"
@@ -27,6 +30,9 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 int stop_pipe[2] = {-1, -1};
+
+// How long a stop waits for running commands.
+constexpr auto kStopGrace = std::chrono::milliseconds(800);
 
 void note_stop(int) {
   const int saved = errno;
@@ -76,6 +82,15 @@ int run_serve(int argc, char** argv) {
   char byte = 0;
   while (read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
+  // Scans and exports stop at their next page. Work that cannot stop so soon (one huge page)
+  // is not waited for: everything is written to temporary names and committed by SQLite, so
+  // leaving mid-way loses only that work, and start-up clears what it left behind.
+  (*state)->work->cancel_all();
+  std::thread([] {
+    std::this_thread::sleep_for(kStopGrace);
+    std::cerr << "Veldra stopped without waiting for work still running." << std::endl;
+    std::_Exit(0);
+  }).detach();
   bridge.stop();
   return 0;
 }

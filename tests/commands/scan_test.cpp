@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/startup.h"
@@ -312,6 +314,36 @@ TEST_F(ScanTest, ScanningAgainKeepsDecisionsAndAddsNoDoubles) {
   EXPECT_EQ(status[first[1].original_text], "rejected");
   EXPECT_EQ(status["Fax"], "pending");
   EXPECT_EQ(count("entities"), 4u);
+}
+
+TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
+  // Enough pages that the scan is still running when the cancel arrives.
+  const std::vector<std::string> pages(20000, "Call 555-123-4567 or write to ana@example.com.");
+  std::optional<Result> result;
+  std::thread scanning([&] { result = scan("doc", pages); });
+  auto started = [&] {
+    for (const auto& [name, _] : app_.events()) {
+      if (name == "scan-progress") return true;
+    }
+    return false;
+  };
+  while (!started()) std::this_thread::yield();
+  auto cancelled = app_.call("cancel_work", R"({"id": "doc"})");
+  scanning.join();
+
+  ASSERT_TRUE(cancelled.has_value()) << cancelled.error();
+  EXPECT_EQ(*cancelled, OJson(true));
+  ASSERT_FALSE(result->has_value());
+  EXPECT_EQ(result->error(), "Cancelled.");
+  EXPECT_EQ(document().status, "processing");
+  EXPECT_LT(count("document_pages"), pages.size());
+  EXPECT_EQ(audit_details().back(), "scan_cancelled: Scan stopped before its last page");
+
+  // Nothing runs now; the next scan is not stopped by the old cancel and finishes.
+  EXPECT_EQ(app_.call("cancel_work", R"({"id": "doc"})").value(), OJson(false));
+  auto again = scan("doc", {"Call 555-123-4567."});
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ(document().status, "review");
 }
 
 }  // namespace

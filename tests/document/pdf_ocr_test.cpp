@@ -6,6 +6,7 @@
 
 #include "document/pdf_flatten.h"
 #include "document/pdf_pages.h"
+#include "util/cancel.h"
 
 namespace veldra::document {
 namespace {
@@ -46,6 +47,24 @@ TEST(PdfOcr, APageWithoutTextIsReadByOcrIntoThePageModel) {
   EXPECT_LT(ch->box.x0, 280);
   EXPECT_LT(ch->box.y0, 92);
   EXPECT_GT(ch->box.y1, 85);
+}
+
+TEST(PdfOcr, ACancelStopsTheReadingInsideTheOcrOfAPage) {
+  const std::string scan = scanned_contract(150);
+  // The first question comes before the page; every later one from inside the OCR.
+  int asked = 0;
+  bool visited = false;
+  auto r = for_each_pdf_page(
+      scan,
+      [&](PdfPage&&, std::uint32_t) {
+        visited = true;
+        return std::expected<void, std::string>{};
+      },
+      ReadOptions{.ocr = true, .cancelled = [&asked] { return ++asked > 1; }});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), util::kCancelled);
+  EXPECT_GT(asked, 1) << "the OCR never asked";
+  EXPECT_FALSE(visited) << "a page read half-way was handed on";
 }
 
 }  // namespace
