@@ -77,6 +77,25 @@ std::string drain(int fd) {
   return out;
 }
 
+// The binary's argument and environment vectors, with XDG_DATA_HOME pointing at `xdg`.
+struct VeldraCommand {
+  VeldraCommand(const std::vector<std::string>& args, const fs::path& xdg) {
+    argv_s.push_back(VELDRA_BINARY);
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) {
+      if (std::string_view(*e).starts_with("XDG_DATA_HOME=")) continue;
+      env_s.emplace_back(*e);
+    }
+    env_s.push_back("XDG_DATA_HOME=" + xdg.string());
+    for (auto& e : env_s) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> argv_s, env_s;
+  std::vector<char*> argv, envp;
+};
+
 }  // namespace
 
 ProcessResult run_veldra(const std::vector<std::string>& args, const fs::path& xdg,
@@ -91,24 +110,9 @@ ProcessResult run_veldra(const std::vector<std::string>& args, const fs::path& x
   posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&fa, err_pipe[1], 2);
 
-  std::vector<std::string> argv_s{VELDRA_BINARY};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_s;
-  for (char** e = environ; *e; ++e) {
-    if (std::string_view(*e).starts_with("XDG_DATA_HOME=")) continue;
-    env_s.emplace_back(*e);
-  }
-  env_s.push_back("XDG_DATA_HOME=" + xdg.string());
-  std::vector<char*> envp;
-  for (auto& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
+  VeldraCommand cmd(args, xdg);
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, cmd.argv[0], &fa, nullptr, cmd.argv.data(), cmd.envp.data());
   posix_spawn_file_actions_destroy(&fa);
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -135,6 +139,20 @@ ProcessResult run_veldra(const std::vector<std::string>& args, const fs::path& x
   waitpid(pid, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+pid_t spawn_veldra(const std::vector<std::string>& args, const fs::path& xdg) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  for (int fd : {0, 1, 2}) {
+    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  VeldraCommand cmd(args, xdg);
+  pid_t pid;
+  const int rc = posix_spawn(&pid, cmd.argv[0], &fa, nullptr, cmd.argv.data(), cmd.envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) throw std::runtime_error("posix_spawn failed");
+  return pid;
 }
 
 }  // namespace veldra::testing

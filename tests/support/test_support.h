@@ -2,6 +2,8 @@
 // Helpers shared by the C++ tests: a temporary data directory with a started AppState, a
 // dispatcher that records events, and running the real binary.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -59,6 +61,10 @@ struct ProcessResult {
 // Runs the built veldra binary with `args`, feeding `input` on stdin, with XDG_DATA_HOME set.
 ProcessResult run_veldra(const std::vector<std::string>& args, const std::filesystem::path& xdg,
                          const std::string& input = "");
+
+// Starts the built veldra binary like run_veldra, without waiting for it: its standard streams
+// are /dev/null. The caller reaps it.
+pid_t spawn_veldra(const std::vector<std::string>& args, const std::filesystem::path& xdg);
 
 std::string read_all(const std::filesystem::path& p);
 void write_all(const std::filesystem::path& p, const std::string& bytes);
