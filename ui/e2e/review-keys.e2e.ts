@@ -10,7 +10,7 @@ import {
   setUpReviewSession,
   upload,
 } from './reviewSession';
-import { screenshot } from './support';
+import { screenshot, WIDE } from './support';
 
 // Every occurrence of a name, and a review done with the keys alone: the name also stands in
 // capitals and broken over two lines, and one approval with "all occurrences" covers each of
@@ -92,6 +92,7 @@ describe('every occurrence and the keys', () => {
         await expect.poll(() => status().getAttribute('data-status')).toBe('rejected');
       } else if (text === EMAIL) {
         await press('e');
+        await press('Control+a');
         await page.keyboard.type('[MAIL]');
         await press('Enter');
         await expect.poll(() => status().getAttribute('data-status')).toBe('approved');
@@ -126,5 +127,19 @@ describe('every occurrence and the keys', () => {
     expect(text).toContain(CONTROL);
     expect(text).toContain(PHONE);
     expect(text.toLowerCase()).not.toContain('smith');
+
+    // The page fits the smallest window the review supports.
+    await page.setViewportSize({ width: 900, height: 600 });
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const viewer = document.querySelector('[data-testid=document-viewer]')!;
+          const pdf = document.querySelector('[data-testid=pdf-page]')!;
+          return pdf.getBoundingClientRect().right <= viewer.getBoundingClientRect().right;
+        }),
+      )
+      .toBe(true);
+    await screenshot(page, 'review-keys-900x600');
+    await page.setViewportSize(WIDE);
   }, 180_000);
 });
