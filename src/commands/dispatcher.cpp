@@ -13,6 +13,7 @@ const CommandTable& command_table() {
     register_history_commands(t);
     register_scan_commands(t);
     register_redaction_commands(t);
+    register_occurrence_commands(t);
     register_export_commands(t);
     register_llm_commands(t);
     return t;
@@ -30,8 +31,9 @@ Dispatcher::Dispatcher(AppState& state, AppHandle app, std::size_t workers,
 
 bool Dispatcher::is_document_work(std::string_view name) {
   static constexpr std::string_view kDocumentWork[] = {
-      "upload_document", "upload_document_bytes", "scan_document", "scan_document_text",
-      "export_clean",    "export_clean_flat",     "get_page_model"};
+      "upload_document", "upload_document_bytes", "scan_document",  "scan_document_text",
+      "export_clean",    "export_clean_flat",     "get_page_model", "find_in_document",
+      "get_occurrences", "decide_occurrences"};
   for (std::string_view n : kDocumentWork) {
     if (n == name) return true;
   }

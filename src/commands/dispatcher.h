@@ -20,12 +20,13 @@ namespace veldra::commands {
 using CommandTable = std::map<std::string, Handler, std::less<>>;
 
 // Each command group adds its handlers to the table.
-void register_document_commands(CommandTable& table);   // document.cpp: upload, access
-void register_history_commands(CommandTable& table);    // history.cpp
-void register_scan_commands(CommandTable& table);       // scan.cpp: scan_document_text
-void register_redaction_commands(CommandTable& table);  // redaction.cpp: review commands
-void register_export_commands(CommandTable& table);     // export.cpp: clean exports
-void register_llm_commands(CommandTable& table);        // llm.cpp: AI model commands
+void register_document_commands(CommandTable& table);    // document.cpp: upload, access
+void register_history_commands(CommandTable& table);     // history.cpp
+void register_scan_commands(CommandTable& table);        // scan.cpp: scan_document_text
+void register_redaction_commands(CommandTable& table);   // redaction.cpp: review commands
+void register_occurrence_commands(CommandTable& table);  // occurrences.cpp: search, every place
+void register_export_commands(CommandTable& table);      // export.cpp: clean exports
+void register_llm_commands(CommandTable& table);         // llm.cpp: AI model commands
 
 // The full table, built once.
 const CommandTable& command_table();

@@ -46,7 +46,7 @@ describe('PDF review', () => {
     expect(await page.locator('[data-testid=page-info]').innerText()).toBe(
       '2 pages | 4 PII detected',
     );
-    expect(await counts()).toBe('4 total 4 pending 0 approved');
+    expect(await counts()).toBe('4 total 4 pending 0 approved 0 rejected');
 
     // Both findings of the name are drawn, each over its own line.
     await expect.poll(() => highlights().count()).toBe(4);
@@ -81,7 +81,7 @@ describe('PDF review', () => {
     expect(await row(MANUAL).innerText()).toContain('→ [REDACTED]');
     await expect.poll(() => highlights().count()).toBe(4);
     await page.locator('[data-testid=approve-all]').click();
-    await expect.poll(counts).toBe('5 total 0 pending 4 approved');
+    await expect.poll(counts).toBe('5 total 0 pending 4 approved 1 rejected');
     expect(await page.locator('[data-testid=approve-all]').isDisabled()).toBe(true);
 
     // Leaving the review and coming back, or opening the document from the history, shows the
@@ -134,7 +134,7 @@ describe('DOCX review', () => {
 
     await decide(row(NAME, 1), 'approve');
     await decide(row(PHONE), 'reject');
-    await expect.poll(counts).toBe('4 total 2 pending 1 approved');
+    await expect.poll(counts).toBe('4 total 2 pending 1 approved 1 rejected');
     await expect.poll(() => highlights().count()).toBe(3);
 
     await reopenFromHistory('lease.docx');

@@ -5,8 +5,11 @@ import type {
   EntitySummary,
   ModelStatus,
   ExportMode,
+  OccurrenceDecision,
+  OccurrenceGroup,
   PageModel,
   RedactionRow,
+  SearchHit,
 } from './types';
 
 // One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
@@ -60,6 +63,32 @@ export const updateRedaction = (id: string, status: string, replacement?: string
 
 export const bulkApprove = (documentId: string, category?: string) =>
   call<null>('bulk_approve', category === undefined ? { documentId } : { documentId, category });
+
+// Every place of the document that holds the text (or, with `regex`, matches the pattern).
+export const findInDocument = (documentId: string, text: string, regex: boolean) =>
+  call<SearchHit[]>('find_in_document', { documentId, text, regex });
+
+export const getOccurrences = (documentId: string) =>
+  call<OccurrenceGroup[]>('get_occurrences', { documentId });
+
+// Decides every place the text stands; an approval adds findings of the category where none
+// stands.
+export const decideOccurrences = (
+  documentId: string,
+  text: string,
+  regex: boolean,
+  status: 'approved' | 'rejected',
+  category: string,
+  replacement?: string,
+) =>
+  call<OccurrenceDecision>('decide_occurrences', {
+    documentId,
+    text,
+    regex,
+    status,
+    category,
+    ...(replacement === undefined ? {} : { replacement }),
+  });
 
 // The backend removes every occurrence of every approved text and checks the copy before it
 // keeps it; `flatten` turns the redacted pages of a PDF into images as well.

@@ -29,6 +29,28 @@ export interface RedactionRow {
   reviewed_at: string | null;
 }
 
+// One text the document's findings hold, as the backend matches it: how many places of the
+// document hold it, and which findings.
+export interface OccurrenceGroup {
+  text: string;
+  count: number;
+  ids: string[];
+}
+
+// One place a search found: page, byte offsets into the page text, and the text there.
+export interface SearchHit {
+  page: number;
+  start_offset: number;
+  end_offset: number;
+  text: string;
+}
+
+export interface OccurrenceDecision {
+  found: number;
+  updated: number;
+  added: number;
+}
+
 // One finding as the overview counts it; it shares page, offsets and category with the
 // redaction that holds the review's decision on it.
 export interface EntityRow {

@@ -22,8 +22,24 @@ import {
 } from './scanStatus';
 import type { RedactionsStore } from './useRedactions';
 
-// Points to screen pixels.
-export const PDF_SCALE = 1.5;
+// Points to screen pixels: the bounds of zoom, and its step.
+const MIN_SCALE = 0.25;
+const MAX_SCALE = 4;
+const ZOOM_STEP = 1.25;
+// The viewer's padding on either side of a page that fits its width.
+const FIT_MARGIN = 48;
+
+// The scale at which the widest page fills the viewer's width.
+export function fitScale(viewerWidth: number, pageWidths: number[]): number {
+  const widest = Math.max(0, ...pageWidths);
+  if (widest <= 0 || viewerWidth <= FIT_MARGIN) return 1;
+  return Math.min(Math.max((viewerWidth - FIT_MARGIN) / widest, MIN_SCALE), MAX_SCALE);
+}
+
+export function zoomed(scale: number, direction: 1 | -1): number {
+  const next = direction > 0 ? scale * ZOOM_STEP : scale / ZOOM_STEP;
+  return Math.min(Math.max(next, MIN_SCALE), MAX_SCALE);
+}
 
 export interface DocumentViewerProps {
   documentId: string;
@@ -99,6 +115,22 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
   const [settled, setSettled] = useState(false);
   const { redactions, selectedId, setSelectedId, reload } = redactionsHook;
   const scrollerRef = useRef<HTMLDivElement>(null);
+  // The scroller as an element, for the pages that watch whether they are near its view.
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
+  const [viewerWidth, setViewerWidth] = useState(0);
+  // null: the page fits the viewer's width, whatever the window's size; a number: the person's
+  // zoom.
+  const [manualScale, setManualScale] = useState<number | null>(null);
+  useEffect(() => {
+    if (!scroller) return;
+    const observer = new ResizeObserver(() => setViewerWidth(scroller.clientWidth));
+    observer.observe(scroller);
+    return () => observer.disconnect();
+  }, [scroller]);
+  const setScrollerRef = useCallback((el: HTMLDivElement | null) => {
+    scrollerRef.current = el;
+    setScroller(el);
+  }, []);
 
   useEffect(() => {
     void loadDocument(documentId);
@@ -210,13 +242,20 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
       shownFor.current = selectedId;
       return;
     }
+    // Pages far from the view are not drawn: bring the finding's page near first.
+    const page = redactions.find((r) => r.id === selectedId)?.page;
+    if (looks.current.id !== selectedId && page !== undefined) {
+      scrollerRef.current
+        .querySelector<HTMLElement>(`[data-page="${page}"]`)
+        ?.scrollIntoView({ block: 'center' });
+    }
     // Pages draw their highlights after their image; look again shortly, for a while (a
     // finding whose text is not on its page has nothing to show).
     if (looks.current.id !== selectedId) looks.current = { id: selectedId, count: 0 };
     if (++looks.current.count > 50) return;
     const timer = setTimeout(() => setDrawn((n) => n + 1), 100);
     return () => clearTimeout(timer);
-  }, [selectedId, drawn, pages, byPage]);
+  }, [selectedId, drawn, pages, byPage, redactions]);
 
   const onManualRedaction: ManualRedaction = useCallback(
     async (pageIdx, start, end) => {
@@ -268,6 +307,11 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
   }
   if (!row || (row.file_type !== 'docx' && !pdfDoc)) return null;
 
+  const fit = fitScale(
+    viewerWidth,
+    pages.map((p) => p.model.width),
+  );
+  const scale = manualScale ?? fit;
   const pageProps = (page: IndexedPage, pageIdx: number) => ({
     page,
     pageIdx,
@@ -282,7 +326,7 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
       className="viewer-scroll"
       data-testid="document-viewer"
       data-settled={settled}
-      ref={scrollerRef}
+      ref={setScrollerRef}
     >
       <header className="viewer-header">
         <span className="viewer-filename" data-testid="review-filename">
@@ -291,6 +335,41 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         <div className="viewer-header-right">
           {indicator}
           {advancedMode && <span className="advanced-pill">{t('viewer.advancedMode')}</span>}
+          {row.file_type !== 'docx' && (
+            <span className="zoom-controls">
+              <button
+                type="button"
+                className="icon-button"
+                data-testid="zoom-out"
+                title={t('viewer.zoomOut')}
+                aria-label={t('viewer.zoomOut')}
+                onClick={() => setManualScale(zoomed(scale, -1))}
+              >
+                −
+              </button>
+              <span className="zoom-level muted" data-testid="zoom-level">
+                {Math.round(scale * 100)}%
+              </span>
+              <button
+                type="button"
+                className="icon-button"
+                data-testid="zoom-in"
+                title={t('viewer.zoomIn')}
+                aria-label={t('viewer.zoomIn')}
+                onClick={() => setManualScale(zoomed(scale, 1))}
+              >
+                +
+              </button>
+              <button
+                type="button"
+                className={`button zoom-fit${manualScale === null ? ' zoom-fit-on' : ''}`}
+                data-testid="zoom-fit"
+                onClick={() => setManualScale(null)}
+              >
+                {t('viewer.fitWidth')}
+              </button>
+            </span>
+          )}
           <span className="muted" data-testid="page-info">
             {t('viewer.pageInfo', { count: pages.length, piiCount: row.pii_count ?? 0 })}
           </span>
@@ -300,7 +379,13 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         {row.file_type === 'docx'
           ? pages.map((page, i) => <DocxPageView key={i} {...pageProps(page, i)} />)
           : pages.map((page, i) => (
-              <PdfPageView key={i} pdfDoc={pdfDoc!} scale={PDF_SCALE} {...pageProps(page, i)} />
+              <PdfPageView
+                key={i}
+                pdfDoc={pdfDoc!}
+                scale={scale}
+                scrollRoot={scroller}
+                {...pageProps(page, i)}
+              />
             ))}
       </div>
     </div>

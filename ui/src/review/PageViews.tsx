@@ -101,6 +101,23 @@ function runScale(text: string, fontSize: number, width: number): number {
   return natural > 0 ? width / natural : 1;
 }
 
+// Whether the element lies within two views' height of what the scroller shows: only those
+// pages are drawn, so a long document opens as fast as a short one.
+function useNearView(ref: React.RefObject<HTMLElement | null>, root: HTMLElement | null): boolean {
+  const [near, setNear] = useState(false);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || !root) return;
+    const observer = new IntersectionObserver(
+      (entries) => setNear(entries.some((e) => e.isIntersecting)),
+      { root, rootMargin: '200% 0px' },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [ref, root]);
+  return near;
+}
+
 // What every highlight of a finding carries, on a PDF page or in DOCX text: its marks for the
 // tests and the list, its tooltip, its colours, and a click that selects it.
 function highlightProps(
@@ -139,13 +156,24 @@ export function PdfPageView({
   onSelectRedaction,
   advancedMode,
   onManualRedaction,
-}: PageViewProps & { pdfDoc: PdfDocument; scale: number }) {
+  scrollRoot,
+}: PageViewProps & { pdfDoc: PdfDocument; scale: number; scrollRoot: HTMLElement | null }) {
   const { t } = useTranslation();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
-  const [renderedFor, setRenderedFor] = useState<{ doc: PdfDocument; page: number } | null>(null);
+  const pageRef = useRef<HTMLDivElement>(null);
+  const [renderedFor, setRenderedFor] = useState<{
+    doc: PdfDocument;
+    page: number;
+    scale: number;
+  } | null>(null);
+  const near = useNearView(pageRef, scrollRoot);
   const pageNum = pageIdx + 1;
-  const rendered = renderedFor?.doc === pdfDoc && renderedFor.page === pageNum;
+  const rendered =
+    near &&
+    renderedFor?.doc === pdfDoc &&
+    renderedFor.page === pageNum &&
+    renderedFor.scale === scale;
   const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
   const width = page.model.width * scale;
   const height = page.model.height * scale;
@@ -158,6 +186,12 @@ export function PdfPageView({
   useEffect(() => {
     let cancelled = false;
     let task: { cancel: () => void } | null = null;
+    const canvas = canvasRef.current;
+    if (!near) {
+      // A page far from the view gives its pixels back; it is drawn again when it comes near.
+      if (canvas) canvas.width = canvas.height = 0;
+      return;
+    }
     (async () => {
       try {
         const pdfPage = await pdfDoc.getPage(pageNum);
@@ -169,7 +203,7 @@ export function PdfPageView({
         const renderTask = pdfPage.render({ canvas, viewport });
         task = renderTask;
         await renderTask.promise;
-        if (!cancelled) setRenderedFor({ doc: pdfDoc, page: pageNum });
+        if (!cancelled) setRenderedFor({ doc: pdfDoc, page: pageNum, scale });
       } catch (e) {
         if (!cancelled) console.error('[Veldra] Render failed:', e);
       }
@@ -178,7 +212,7 @@ export function PdfPageView({
       cancelled = true;
       task?.cancel();
     };
-  }, [pdfDoc, pageNum, scale]);
+  }, [pdfDoc, pageNum, scale, near]);
 
   return (
     <div
@@ -186,6 +220,7 @@ export function PdfPageView({
       data-testid="pdf-page"
       data-page={pageIdx}
       data-rendered={rendered}
+      ref={pageRef}
       style={{ width, height }}
     >
       <div className="pdf-page-inner" ref={boxRef}>

@@ -1,11 +1,17 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
 import type { RedactionRow } from '../api/types';
 import { categoryColor, categoryLabel } from '../shared/categories';
+import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
 import { scanOnce } from './DocumentViewer';
 import { type ExportChoice, ExportDialog } from './ExportDialog';
+import { FindAndRedact } from './FindAndRedact';
+import { reviewKey } from './keyboard';
+import { KeysHelp } from './KeysHelp';
+import { filterRows, isFiltered, type ListFilter, NO_FILTER } from './listFilter';
+import { placesOf, stillToDecide } from './occurrences';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 
@@ -19,9 +25,20 @@ export interface RedactionSidebarProps {
   mobile: boolean;
 }
 
+// After a decision on a finding whose text stands elsewhere too: the offer to decide every
+// place alike.
+interface Offer {
+  id: string;
+  status: 'approved' | 'rejected';
+  replacement?: string;
+}
+
 function RedactionItem({
   row,
   showPage,
+  places,
+  offer,
+  onOffer,
   selected,
   editing,
   editText,
@@ -34,6 +51,10 @@ function RedactionItem({
 }: {
   row: RedactionRow;
   showPage: boolean;
+  places: number;
+  // How many places deciding them all would change, with the decision; none when 0.
+  offer: { status: 'approved' | 'rejected'; count: number } | null;
+  onOffer: () => void;
   selected: boolean;
   editing: boolean;
   editText: string;
@@ -45,12 +66,18 @@ function RedactionItem({
   onCancelEdit: () => void;
 }) {
   const { t } = useTranslation();
+  const itemRef = useRef<HTMLLIElement>(null);
+  // A row chosen by key or from the page stays in sight in a long list.
+  useEffect(() => {
+    if (selected) itemRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [selected]);
   const stop = (action: () => void) => (e: React.MouseEvent) => {
     e.stopPropagation();
     action();
   };
   return (
     <li
+      ref={itemRef}
       className={`redaction-row${selected ? ' redaction-row-selected' : ''}`}
       data-testid="redaction-row"
       data-id={row.id}
@@ -112,12 +139,30 @@ function RedactionItem({
         <span className="redaction-detail">
           → {row.replacement} {confidenceText(row.confidence)}
         </span>
+        {places > 1 && (
+          <span className="redaction-places muted" data-testid="redaction-places">
+            {t('sidebar.places', { count: places })}
+          </span>
+        )}
         {showPage && (
           <span className="redaction-page muted" data-testid="redaction-page">
             {t('viewer.page', { number: row.page + 1 })}
           </span>
         )}
       </div>
+      {offer && offer.count > 0 && (
+        <button
+          type="button"
+          className={`text-button-${offer.status === 'approved' ? 'green' : 'red'} all-occurrences`}
+          data-testid="all-occurrences"
+          data-status={offer.status}
+          onClick={stop(onOffer)}
+        >
+          {t(offer.status === 'approved' ? 'sidebar.approveEvery' : 'sidebar.rejectEvery', {
+            count: offer.count,
+          })}
+        </button>
+      )}
     </li>
   );
 }
@@ -133,8 +178,79 @@ function SidebarPanel(props: RedactionSidebarProps) {
   const [choosing, setChoosing] = useState(false);
   const [editingId, setEditingId] = useState<string | null>(null);
   const [editText, setEditText] = useState('');
+  const [filter, setFilter] = useState<ListFilter>(NO_FILTER);
+  const [offer, setOffer] = useState<Offer | null>(null);
+  const [help, setHelp] = useState(false);
+  const [markCategory, setMarkCategory] = useState(readMarkCategory);
 
-  if (store.loading) {
+  const shown = filterRows(store.redactions, filter);
+  const groups = groupByCategory(shown);
+  // The keys walk the rows in the order the list shows them.
+  const order = groups.flatMap((g) => g.rows.map((r) => r.id));
+
+  const decide = (id: string, status: 'approved' | 'rejected', replacement?: string) => {
+    void store.updateRedaction(id, status, replacement);
+    setOffer(placesOf(store.occurrences, id) > 1 ? { id, status, replacement } : null);
+  };
+  const decideAll = (id: string, status: 'approved' | 'rejected', replacement?: string) => {
+    setOffer(null);
+    void store.decideAll(id, status, replacement);
+  };
+  const startEdit = (row: RedactionRow) => {
+    setEditingId(row.id);
+    setEditText(row.replacement);
+  };
+
+  // The review's keys, wherever the focus is but in a field or an open dialog.
+  const keyState = useRef({
+    order,
+    store,
+    help,
+    choosing,
+    editingId,
+    decide,
+    decideAll,
+    startEdit,
+  });
+  useEffect(() => {
+    keyState.current = { order, store, help, choosing, editingId, decide, decideAll, startEdit };
+  });
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const k = keyState.current;
+      const target = e.target as HTMLElement | null;
+      if (e.ctrlKey || e.metaKey || e.altKey || k.choosing || k.editingId) return;
+      if (
+        target?.closest('input, textarea, select, [role="dialog"]:not([data-testid="keys-help"])')
+      )
+        return;
+      const rows = new Map(k.store.redactions.map((r) => [r.id, r]));
+      const result = reviewKey({ selectedId: k.store.selectedId, help: k.help }, e.key, {
+        ids: k.order,
+        statusOf: (id) => rows.get(id)?.status,
+      });
+      if (!result.handled) return;
+      e.preventDefault();
+      setHelp(result.state.help);
+      if (result.state.selectedId !== k.store.selectedId) {
+        k.store.setSelectedId(result.state.selectedId);
+      }
+      const c = result.command;
+      if (!c) return;
+      if (c.kind === 'decide') k.decide(c.id, c.status);
+      else if (c.kind === 'all') k.decideAll(c.id, c.status);
+      else if (c.kind === 'edit') {
+        const row = rows.get(c.id);
+        if (row) k.startEdit(row);
+      } else if (c.kind === 'export' && k.store.redactions.some((r) => r.status === 'approved')) {
+        setChoosing(true);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  if (store.loading && store.redactions.length === 0) {
     return <div className="sidebar-loading muted">{t('sidebar.loading')}</div>;
   }
   const counts = countStatuses(store.redactions);
@@ -180,15 +296,29 @@ function SidebarPanel(props: RedactionSidebarProps) {
     }
   };
 
+  const categories = [...new Set(store.redactions.map((r) => r.category))];
   return (
     <div className="sidebar-panel" data-testid="redaction-sidebar">
       <div className="sidebar-header">
-        <h2 className="sidebar-title">{t('sidebar.title')}</h2>
+        <div className="sidebar-title-line">
+          <h2 className="sidebar-title">{t('sidebar.title')}</h2>
+          <button
+            type="button"
+            className="text-button keys-button"
+            data-testid="keys-button"
+            onClick={() => setHelp(true)}
+          >
+            {t('keys.button')}
+          </button>
+        </div>
         <div className="sidebar-counts" data-testid="sidebar-counts">
           <span>{t('sidebar.total', { count: counts.total })}</span>
-          <span>{t('sidebar.pending', { count: counts.pending })}</span>
-          <span className="sidebar-approved">
+          <span data-testid="count-pending">{t('sidebar.pending', { count: counts.pending })}</span>
+          <span className="sidebar-approved" data-testid="count-approved">
             {t('sidebar.approved', { count: counts.approved })}
+          </span>
+          <span className="sidebar-rejected" data-testid="count-rejected">
+            {t('sidebar.rejected', { count: counts.rejected })}
           </span>
         </div>
         <div className="sidebar-buttons">
@@ -245,10 +375,61 @@ function SidebarPanel(props: RedactionSidebarProps) {
         >
           {props.advancedMode ? t('sidebar.exitAdvanced') : t('sidebar.enterAdvanced')}
         </button>
+        <FindAndRedact
+          documentId={documentId}
+          category={markCategory}
+          onCategory={(c) => {
+            setMarkCategory(c);
+            writeMarkCategory(c);
+          }}
+          onRedact={store.findAndRedact}
+        />
+        <div className="list-filter" data-testid="list-filter">
+          <input
+            className="list-filter-text"
+            data-testid="filter-text"
+            aria-label={t('sidebar.filterText')}
+            placeholder={t('sidebar.filterText')}
+            value={filter.text}
+            onChange={(e) => setFilter({ ...filter, text: e.target.value })}
+          />
+          <select
+            data-testid="filter-category"
+            aria-label={t('sidebar.allCategories')}
+            value={filter.category}
+            onChange={(e) => setFilter({ ...filter, category: e.target.value })}
+          >
+            <option value="">{t('sidebar.allCategories')}</option>
+            {categories.map((c) => (
+              <option key={c} value={c}>
+                {categoryLabel(c, t)}
+              </option>
+            ))}
+          </select>
+          <select
+            data-testid="filter-status"
+            aria-label={t('sidebar.allStatuses')}
+            value={filter.status}
+            onChange={(e) => setFilter({ ...filter, status: e.target.value })}
+          >
+            <option value="">{t('sidebar.allStatuses')}</option>
+            <option value="pending">{t('sidebar.statusPending')}</option>
+            <option value="approved">{t('sidebar.statusApproved')}</option>
+            <option value="rejected">{t('sidebar.statusRejected')}</option>
+          </select>
+        </div>
       </div>
       <div className="sidebar-list">
-        {groupByCategory(store.redactions).map((group) => {
-          const pending = group.rows.filter((r) => r.status === 'pending').length;
+        {isFiltered(filter) && shown.length === 0 && (
+          <div className="muted sidebar-empty" data-testid="filter-empty">
+            {t('sidebar.noMatch')}
+          </div>
+        )}
+        {groups.map((group) => {
+          // The group's button acts on every pending row of its category, shown or not.
+          const pending = store.redactions.filter(
+            (r) => r.category === group.category && r.status === 'pending',
+          ).length;
           return (
             <section key={group.category} className="sidebar-group" data-category={group.category}>
               <div className="sidebar-group-header">
@@ -270,18 +451,30 @@ function SidebarPanel(props: RedactionSidebarProps) {
                     key={row.id}
                     row={row}
                     showPage={fileType !== 'docx'}
+                    places={placesOf(store.occurrences, row.id)}
+                    offer={
+                      offer?.id === row.id
+                        ? {
+                            status: offer.status,
+                            count: stillToDecide(
+                              store.occurrences,
+                              store.redactions,
+                              row.id,
+                              offer.status,
+                            ),
+                          }
+                        : null
+                    }
+                    onOffer={() => offer && decideAll(offer.id, offer.status, offer.replacement)}
                     selected={row.id === store.selectedId}
                     editing={row.id === editingId}
                     editText={editText}
                     onSelect={() => store.setSelectedId(row.id)}
-                    onDecide={(status) => void store.updateRedaction(row.id, status)}
-                    onStartEdit={() => {
-                      setEditingId(row.id);
-                      setEditText(row.replacement);
-                    }}
+                    onDecide={(status) => decide(row.id, status as 'approved' | 'rejected')}
+                    onStartEdit={() => startEdit(row)}
                     onEditText={setEditText}
                     onCommitEdit={() => {
-                      void store.updateRedaction(row.id, 'approved', editText);
+                      decide(row.id, 'approved', editText);
                       setEditingId(null);
                     }}
                     onCancelEdit={() => setEditingId(null)}
@@ -292,6 +485,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
           );
         })}
       </div>
+      {help && <KeysHelp onClose={() => setHelp(false)} />}
     </div>
   );
 }

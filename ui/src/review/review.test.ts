@@ -39,7 +39,7 @@ describe('sidebar grouping and counts', () => {
   });
 
   it('counts all rows, pending and approved', () => {
-    expect(countStatuses(rows)).toEqual({ total: 5, pending: 3, approved: 1 });
+    expect(countStatuses(rows)).toEqual({ total: 5, pending: 3, approved: 1, rejected: 1 });
   });
 
   it.each([

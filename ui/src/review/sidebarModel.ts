@@ -20,16 +20,19 @@ export interface StatusCounts {
   total: number;
   pending: number;
   approved: number;
+  rejected: number;
 }
 
 export function countStatuses(rows: RedactionRow[]): StatusCounts {
   let pending = 0;
   let approved = 0;
+  let rejected = 0;
   for (const r of rows) {
     if (r.status === 'pending') pending++;
     else if (r.status === 'approved') approved++;
+    else if (r.status === 'rejected') rejected++;
   }
-  return { total: rows.length, pending, approved };
+  return { total: rows.length, pending, approved, rejected };
 }
 
 export function confidenceText(confidence: number): string {

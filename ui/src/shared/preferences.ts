@@ -11,3 +11,15 @@ export function readRedactionStyle(): string {
 export function writeRedactionStyle(style: RedactionStyle): void {
   localStorage.setItem(REDACTION_STYLE_KEY, style);
 }
+
+export const MARK_CATEGORY_KEY = 'veldra_mark_category';
+
+// The category a mark or a find-and-redact gets unless the person picks another: the one last
+// used, a name at first.
+export function readMarkCategory(): string {
+  return localStorage.getItem(MARK_CATEGORY_KEY) || 'PersonName';
+}
+
+export function writeMarkCategory(category: string): void {
+  localStorage.setItem(MARK_CATEGORY_KEY, category);
+}
