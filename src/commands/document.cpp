@@ -103,6 +103,8 @@ Result extract_docx_text(Call& c) {
 
 Result delete_document(Call& c) {
   const std::string id = c.args.str("id");
+  // A scan or export of the document stops at its next page instead of writing on.
+  c.state.work->cancel(id);
   auto row = c.state.db.get_document(id);
   if (!row) return std::unexpected(fmt::format("DB error: {}", row.error()));
   if (*row) {
@@ -116,6 +118,9 @@ Result delete_document(Call& c) {
   if (auto r = c.state.db.delete_document(id); !r) {
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
+  // Work still running may have written files after the first sweep while the row stood;
+  // whatever it writes from now on it removes itself when it finds the row gone.
+  remove_document_files(c.state.app_data_dir, id);
   return OJson(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "commands/lookup.h"
 #include "commands/page_models.h"
 #include "context/app_state.h"
+#include "context/document_files.h"
 #include "document/clean_copy_check.h"
 #include "document/pdf_flatten.h"
 #include "document/pdf_true_redaction.h"
@@ -28,7 +29,6 @@
 #include "util/cancel.h"
 #include "util/files.h"
 #include "util/utf8.h"
-#include "util/uuid.h"
 
 namespace veldra::commands {
 namespace {
@@ -180,6 +180,11 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
     fs::remove(out, ec);
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
+  // Deleted while it was being exported: the copy would belong to nothing.
+  if (auto row = state.db.get_document(id); row && !*row) {
+    remove_document_files(state.app_data_dir, id);
+    return std::unexpected("Document not found");
+  }
   (void)state.db.insert_audit_log(
       id, "export", fmt::format("{}{}", details, util::utf8_lossy(out.filename().string())));
   return OJson(util::utf8_lossy(raw));
@@ -206,7 +211,7 @@ Result publish_checked(AppState& state, const storage::DocumentRow& row, const c
                        const Writer& write, const Check& check, const char* details) {
   auto dir = clean_dir(state, row.id);
   if (!dir) return std::unexpected(dir.error());
-  const fs::path temporary = *dir / fmt::format(".export-{}.part", util::uuid_v4());
+  const fs::path temporary = *dir / fmt::format(".export-{}.part", work_tag());
   struct Discard {
     fs::path path;
     ~Discard() {

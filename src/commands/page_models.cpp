@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "context/app_state.h"
+#include "context/document_files.h"
 #include "document/docx_parser.h"
 #include "document/page_model_file.h"
 #include "util/files.h"
-#include "util/uuid.h"
 
 namespace veldra::commands {
 namespace {
@@ -97,7 +97,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
   if (auto count = stored_count(dir)) return *count;
 
   const fs::path part =
-      state.app_data_dir / "model" / fmt::format(".{}.part-{}", document.id, util::uuid_v4());
+      state.app_data_dir / "model" / fmt::format(".{}.part-{}", document.id, work_tag());
   if (auto r = util::create_dirs(part); !r) {
     return std::unexpected(fmt::format("Failed to create the page model folder: {}", r.error()));
   }
@@ -134,6 +134,11 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
     discard();
     if (auto stored = stored_count(dir)) return *stored;
     return std::unexpected(fmt::format("Failed to store the page model: {}", ec.message()));
+  }
+  // Deleted while it was being read: the model would belong to nothing.
+  if (auto row = state.db.get_document(document.id); row && !*row) {
+    fs::remove_all(dir, ec);
+    return std::unexpected("Document not found");
   }
   return *count;
 }

@@ -32,7 +32,10 @@ Result update_redaction(Call& c) {
   const std::optional<storage::RedactionStatus> decided =
       storage::redaction_status_from_text(status);
   if (!decided) return std::unexpected(fmt::format("Unknown status: {}", status));
-  return done_or_error(c.state.db.update_redaction_status(id, *decided, replacement));
+  auto found = c.state.db.update_redaction_status(id, *decided, replacement);
+  if (!found) return std::unexpected(fmt::format("Database error: {}", found.error()));
+  if (!*found) return std::unexpected("Redaction not found");
+  return OJson(nullptr);
 }
 
 Result bulk_approve(Call& c) {

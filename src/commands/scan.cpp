@@ -21,6 +21,7 @@
 #include "commands/lookup.h"
 #include "commands/page_models.h"
 #include "context/app_state.h"
+#include "context/document_files.h"
 #include "detection/pipeline.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
@@ -124,6 +125,7 @@ std::expected<void, std::string> store_pages(storage::Database& db, const std::s
   auto r = db.store_scanned_pages(id, pages);
   if (r) return {};
   using Write = storage::Database::ScanWrite;
+  if (r.error().write == Write::kDocument) return std::unexpected(r.error().message);
   const char* what = "Failed to store page text: {}";
   if (r.error().write == Write::kRedaction) what = "Failed to store redaction: {}";
   if (r.error().write == Write::kEntity) what = "Failed to store entity: {}";
@@ -165,12 +167,22 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> standing;
   for (const auto& r : *kept) standing.insert({r.page, r.start_offset, r.end_offset});
 
+  // Stores a batch; when the document was deleted meanwhile, the page texts this scan wrote
+  // after the deletion removed its files go too.
+  auto store = [&](const std::vector<storage::ScannedPage>& batch) {
+    auto r = store_pages(state.db, id, batch);
+    if (auto row = state.db.get_document(id); !r && row && !*row) {
+      remove_document_files(state.app_data_dir, id);
+    }
+    return r;
+  };
+
   std::uint32_t total = static_cast<std::uint32_t>(kept->size());
   std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
     if (ticket.cancelled()) {
-      if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
+      if (auto s = store(pending); !s) return std::unexpected(s.error());
       return std::unexpected(std::string(util::kCancelled));
     }
     emit_quietly(c.app, "scan-progress",
@@ -181,11 +193,11 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
                        {"phase", llm_active ? "llm" : "heuristic"}});
     auto text = page_text(i);
     if (!text) {
-      if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
+      if (auto s = store(pending); !s) return std::unexpected(s.error());
       return std::unexpected(text.error());
     }
     if (auto r = util::write_file(text_dir / fmt::format("{}_{}.txt", id, i), *text); !r) {
-      if (auto s = store_pages(state.db, id, pending); !s) return std::unexpected(s.error());
+      if (auto s = store(pending); !s) return std::unexpected(s.error());
       return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
@@ -198,7 +210,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
     pending.push_back(page_rows(static_cast<std::int32_t>(i), *text, found));
     total += static_cast<std::uint32_t>(pending.back().findings.size());
     if (i + 1 == page_count || std::chrono::steady_clock::now() - batch_start >= kBatchTime) {
-      if (auto r = store_pages(state.db, id, pending); !r) return std::unexpected(r.error());
+      if (auto r = store(pending); !r) return std::unexpected(r.error());
       pending.clear();
     }
   }
@@ -219,6 +231,8 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
 // A scan stopped before its last page leaves the document "processing" (it is scanned again
 // when opened) with what it found so far still pending.
 Result stop_scan(AppState& state, const std::string& id) {
+  if (auto row = state.db.get_document(id); row && !*row)
+    return std::unexpected("Document not found");
   (void)state.db.update_document_status(id, storage::DocumentStatus::kProcessing, 0);
   (void)state.db.insert_audit_log(id, "scan_cancelled", "Scan stopped before its last page");
   return std::unexpected(std::string(util::kCancelled));
@@ -239,6 +253,7 @@ Result scan_document_text(Call& c) {
 // A document whose file cannot be read is not left "processing": it is marked failed and the
 // reason goes to its audit log.
 Result fail_document(AppState& state, const std::string& id, const std::string& reason) {
+  if (auto row = state.db.get_document(id); row && !*row) return std::unexpected(reason);
   (void)state.db.update_document_status(id, storage::DocumentStatus::kFailed, 0);
   (void)state.db.insert_audit_log(id, "scan_failed", reason);
   return std::unexpected(reason);

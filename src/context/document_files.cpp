@@ -1,11 +1,17 @@
 #include "context/document_files.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <utility>
 #include <vector>
 
 #include "util/files.h"
+#include "util/uuid.h"
 
 namespace veldra {
 
@@ -20,8 +26,26 @@ constexpr const char* kPerDocumentFolders[] = {"model", "clean"};
 // once it is older than any such work takes; a younger one may belong to a process still at it.
 constexpr auto kUnfinishedAge = std::chrono::hours(1);
 
+// The process id in a name made with work_tag(), after "part-" or ".export-".
+std::optional<pid_t> writer_of(std::string_view name) {
+  for (std::string_view mark : {std::string_view(".part-"), std::string_view(".export-")}) {
+    const auto at = name.find(mark);
+    if (at == std::string_view::npos) continue;
+    const std::string_view rest = name.substr(at + mark.size());
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec == std::errc() && pid > 0 && end != rest.data() + rest.size() && *end == '-') return pid;
+  }
+  return std::nullopt;
+}
+
+bool has_ended(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
 bool is_unfinished(const fs::path& p) {
-  if (!p.filename().string().starts_with(".")) return false;
+  const std::string name = p.filename().string();
+  if (!name.starts_with(".")) return false;
+  // A live process with that id may be another one that reuses it; then age decides.
+  if (auto pid = writer_of(name); pid && has_ended(*pid)) return true;
   std::error_code ec;
   const auto written = fs::last_write_time(p, ec);
   return !ec && fs::file_time_type::clock::now() - written > kUnfinishedAge;
@@ -74,6 +98,8 @@ std::vector<OwnedFile> owned_files(const fs::path& data_dir) {
 }
 
 }  // namespace
+
+std::string work_tag() { return std::to_string(getpid()) + "-" + util::uuid_v4(); }
 
 void remove_document_files(const fs::path& data_dir, std::string_view id) {
   if (!util::is_plain_component(id)) return;

@@ -431,6 +431,13 @@ std::expected<void, Database::ScanStoreError> Database::store_scanned_pages(
   std::optional<ScanStoreError> failure;
   sqlite3* db = conn_->db;
   auto r = transaction([&]() -> DbResult<void> {
+    // Rows of a document deleted while it was being scanned would belong to nothing.
+    auto exists = conn_->select<DocumentRow>("FROM documents WHERE id = ?1", document_id);
+    if (!exists) return std::unexpected(exists.error());
+    if (exists->empty() && !pages.empty()) {
+      failure = ScanStoreError{ScanWrite::kDocument, "Document not found"};
+      return {};
+    }
     for (const ScannedPage& page : pages) {
       if (auto s = exec_batch(db, "SAVEPOINT scan_page"); !s) return s;
       if (auto s = store_page_rows(document_id, page); !s) {
@@ -522,15 +529,18 @@ DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& 
       "FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
 }
 
-DbResult<void> Database::update_redaction_status(const std::string& id, RedactionStatus status,
+DbResult<bool> Database::update_redaction_status(const std::string& id, RedactionStatus status,
                                                  const std::optional<std::string>& replacement) {
-  if (replacement) {
-    return conn_->execute(
-        "UPDATE redactions SET status = ?1, replacement = ?2, reviewed_at = ?3 WHERE id = ?4",
-        to_text(status), *replacement, util::now_rfc3339(), id);
-  }
-  return conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
-                        to_text(status), util::now_rfc3339(), id);
+  std::lock_guard lock(conn_->mu);
+  auto r = replacement
+               ? conn_->execute(
+                     "UPDATE redactions SET status = ?1, replacement = ?2, "
+                     "reviewed_at = ?3 WHERE id = ?4",
+                     to_text(status), *replacement, util::now_rfc3339(), id)
+               : conn_->execute("UPDATE redactions SET status = ?1, reviewed_at = ?2 WHERE id = ?3",
+                                to_text(status), util::now_rfc3339(), id);
+  if (!r) return std::unexpected(r.error());
+  return sqlite3_changes(conn_->db) > 0;
 }
 
 DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,

@@ -77,7 +77,8 @@ class Database {
                                   const std::string& replacement, const std::string& category,
                                   const std::string& detection_layer, double confidence);
   DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);
-  DbResult<void> update_redaction_status(const std::string& id, RedactionStatus status,
+  // False when no redaction has that id.
+  DbResult<bool> update_redaction_status(const std::string& id, RedactionStatus status,
                                          const std::optional<std::string>& replacement);
   DbResult<void> bulk_approve_redactions(const std::string& document_id,
                                          const std::optional<std::string>& category);
@@ -89,7 +90,8 @@ class Database {
 
   // Which write of store_scanned_pages failed; kPage also covers the transaction around the
   // pages.
-  enum class ScanWrite { kPage, kRedaction, kEntity };
+  // kDocument: the document was deleted meanwhile.
+  enum class ScanWrite { kPage, kRedaction, kEntity, kDocument };
   struct ScanStoreError {
     ScanWrite write = ScanWrite::kPage;
     std::string message;

@@ -229,13 +229,10 @@ TEST_P(KilledMidway, LeavesNothingBrokenAndARestartCleansUp) {
   EXPECT_EQ(scalar(data / "veldra.db", "SELECT clean_path FROM documents"), before)
       << "the killed export replaced the recorded copy";
 
-  // Work left unfinished by a dead process is removed at start-up once it is old enough that
-  // no live process can still be at it.
+  // Work left unfinished by a dead process is removed at the next start-up: its name tells
+  // which process wrote it.
   const std::vector<fs::path> leftovers = unfinished_work(data);
   EXPECT_EQ(leftovers.empty(), !point.leaves_files);
-  for (const fs::path& p : leftovers) {
-    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2));
-  }
   invoke(xdg.path(), "get_history", {{"offset", 0}, {"limit", 10}});
   for (const fs::path& p : leftovers) EXPECT_FALSE(fs::exists(p)) << p << " survived a restart";
 

@@ -85,8 +85,10 @@ TEST_F(ReviewTest, UpdateRedactionStoresTheDecision) {
   call("update_redaction", {{"id", phone}, {"status", "pending"}, {"replacement", nullptr}});
   EXPECT_EQ(row().status, "pending");
   EXPECT_EQ(row().replacement, "[TEL]");
-  // An unknown id changes nothing and is no error; the document's count stays.
-  EXPECT_EQ(call("update_redaction", {{"id", "nope"}, {"status", "approved"}}), Json(nullptr));
+  // An unknown id changes nothing and says so; the document's count stays.
+  auto unknown = app_.call("update_redaction", R"({"id":"nope","status":"approved"})");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error(), "Redaction not found");
   EXPECT_EQ(db().get_document("doc").value()->pii_count, 4);
 }
 

@@ -57,6 +57,7 @@ class ScanTest : public ::testing::Test {
     return out;
   }
   storage::DocumentRow document() { return db().get_document("doc").value().value(); }
+  std::thread long_scan(std::optional<Result>& result);
 
   TestApp app_;
 };
@@ -316,11 +317,13 @@ TEST_F(ScanTest, ScanningAgainKeepsDecisionsAndAddsNoDoubles) {
   EXPECT_EQ(count("entities"), 4u);
 }
 
-TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
-  // Enough pages that the scan is still running when the cancel arrives.
-  const std::vector<std::string> pages(20000, "Call 555-123-4567 or write to ana@example.com.");
-  std::optional<Result> result;
-  std::thread scanning([&] { result = scan("doc", pages); });
+// Starts a long scan of "doc" on another thread and returns once its first page is under way.
+std::thread ScanTest::long_scan(std::optional<Result>& result) {
+  std::thread scanning([this, &result] {
+    // Enough pages that the scan is still running when the test acts.
+    result = scan(
+        "doc", std::vector<std::string>(20000, "Call 555-123-4567 or write to ana@example.com."));
+  });
   auto started = [&] {
     for (const auto& [name, _] : app_.events()) {
       if (name == "scan-progress") return true;
@@ -328,6 +331,28 @@ TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
     return false;
   };
   while (!started()) std::this_thread::yield();
+  return scanning;
+}
+
+TEST_F(ScanTest, DeletingADocumentMidScanLeavesNothingOfIt) {
+  std::optional<Result> result;
+  std::thread scanning = long_scan(result);
+  ASSERT_TRUE(app_.call("delete_document", R"({"id": "doc"})").has_value());
+  scanning.join();
+
+  ASSERT_FALSE(result->has_value());
+  for (const char* table : {"document_pages", "redactions", "entities"}) {
+    EXPECT_EQ(count(table), 0u) << table;
+  }
+  // The audit log keeps what happened to deleted documents, and nothing the stopped scan adds.
+  EXPECT_EQ(audit_details(), std::vector<std::string>{});
+  std::error_code ec;
+  EXPECT_TRUE(fs::is_empty(app_.data_dir() / "text", ec)) << "page texts of a deleted document";
+}
+
+TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
+  std::optional<Result> result;
+  std::thread scanning = long_scan(result);
   auto cancelled = app_.call("cancel_work", R"({"id": "doc"})");
   scanning.join();
 
@@ -336,7 +361,7 @@ TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
   ASSERT_FALSE(result->has_value());
   EXPECT_EQ(result->error(), "Cancelled.");
   EXPECT_EQ(document().status, "processing");
-  EXPECT_LT(count("document_pages"), pages.size());
+  EXPECT_LT(count("document_pages"), 20000u);
   EXPECT_EQ(audit_details().back(), "scan_cancelled: Scan stopped before its last page");
 
   // Nothing runs now; the next scan is not stopped by the old cancel and finishes.

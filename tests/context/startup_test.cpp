@@ -1,6 +1,8 @@
 #include "context/startup.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,30 +76,43 @@ TEST(Startup, FilesOfNoDocumentAreRemoved) {
     write_all(p, "x");
   }
 
-  // What a process killed mid-way left: an old unfinished page model and clean copy go, young
-  // ones may be another process's work in progress and stay.
+  // What a process killed mid-way left: unfinished page models and clean copies of a process
+  // that has ended go at once; those of a live one (this test's) stay until they are old; those
+  // whose name does not tell the process go when old.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_GT(ended, 0);
+  waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended) + "-x", live = std::to_string(getpid()) + "-y";
   const fs::path old_part = dir / "model" / ".kept.part-1",
-                 young_part = dir / "model" / ".kept.part-2";
+                 young_part = dir / "model" / ".kept.part-2",
+                 dead_part = dir / "model" / (".kept.part-" + dead),
+                 live_part = dir / "model" / (".kept.part-" + live),
+                 old_live_part = dir / "model" / (".kept.part-" + live + "z");
   const fs::path old_copy = dir / "clean" / "kept" / ".export-1.part",
-                 young_copy = dir / "clean" / "kept" / ".export-2.part";
-  for (const fs::path& p : {old_part, young_part}) {
+                 young_copy = dir / "clean" / "kept" / ".export-2.part",
+                 dead_copy = dir / "clean" / "kept" / (".export-" + dead + ".part"),
+                 live_copy = dir / "clean" / "kept" / (".export-" + live + ".part");
+  for (const fs::path& p : {old_part, young_part, dead_part, live_part, old_live_part}) {
     fs::create_directories(p);
     write_all(p / "0.json", "Maria Silva");
   }
-  write_all(old_copy, "half a PDF");
-  write_all(young_copy, "half a PDF");
+  for (const fs::path& p : {old_copy, young_copy, dead_copy, live_copy}) write_all(p, "half a PDF");
   const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
   fs::last_write_time(old_part, two_hours_ago);
   fs::last_write_time(old_copy, two_hours_ago);
+  fs::last_write_time(old_live_part, two_hours_ago);
 
   auto again = start_up_in(dir);
   ASSERT_TRUE(again.has_value()) << again.error();
   for (const fs::path& p : orphans) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
-  EXPECT_FALSE(fs::exists(old_part));
-  EXPECT_FALSE(fs::exists(old_copy));
-  EXPECT_TRUE(fs::exists(young_part));
-  EXPECT_TRUE(fs::exists(young_copy));
+  for (const fs::path& p : {old_part, old_copy, dead_part, dead_copy, old_live_part}) {
+    EXPECT_FALSE(fs::exists(p)) << p;
+  }
+  for (const fs::path& p : {young_part, young_copy, live_part, live_copy}) {
+    EXPECT_TRUE(fs::exists(p)) << p;
+  }
 }
 
 TEST(Startup, FatalMessages) {

@@ -150,8 +150,8 @@ TEST_F(DatabaseTest, ReviewDecisionsAndBulkApproval) {
   ASSERT_TRUE(
       db_->update_redaction_status("r4", RedactionStatus::kRejected, std::nullopt).has_value());
   ASSERT_TRUE(db_->update_redaction_status("r1", RedactionStatus::kApproved, "[NEW]").has_value());
-  ASSERT_TRUE(db_->update_redaction_status("missing", RedactionStatus::kApproved, std::nullopt)
-                  .has_value());
+  EXPECT_EQ(db_->update_redaction_status("missing", RedactionStatus::kApproved, std::nullopt),
+            false);
   ASSERT_TRUE(db_->bulk_approve_redactions("d", std::string("Email")).has_value());
 
   auto rows = db_->get_redactions("d");
@@ -251,6 +251,13 @@ ScannedPage scanned(std::int32_t page, const std::string& text,
 TEST_F(DatabaseTest, ScannedPagesStoreTheirTextsAndEachFindingTwice) {
   const std::vector<ScannedPage> pages = {scanned(0, "nothing", {}),
                                           scanned(1, "mail a@x.io", {{"r1", "e1"}, {"r2", "e2"}})};
+  // Rows of a document that was deleted meanwhile are not stored.
+  auto gone = db_->store_scanned_pages("d", pages);
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().write, Database::ScanWrite::kDocument);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM document_pages"), 0);
+
+  add_doc("d", "d.pdf");
   ASSERT_TRUE(db_->store_scanned_pages("d", pages).has_value());
 
   auto stored = db_->get_document_pages("d").value();
@@ -298,6 +305,7 @@ TEST_F(DatabaseTest, AFailingScannedPageLeavesNoneOfItsRowsAndStopsTheBatch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(db_->delete_all_rows());
+    add_doc("d", "d.pdf");
     auto r = db_->store_scanned_pages("d", c.pages);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().write, c.write);
