@@ -428,22 +428,23 @@ std::size_t complete_name(std::string_view text, std::size_t start, std::size_t 
   return end;
 }
 
-// The line-start pass has no role or share to go by, so a phrase of
-// capitalised words is a person only when one of its words is a known given name or surname
-// that the page does not also write in small letters, and when it is not a defined term
-// (quoted, or after "the"/"o"/"a"), a heading or label ("Governing Law.", "Tenant:") or a
-// place ("São Paulo").
+// The line-start pass has no role or share to go by, so a phrase of capitalised words is a
+// person only when one of its words is a known given name or surname that is no contract word
+// ("Work", "Case") and that the page does not also write in small letters, and when it is not
+// a defined term (quoted, or after "the"/"o"/"a"), a heading or label ("Governing Law.",
+// "Tenant:") or holds a place ("Comarca de São Paulo").
 bool looks_like_person(std::string_view text, std::size_t start, std::size_t end,
                        const names::PageWords& page_words) {
   const names::Gazetteer& gazetteer = names::Gazetteer::shared();
   bool known = false, first = true, given_first = false;
   for (std::string_view w : unicode::split_words(text.substr(start, end - start))) {
     const std::string key = names::name_key(w);
-    if (first && names::starts_place(key)) return false;
-    const bool given = gazetteer.is_given(key) && !page_words.written_small(key);
+    if (names::starts_place(key)) return false;
+    const bool ordinary = names::is_contract_word(key) || page_words.written_small(key);
+    const bool given = gazetteer.is_given(key) && !ordinary;
     if (first) given_first = given;
     first = false;
-    if (is_particle(w) || page_words.written_small(key)) continue;
+    if (is_particle(w) || ordinary) continue;
     known = known || given || gazetteer.is_surname(key);
   }
   if (!known) return false;
