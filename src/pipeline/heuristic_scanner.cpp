@@ -230,10 +230,10 @@ const WordSet& stop_words() {
 
 const WordSet& company_suffixes() {
   static const WordSet set = {
-      "LLC", "Inc", "Inc.", "Corp", "Corp.", "Corporation", "Ltd",  "Ltd.",  "Limited",
-      "LLP", "LP",  "PLC",  "GmbH", "SA",    "S.A.",        "SARL", "AG",    "BV",
-      "NV",  "Pty", "Co",   "Co.",  "LTDA",  "LTDA.",       "Ltda", "Ltda.", "EIRELI",
-      "ME",  "EPP", "S/S",  "SS",   "Cia",   "Cia.",
+      "LLC", "Inc", "Inc.", "Corp",  "Corp.", "Corporation", "Ltd",    "Ltd.", "Limited", "LLP",
+      "LP",  "PLC", "GmbH", "SA",    "S.A.",  "SARL",        "AG",     "BV",   "NV",      "Pty",
+      "Co",  "Co.", "LTDA", "LTDA.", "Ltda",  "Ltda.",       "EIRELI", "ME",   "EPP",     "S/S",
+      "SS",  "Cia", "Cia.", "Lda",   "Lda.",  "LDA",         "LDA.",
   };
   return set;
 }
@@ -568,6 +568,8 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     const Span g = m.span(1);
     const auto [start, end] = trimmed_range(m);
     if (claimed.intersects(g.start, g.end)) return;
+    // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
+    if (end < text.size() && text[end] == ':') return;
     const std::string_view candidate = text.substr(start, end - start);
     if (any_word_in(candidate, company_suffixes()) || any_word_in(candidate, company_words())) {
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.8, out, claimed);

@@ -37,18 +37,18 @@ std::vector<std::string_view> lines_of(std::string_view list) {
 bool contains(const std::vector<std::string_view>& sorted, std::string_view key) {
   if (key.empty()) return false;
   if (std::binary_search(sorted.begin(), sorted.end(), key)) return true;
-  if (key.find('-') == std::string_view::npos) return false;
+  // A double-barrelled name is known by either part ("Lindqvist-Thomas").
   std::size_t pos = 0;
-  while (pos <= key.size()) {
+  while (key.find('-', pos) != std::string_view::npos || pos > 0) {
     std::size_t end = key.find('-', pos);
     if (end == std::string_view::npos) end = key.size();
-    if (end == pos ||
-        !std::binary_search(sorted.begin(), sorted.end(), key.substr(pos, end - pos))) {
-      return false;
+    if (end > pos && std::binary_search(sorted.begin(), sorted.end(), key.substr(pos, end - pos))) {
+      return true;
     }
+    if (end == key.size()) break;
     pos = end + 1;
   }
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class Gazetteer {
  public:
   static const Gazetteer& shared();
 
-  // By key (see name_key). A hyphenated key is known when every part is ("Flores-Lewis").
+  // By key (see name_key). A hyphenated key is known when one of its parts is
+  // ("Lindqvist-Thomas").
   bool is_given(std::string_view key) const;
   bool is_surname(std::string_view key) const;
 

@@ -129,7 +129,13 @@ class PageNames {
           names::follows_article(text_, begin->start)) {
         return;
       }
-      add(begin->start, begin->end, NameScanner::kSurnameConfidence);
+      // "van Dijk shall ...": the particles before the surname belong to it.
+      const Word* first = begin;
+      while (first > words.data() && first->joined && (first - 1)->shape == Shape::kParticle &&
+             free(*(first - 1))) {
+        --first;
+      }
+      add(first->start, begin->end, NameScanner::kSurnameConfidence);
     });
   }
 
@@ -154,21 +160,26 @@ class PageNames {
       const bool upper = words[i].shape == Shape::kUpper;
       std::size_t j = i + 1;
       while (j < words.size() && words[j].joined && fits(words[j], upper)) ++j;
+      // A piece never starts with a particle: "Caso do Moura" leaves "Moura".
+      auto piece = [&](std::size_t from, std::size_t to) {
+        while (from < to && words[from].shape == Shape::kParticle) ++from;
+        if (from < to) f(&words[from], &words[to]);
+      };
       std::size_t p = i;
       for (std::size_t k = i; k < j; ++k) {
         const Word& w = words[k];
         if (names::is_contract_word(w.key)) {
-          if (k > p) f(&words[p], &words[k]);
+          piece(p, k);
           p = k + 1;
         } else if (w.shape == Shape::kTitle && k > p) {
-          f(&words[p], &words[k]);
+          piece(p, k);
           p = k;
         } else if (names::starts_place(w.key) && only_particles(words, p, k)) {
           p = j;  // the rest of the run names the place
           break;
         }
       }
-      if (j > p) f(&words[p], &words[j]);
+      piece(p, j);
       i = j;
     }
   }
@@ -246,18 +257,34 @@ class PageNames {
     }
     if (count < 2 || !is_name_word(*a)) return 0;
     const bool given_first = known_given(*a);
+    // Portuguese "a" and "o" are also prepositions ("enviadas a Maria ..."): after them a known
+    // given name still starts a name.
     if (!given_first && names::follows_article(text_, start)) return 0;
     // A known given name and some other known name, or only known names.
     if (given_first && (known >= 2 || known_any(*(b - 1), /*strict=*/false))) {
       return NameScanner::kConfidence;
     }
-    if (!upper && known == count) return NameScanner::kConfidence;
+    // Capitals are a heading's as much as a signature's: alone on their line, they are a name
+    // by the same evidence as other words.
+    const bool capitals_line = !upper || alone_on_line(start, stop);
+    if (capitals_line && known == count) return NameScanner::kConfidence;
     // One known name beside words that look like names and that the page never writes in
     // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure.
-    if (!upper && !unknown_small && count <= 4 && (given_first || known_any(*(b - 1), true))) {
+    const bool surname_last = known_any(*(b - 1), /*strict=*/true);
+    if (capitals_line && !unknown_small && count <= 4 && (given_first || surname_last)) {
       return NameScanner::kWeakConfidence;
     }
     return 0;
+  }
+
+  bool alone_on_line(std::size_t start, std::size_t stop) const {
+    std::size_t a = start, b = stop;
+    while (a > 0 && is_gap(first_char(text_, unicode::prev_boundary(text_, a)))) {
+      a = unicode::prev_boundary(text_, a);
+    }
+    while (b < text_.size() && (text_[b] == ' ' || text_[b] == '\t')) ++b;
+    return (a == 0 || text_[a - 1] == '\n') &&
+           (b == text_.size() || text_[b] == '\n' || text_[b] == '\r');
   }
 
   void add(std::size_t start, std::size_t end, double confidence) {

@@ -371,6 +371,49 @@ const KeySet& contract_words() {
       "prontuario",
       "sinistro",
       "protocolo",
+      // Organisations and the words around them ("Wilson Memorial Fund").
+      "fund",
+      "memorial",
+      "foundation",
+      "trust",
+      "institute",
+      "university",
+      "college",
+      "school",
+      "hospital",
+      "clinic",
+      "church",
+      "center",
+      "centre",
+      "museum",
+      "society",
+      "association",
+      "exchange",
+      "stock",
+      "board",
+      "committee",
+      "council",
+      "department",
+      "agency",
+      "bureau",
+      "commission",
+      "authority",
+      "group",
+      "holdings",
+      "period",
+      "caso",
+      "diretoria",
+      "gerencia",
+      "conselho",
+      "associacao",
+      "fundacao",
+      "instituto",
+      "universidade",
+      "hospital",
+      "igreja",
+      "camara",
+      "ministerio",
+      "secretaria",
       // Months and days, capitalised in dates.
       "january",
       "february",
@@ -524,23 +567,40 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
 bool PageWords::written_small(std::string_view key) const {
   if (!built_) {
     built_ = true;
-    std::size_t len;
-    for (std::size_t i = 0; i < text_.size();) {
-      const char32_t c = unicode::decode(text_, i, &len);
-      if (!is_letter(c)) {
-        i += len;
-        continue;
+    // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"):
+    // only words of running text count.
+    std::size_t pos = 0;
+    while (pos < text_.size()) {
+      while (pos < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos]))) ++pos;
+      std::size_t end = pos;
+      while (end < text_.size() && !std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
+      const std::string_view chunk = text_.substr(pos, end - pos);
+      if (chunk.find_first_of("@/_") == std::string_view::npos &&
+          chunk.find("www.") == std::string_view::npos) {
+        add_small_words(chunk);
       }
-      std::size_t end = i;
-      while (end < text_.size() && is_letter(unicode::decode(text_, end, &len))) end += len;
-      if (unicode::is_lowercase(c)) {
-        const std::string k = name_key(text_.substr(i, end - i));
-        if (k.size() > 1) small_.insert(k);
-      }
-      i = end;
+      pos = end;
     }
   }
   return small_.contains(std::string(key));
+}
+
+void PageWords::add_small_words(std::string_view chunk) const {
+  std::size_t len;
+  for (std::size_t i = 0; i < chunk.size();) {
+    const char32_t c = unicode::decode(chunk, i, &len);
+    if (!is_letter(c)) {
+      i += len;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < chunk.size() && is_letter(unicode::decode(chunk, end, &len))) end += len;
+    if (unicode::is_lowercase(c)) {
+      const std::string k = name_key(chunk.substr(i, end - i));
+      if (k.size() > 1) small_.insert(k);
+    }
+    i = end;
+  }
 }
 
 }  // namespace veldra::pipeline::names

@@ -40,6 +40,8 @@ class PageWords {
   bool written_small(std::string_view key) const;
 
  private:
+  void add_small_words(std::string_view chunk) const;
+
   std::string_view text_;
   mutable bool built_ = false;
   mutable std::unordered_set<std::string> small_;
