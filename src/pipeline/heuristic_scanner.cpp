@@ -449,6 +449,7 @@ bool looks_like_person(std::string_view text, std::size_t start, std::size_t end
   }
   if (!known) return false;
   if (names::follows_quote(text, start) || names::is_heading(text, start, end)) return false;
+  if (names::follows_the(text, start)) return false;
   return given_first || !names::follows_article(text, start);
 }
 

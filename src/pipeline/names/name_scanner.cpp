@@ -259,6 +259,7 @@ class PageNames {
     const bool given_first = known_given(*a);
     // Portuguese "a" and "o" are also prepositions ("enviadas a Maria ..."): after them a known
     // given name still starts a name.
+    if (names::follows_the(text_, start)) return 0;
     if (!given_first && names::follows_article(text_, start)) return 0;
     // A known given name and some other known name, or only known names.
     if (given_first && (known >= 2 || known_any(*(b - 1), /*strict=*/false))) {

@@ -543,25 +543,42 @@ bool follows_quote(std::string_view text, std::size_t start) {
   return c == '"' || c == '\'' || c == U'\u201C' || c == U'\u2018' || c == U'\u00AB';
 }
 
-bool follows_article(std::string_view text, std::size_t start) {
+namespace {
+
+// The word right before `start`, separated from it by spaces only.
+std::string_view word_before(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end > 0 && is_horizontal_space(text[end - 1])) --end;
-  if (end == start) return false;
+  if (end == start) return {};
   std::size_t from = end;
   while (from > 0 && std::isalpha(static_cast<unsigned char>(text[from - 1]))) --from;
   if (from > 0) {
     std::size_t len;
-    if (is_letter(unicode::decode(text, unicode::prev_boundary(text, from), &len))) return false;
+    if (is_letter(unicode::decode(text, unicode::prev_boundary(text, from), &len))) return {};
   }
-  const std::string_view word = text.substr(from, end - from);
-  return word == "the" || word == "The" || word == "o" || word == "a" || word == "O" || word == "A";
+  return text.substr(from, end - from);
+}
+
+}  // namespace
+
+bool follows_the(std::string_view text, std::size_t start) {
+  const std::string_view word = word_before(text, start);
+  return word == "the" || word == "The";
+}
+
+bool follows_article(std::string_view text, std::size_t start) {
+  const std::string_view word = word_before(text, start);
+  return follows_the(text, start) || word == "o" || word == "a" || word == "O" || word == "A";
 }
 
 bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
-  std::size_t line = start;
-  while (line > 0 && is_horizontal_space(text[line - 1])) --line;
-  if (line > 0 && text[line - 1] != '\n' && text[line - 1] != '\r') return false;
-  return end < text.size() && (text[end] == '.' || text[end] == ':');
+  if (end >= text.size() || (text[end] != '.' && text[end] != ':')) return false;
+  std::size_t before = start;
+  while (before > 0 && is_horizontal_space(text[before - 1])) --before;
+  if (before == 0) return true;
+  const char c = text[before - 1];
+  // Run-in headings follow the sentence before them on the same line: "… days. Key Personnel."
+  return c == '\n' || c == '\r' || (before < start && (c == '.' || c == '!' || c == '?'));
 }
 
 bool PageWords::written_small(std::string_view key) const {

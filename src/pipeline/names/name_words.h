@@ -25,10 +25,13 @@ bool starts_place(std::string_view key);
 // "Attn:"), a representation clause ("represented by", "representada por") or a care-of line.
 bool follows_person_cue(std::string_view text, std::size_t start);
 // Whether the words at [start, ...) are introduced as a defined term: right after an opening
-// quote, or after the article "the" ("o", "a" in Portuguese).
+// quote, or after the article "the" ("o", "a" in Portuguese, which are prepositions too: "a
+// Maria" is "to Maria").
 bool follows_quote(std::string_view text, std::size_t start);
-bool follows_article(std::string_view text, std::size_t start);
-// Whether [start, end) opens its line and is closed by "." or ":", as a heading or a label is.
+bool follows_the(std::string_view text, std::size_t start);
+bool follows_article(std::string_view text, std::size_t start);  // "the", "o" or "a"
+// Whether [start, end) opens its line or sentence and is closed by "." or ":", as a heading or
+// a label is ("Governing Law. This Agreement …", "Tenant: …").
 bool is_heading(std::string_view text, std::size_t start, std::size_t end);
 
 // The words a page writes in small letters, by key. A capitalised word that the same page also
