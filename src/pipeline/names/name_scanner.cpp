@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pipeline/names/gazetteer.h"
+#include "pipeline/names/letters.h"
 #include "pipeline/names/name_words.h"
 #include "pipeline/unicode.h"
 
@@ -22,35 +23,36 @@ struct Word {
   bool joined = false;  // only spaces or tabs since the previous word
 };
 
-bool is_letter(char32_t c) {
-  return unicode::is_word(c) && !unicode::is_decimal_digit(c) && c != '_';
-}
+using names::char_at;
+using names::is_letter;
 bool is_inner_mark(char32_t c) { return c == '-' || c == '\'' || c == U'\u2019'; }
 char32_t first_char(std::string_view text, std::size_t at) {
   std::size_t len;
-  return unicode::decode(text, at, &len);
+  return char_at(text, at, &len);
 }
 bool is_gap(char32_t c) { return c == ' ' || c == '\t' || c == U'\u00A0'; }
 
-Shape shape_of(std::string_view w, std::string_view key, bool dot_after) {
+// Lower-case words are looked at only for particles, so only capitalised ones get a key.
+Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
   std::size_t len;
-  const char32_t first = unicode::decode(w, 0, &len);
-  if (unicode::is_lowercase(first))
-    return names::is_particle(key) ? Shape::kParticle : Shape::kOther;
-  if (!unicode::is_uppercase(first)) return Shape::kOther;
-  bool lower = false, digit = false;
+  const char32_t first = char_at(w, 0, &len);
+  if (names::is_lower(first)) {
+    return w.size() <= 4 && names::is_particle(w) ? Shape::kParticle : Shape::kOther;
+  }
+  if (!names::is_upper(first)) return Shape::kOther;
+  bool lower = false;
   std::size_t letters = 0;
   for (std::size_t i = 0; i < w.size(); i += len) {
-    const char32_t c = unicode::decode(w, i, &len);
-    lower = lower || unicode::is_lowercase(c);
-    digit = digit || unicode::is_decimal_digit(c);
+    const char32_t c = char_at(w, i, &len);
+    if (names::is_digit(c)) return Shape::kOther;
+    lower = lower || names::is_lower(c);
     letters += is_letter(c) ? 1 : 0;
   }
-  if (digit) return Shape::kOther;
   if (letters == 1) return dot_after ? Shape::kInitial : Shape::kOther;
-  if (names::is_title(key) && (lower || dot_after)) return Shape::kTitle;
+  *key = names::name_key(w);
+  if (names::is_title(*key) && (lower || dot_after)) return Shape::kTitle;
   if (lower) return Shape::kCapital;
-  return names::is_particle(key) ? Shape::kParticle : Shape::kUpper;
+  return names::is_particle(*key) ? Shape::kParticle : Shape::kUpper;
 }
 
 // Every word of the page with its shape; joined tells whether it may continue a run.
@@ -58,21 +60,21 @@ std::vector<Word> words_of(std::string_view text) {
   std::vector<Word> out;
   std::size_t len, i = 0, last_end = 0;
   while (i < text.size()) {
-    const char32_t c = unicode::decode(text, i, &len);
-    if (!unicode::is_word(c) || c == '_') {
+    const char32_t c = char_at(text, i, &len);
+    if (!names::is_word_char(c)) {
       i += len;
       continue;
     }
     std::size_t end = i + len;
     while (end < text.size()) {
-      const char32_t d = unicode::decode(text, end, &len);
-      if (unicode::is_word(d) && d != '_') {
+      const char32_t d = char_at(text, end, &len);
+      if (names::is_word_char(d)) {
         end += len;
         continue;
       }
       std::size_t next_len;
       if (is_inner_mark(d) && end + len < text.size() &&
-          is_letter(unicode::decode(text, end + len, &next_len))) {
+          is_letter(char_at(text, end + len, &next_len))) {
         end += len;
         continue;
       }
@@ -81,13 +83,12 @@ std::vector<Word> words_of(std::string_view text) {
     Word w;
     w.start = i;
     const std::string_view word = text.substr(i, end - i);
-    w.key = names::name_key(word);
     const bool dot_after = end < text.size() && text[end] == '.';
-    w.shape = shape_of(word, w.key, dot_after);
+    w.shape = shape_of(word, dot_after, &w.key);
     w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
     bool joined = !out.empty() && last_end < i;
     for (std::size_t p = last_end; joined && p < i; p += len) {
-      joined = is_gap(unicode::decode(text, p, &len));
+      joined = is_gap(char_at(text, p, &len));
     }
     w.joined = joined;
     last_end = w.end;

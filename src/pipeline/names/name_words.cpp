@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "pipeline/names/gazetteer.h"
+#include "pipeline/names/letters.h"
 #include "pipeline/unicode.h"
 
 namespace veldra::pipeline::names {
@@ -508,10 +509,6 @@ bool in(const std::array<std::string_view, N>& list, std::string_view key) {
   return false;
 }
 
-bool is_letter(char32_t c) {
-  return unicode::is_word(c) && !unicode::is_decimal_digit(c) && c != '_';
-}
-
 bool is_horizontal_space(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -599,22 +596,29 @@ bool PageWords::written_small(std::string_view key) const {
       pos = end;
     }
   }
-  return small_.contains(std::string(key));
+  return ascii_.contains(key) || folded_.contains(std::string(key));
 }
 
 void PageWords::add_small_words(std::string_view chunk) const {
   std::size_t len;
   for (std::size_t i = 0; i < chunk.size();) {
-    const char32_t c = unicode::decode(chunk, i, &len);
+    const char32_t c = char_at(chunk, i, &len);
     if (!is_letter(c)) {
       i += len;
       continue;
     }
+    bool ascii = true;
     std::size_t end = i;
-    while (end < chunk.size() && is_letter(unicode::decode(chunk, end, &len))) end += len;
-    if (unicode::is_lowercase(c)) {
-      const std::string k = name_key(chunk.substr(i, end - i));
-      if (k.size() > 1) small_.insert(k);
+    for (char32_t d; end < chunk.size() && is_letter(d = char_at(chunk, end, &len)); end += len) {
+      ascii = ascii && d < 0x80 && !is_upper(d);
+    }
+    if (is_lower(c) && end - i > 1) {
+      // A word of small ASCII letters is its own key: no copy.
+      if (ascii) {
+        ascii_.insert(chunk.substr(i, end - i));
+      } else if (std::string k = name_key(chunk.substr(i, end - i)); k.size() > 1) {
+        folded_.insert(std::move(k));
+      }
     }
     i = end;
   }

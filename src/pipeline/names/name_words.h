@@ -47,7 +47,8 @@ class PageWords {
 
   std::string_view text_;
   mutable bool built_ = false;
-  mutable std::unordered_set<std::string> small_;
+  mutable std::unordered_set<std::string_view> ascii_;  // words of small ASCII letters
+  mutable std::unordered_set<std::string> folded_;      // the others, by key
 };
 
 }  // namespace veldra::pipeline::names
