@@ -1,18 +1,20 @@
-// All rule layers together (regex, heuristics, validated identifiers) and the validated layer
-// alone, on generated English and Portuguese contract pages with accented letters, dashes and
-// curly quotes. One core; throughput is in bytes of page text.
+// All rule layers together (regex, heuristics, validated identifiers, names) and the validated
+// and name layers alone, on generated English and Portuguese contract pages with accented letters,
+// dashes and curly quotes. One core; throughput is in bytes of page text.
 #include <benchmark/benchmark.h>
 
 #include "contract_text.h"
 #include "detection/pipeline.h"
+#include "pipeline/names/name_scanner.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/validated/validated_scanner.h"
 
 namespace {
 
+using veldra::detection::run_rule_layers;
 using veldra::pipeline::all_jurisdictions;
 using veldra::pipeline::ClaimedRange;
-using veldra::detection::run_rule_layers;
+using veldra::pipeline::NameScanner;
 using veldra::pipeline::ValidatedScanner;
 
 std::vector<std::string> mixed_pages(std::size_t bytes) {
@@ -57,6 +59,33 @@ void BM_ValidatedLayer_MixedPage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The name layer's own share, the same way.
+void BM_NameLayer_MixedPage(benchmark::State& state) {
+  const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
+  std::vector<std::vector<ClaimedRange>> claims;
+  std::vector<std::vector<std::string>> names;
+  for (const std::string& page : pages) {
+    claims.emplace_back();
+    names.emplace_back();
+    for (const auto& e : run_rule_layers(page, 0, all_jurisdictions())) {
+      if (e.detection_layer == veldra::pipeline::kLayerNames) continue;
+      claims.back().emplace_back(e.start_offset, e.end_offset);
+      if (e.category == veldra::pipeline::PiiCategory::PersonName) {
+        names.back().push_back(e.original_text);
+      }
+    }
+  }
+  const NameScanner& scanner = NameScanner::shared();
+  std::size_t bytes = 0, i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % pages.size();
+    auto found = scanner.scan(pages[k], 0, claims[k], names[k]);
+    benchmark::DoNotOptimize(found.data());
+    bytes += pages[k].size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 // One rule's expression alone over a mixed page, to find the expensive ones.
 void BM_ValidatedRuleExpression(benchmark::State& state, std::size_t index) {
   const std::string page = veldra::bench::page_text(1 << 16, true, true, 3);
@@ -72,6 +101,7 @@ void BM_ValidatedRuleExpression(benchmark::State& state, std::size_t index) {
 
 BENCHMARK(BM_RuleLayers_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValidatedLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NameLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -29,6 +29,10 @@ import values as v  # noqa: E402
 # kind -> (category or None for unlabelled text, maker(rng, locale))
 SLOTS = {
     "name": ("PersonName", v.person),
+    # The person of the same tag, by surname alone or in capitals (signature blocks).
+    "surname": ("PersonName", None),
+    "nameup": ("PersonName", None),
+    "title": (None, v.title),
     "company": ("CompanyName", v.company),
     "addr": ("Address", v.address),
     "email": ("Email", lambda r, l: v.email(r)),
@@ -119,6 +123,9 @@ class Document:
             if tag is None or key not in self.fixed:
                 self.fixed[key] = v.amount_with_words(self.rng, self.locale)
             return self.fixed[key]
+        if kind in ("surname", "nameup"):
+            full = self.value("name", tag)
+            return full.upper() if kind == "nameup" else v.surname(full)
         if tag is not None and (kind, tag) in self.fixed:
             return self.fixed[(kind, tag)]
         text = SLOTS[kind][1](self.rng, self.locale)

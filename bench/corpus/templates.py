@@ -47,6 +47,7 @@ OWN = {
             "3.2 Capital Contributions. {name:p1} shall contribute {pair:cap} to the capital of the Company, and {name:p3} shall contribute {amount} on or before {date}.",
             "Schedule A. Members: {name:p1} – {pct}; {name:p3} – {pct}; {company:c2} – {pct}. Ownership percentages are subject to adjustment under Section {clause}.",
             "7.4 Distributions shall be paid by wire to account number {acct:ac1}, ABA routing number {aba:ab1}, or to such other account as the Manager designates in writing.",
+            "Registered Agent. The Company's Registered Agent is {company} and its Principal Office is at {addr}. The Manager, {name:p3}, may change either by notice; until then {surname:p3} shall keep the records.",
         ],
         "nda": [
             "2. Confidential Information includes, without limitation, customer lists, pricing, the SKU catalogue (e.g., item {sku}) and the matters described in Matter No. {caseref:m1}.",
@@ -58,12 +59,14 @@ OWN = {
             "Vehicles. Tenant may park one vehicle, license plate {plateus}, in the assigned space. Any additional vehicle (tag no. {plateus}) requires Landlord's consent.",
             "Security Deposit. Tenant has paid a deposit of {pair:dep}, to be returned within {count} days after the lease ends, less lawful deductions.",
             "Tenant identification: Driver's License No. {dl}; Date of Birth: {dob}; Social Security No. {ssn}.",
+            "Tenant: {name:p4}\nLandlord: {name:p5}\nThe Tenant, {name:p4}, shall keep the Premises in good repair; {surname:p4} shall report damage to {title} {surname:p5} within {count} days.",
         ],
         "service": [
             "Fees. Client shall pay Provider {pair:fee} per month. Late payments accrue interest at {pct} per annum. Payments may be made by card ending in the full number {card:cc1} or by ACH to routing no. {aba:ab1}, acct. {acct:ac1}.",
             "Support. Provider's support desk is reachable at {url} and at {phone}; escalations go to {name:p2} ({email:e2}).",
             "Access. Provider may connect only from IP addresses {ip} and {ip}. Logs are retained with their timestamps (e.g., {ts}).",
             "Statement of Work No. {count} dated {date} forms part of this Agreement; Customer No. {clientid:cl1} shall appear on every invoice.",
+            "Key Personnel. The Provider's Chief Executive Officer, {name:p7}, will lead the engagement. {title} {surname:p7} may not be replaced without the Client's consent, and the Principal Office of the Provider remains responsible.",
         ],
         "intake": [
             "Full name: {name:p1}\nDate of birth: {dob:b1}\nSSN: {ssn:s1}\nHome address: {addr:a2}\nMobile: {phone:ph1}\nE-mail: {email:e1}",
@@ -82,6 +85,7 @@ OWN = {
             "Settlement Payment. Within {count} days after the Effective Date, {company:c1} shall pay {name:p1} the sum of {pair:set} in full satisfaction of all claims, by check or by wire to IBAN {iban}.",
             "Dismissal. Within five business days, the parties shall file a stipulation dismissing Civil Action No. {docket:d1} with prejudice. Insurer's Claim No. {caseref} and Policy No. {caseref} shall then be closed.",
             "The Release covers all claims arising on or before {date:eff}, including those described in the demand letter of {date}.",
+            "{title} {name:p6}, the treating physician, examined {name:p1} on {date}. {title} {surname:p6} will testify only as to that examination, and {surname:p1} waives any objection.",
         ],
     },
     "br": {
@@ -99,6 +103,7 @@ OWN = {
             "O LOCADOR dá em locação ao LOCATÁRIO o imóvel situado na {addr:a3}, pelo prazo de {count} meses, com início em {date} e término em {date}.",
             "O aluguel mensal é de {pair:rent}, a ser pago até o dia 5 de cada mês mediante depósito na agência {agencia}, conta corrente {conta}, ou via PIX para {email}.",
             "O LOCATÁRIO declara possuir o veículo placa {platebr} e, eventualmente, o veículo de placa {platebr}, que utilizarão a vaga nº {count}.",
+            "Locatário: {name:p4}\nLocador: {name:p5}\nO {title} {surname:p4} declara conhecer o imóvel; as chaves serão entregues pela {title} {surname:p5} na data da assinatura.",
             "Fiador: {name:p3}, RG {rg}, CPF {cpf}, CEP de residência {cep}, nascido em {dob}.",
         ],
         "service": [
@@ -106,6 +111,7 @@ OWN = {
             "O suporte será prestado pelo portal {url} e pelo telefone {phone}; o responsável técnico é {name:p2}, e-mail {email:e2}.",
             "Os acessos serão registrados a partir dos endereços IP {ip}, com data e hora (por exemplo, {ts}).",
             "O empregado alocado, {name:p3}, PIS/PASEP {pis}, matrícula {clientid}, cartão SUS (CNS) {cns}, observará as normas internas.",
+            "A CONTRATADA, representada por {name:p6}, indicará um responsável técnico. Caso {surname:p6} se ausente, a Diretoria Executiva e a Gerência de Contratos designarão substituto.",
         ],
         "intake": [
             "Nome completo: {name:p1}\nData de nascimento: {dob:b1}\nCPF: {cpf:f1}\nRG: {rg:r1}\nEndereço: {addr:a2}\nCelular: {phone:ph1}\nE-mail: {email:e1}",
@@ -141,6 +147,7 @@ OWN = {
             "A renda mensal é de {pair:rent}, paga por transferência para o IBAN {ibanpt} ou para o NIB {nib}.",
             "O Arrendatário utilizará o lugar de estacionamento n.º {count} para a viatura de matrícula {platept}.",
             "Fiador: {name:p3}, Cartão de Cidadão {cc}, NIF {nif}, nascido em {dob}.",
+            "A Primeira Outorgante é representada pela {title} {name:p6}, advogada. A {title} {surname:p6} declara ter poderes bastantes, e o Segundo Outorgante aceita a representação.",
         ],
         "service": [
             "Pelos serviços, a Cliente pagará o montante mensal de {pair:fee}, acrescido de IVA à taxa legal, por transferência para o IBAN {ibanpt}.",
@@ -178,6 +185,9 @@ SHARED = {
         "The parties may communicate electronically. The Company's website is {url}; its office line is {phone:ph9}.",
         "Reimbursement of {words} shall be made no later than {date}.",
         "The Client authorizes recurring charges to the credit card number {card} (expiry 09/{count}); receipts are sent to {email}.",
+        "Force Majeure. Neither Party shall be liable for delays caused by events beyond its reasonable control. The Grace Period for any payment is {count} days after the Effective Date of the notice.",
+        "Capitalized terms such as \"Effective Date\", \"Confidential Information\" and \"Registered Agent\" have the meanings given in Section {clause}. The Chief Executive Officer of each Party shall receive a copy.",
+        "This Agreement was negotiated on behalf of the Company by {name:p8}, represented by counsel. The Wilson Memorial Fund, the New York Stock Exchange and Santa Clara County are not parties.",
     ],
     "br": [
         "As notificações serão enviadas a {name:p1}, no endereço {addr:a2}, ou pelo e-mail {email:e1}, e a {company:c2}, aos cuidados de {name:p2}, telefone {phone}.",
@@ -190,6 +200,7 @@ SHARED = {
         "O valor de {words} será pago até {date}, sem prejuízo do disposto no item {clause}.",
         "A CONTRATANTE autoriza a cobrança recorrente no cartão de crédito nº {card}, com envio do comprovante para {email}.",
         "E, por estarem assim justas e contratadas, as partes assinam o presente instrumento em 2 (duas) vias de igual teor e forma, na presença de duas testemunhas.",
+        "Os serviços poderão ser prestados em São Paulo, Rio de Janeiro, Belo Horizonte ou Porto Alegre. Para os fins do Código Civil, a Força Maior e o Caso Fortuito excluem a responsabilidade das partes.",
     ],
     "pt": [
         "As comunicações entre as partes serão feitas por escrito para as moradas indicadas, nomeadamente para {name:p1}, {addr:a2}, e para {company:c2}, ao cuidado de {name:p2}, telefone {phone}.",
@@ -201,6 +212,7 @@ SHARED = {
         "O montante de {words} será pago até {date}, sem prejuízo do disposto na cláusula {clause}.",
         "O Cliente autoriza o débito no cartão de crédito n.º {card}, sendo o recibo enviado para {email}.",
         "O presente contrato é feito em dois exemplares de igual valor, ficando um na posse de cada outorgante.",
+        "Os casos de Força Maior são os previstos no Código Civil. As partes elegem o foro de Lisboa; as reuniões poderão realizar-se no Porto ou em Santa Maria da Feira.",
     ],
 }
 
@@ -208,12 +220,15 @@ SIGNATURES = {
     "en": [
         "IN WITNESS WHEREOF, the parties have executed this Agreement as of the date first written above.\n{company:c1}\nBy: {name:p1}\nName: {name:p1}\nTitle: Manager\n\n{company:c2}\nBy: {name:p2}\nTitle: President",
         "Signed on {date:eff}.\n______________________\n{name:p1}\n______________________\n{name:p2}, Authorized Signatory",
+        "AGREED AND ACCEPTED:\n{company:c1}\nBy: ______________________\nName: {nameup:p1}\nTitle: Chief Executive Officer\n\n______________________\n{nameup:p2}",
     ],
     "br": [
         "São Paulo, {date:eff}.\n______________________\n{company:c1}\n{name:p1}\n______________________\n{name:p2}\nTestemunhas: 1. {name}, CPF {cpf}  2. {name}, CPF {cpf}",
+        "Rio de Janeiro, {date:eff}.\n______________________\n{nameup:p1}\nCPF {cpf:f1}\n______________________\n{nameup:p2}\nCONTRATADA",
     ],
     "pt": [
         "Lisboa, {date:eff}.\nA Primeira Outorgante: {company:c1}, {name:p1}\nO Segundo Outorgante: {name:p2}",
+        "Porto, {date:eff}.\nPela Primeira Outorgante:\n______________________\n{nameup:p1}\nO Segundo Outorgante:\n______________________\n{nameup:p2}",
     ],
 }
 

@@ -13,20 +13,26 @@ GIVEN_EN = """James Mary Robert Patricia John Jennifer Michael Linda David Eliza
 Richard Susan Joseph Jessica Thomas Sarah Charles Karen Christopher Nancy Daniel Lisa Matthew
 Betty Anthony Margaret Mark Sandra Steven Ashley Andrew Emily Kenneth Donna Joshua Michelle Kevin
 Carol Brian Amanda Priya Wei Aaliyah Diego Sofia Olumide Hiroshi Fatima Liam Chloe Ethan Grace
-Nathaniel Harper Owen Zoe Renée Zoë José""".split()
+Nathaniel Harper Owen Zoe Renée Zoë José Ngozi Tomasz Anneke Sven Kwame Ingrid Rahul Mei""".split()
 SURNAME_EN = """Smith Johnson Williams Brown Jones Garcia Miller Davis Rodriguez Martinez Hernandez
 Lopez Gonzalez Wilson Anderson Thomas Taylor Moore Jackson Martin Lee Perez Thompson White Harris
 Sanchez Clark Ramirez Lewis Robinson Walker Young Allen King Wright Scott Torres Nguyen Hill Flores
 Green Adams Nelson Baker Hall Rivera Campbell Mitchell Carter Roberts O'Brien McAllister Okafor
-Patel Kowalski Fitzgerald Delacroix Whitfield Hargrove Müller Núñez""".split()
+Patel Kowalski Fitzgerald Delacroix Whitfield Hargrove Müller Núñez Adeyemi Nakamura Lindqvist
+Vasquez Chen Novak Haddad Ivanova""".split()
+# Surnames written with their particle, as English-language contracts print them.
+PARTICLE_SURNAME_EN = ["van Dijk", "de Vries", "van der Meer", "de la Cruz", "da Costa",
+                       "dos Santos", "van Houten"]
 GIVEN_PT = """João Maria José Ana Antônio Francisca Carlos Adriana Paulo Juliana Pedro Márcia Lucas
 Fernanda Luiz Patrícia Marcos Aline Luís Sandra Gabriel Camila Rafael Amanda Daniel Bruna Marcelo
 Jéssica Bruno Letícia Eduardo Júlia Felipe Luciana Raimundo Vanessa Rodrigo Mariana Tiago Inês Rui
-Beatriz Gonçalo Leonor Duarte Matilde Afonso Conceição Joaquim Helena""".split()
+Beatriz Gonçalo Leonor Duarte Matilde Afonso Conceição Joaquim Helena Thiago Vitória Enzo
+Valentina Heitor Lorena Caio Iara""".split()
 SURNAME_PT = """Silva Santos Oliveira Souza Rodrigues Ferreira Alves Pereira Lima Gomes Costa Ribeiro
 Martins Carvalho Almeida Lopes Soares Fernandes Vieira Barbosa Rocha Dias Nascimento Andrade Moreira
 Nunes Marques Machado Mendes Freitas Cardoso Ramos Gonçalves Santana Teixeira Araújo Monteiro
-Magalhães Sousa Correia Pinto Cunha Brandão Guimarães Figueiredo Quintela""".split()
+Magalhães Sousa Correia Pinto Cunha Brandão Guimarães Figueiredo Quintela Reis Batista Moura
+Tavares Azevedo Bezerra Cavalcanti Queiroz""".split()
 
 
 def person(rng, locale):
@@ -37,6 +43,8 @@ def person(rng, locale):
             return f"{given} {rng.choice(string.ascii_uppercase)}. {family}"
         if r < 0.35:
             return f"{given} {family}-{rng.choice(SURNAME_EN)}"
+        if r < 0.45:
+            return f"{given} {rng.choice(PARTICLE_SURNAME_EN)}"
         return f"{given} {family}"
     given = rng.choice(GIVEN_PT)
     parts = [given]
@@ -47,6 +55,19 @@ def person(rng, locale):
             parts.append(rng.choice(["da", "de", "do", "dos"]))
         parts.append(rng.choice(SURNAME_PT))
     return " ".join(parts)
+
+
+def surname(full_name):
+    """The surname a contract uses alone once it has named the person in full ("Mr. Smith")."""
+    words = full_name.split()
+    start = len(words) - 1
+    while start > 0 and words[start - 1][0].islower():  # "van Dijk", "dos Reis"
+        start -= 1
+    return " ".join(words[start:])
+
+
+def title(rng, locale):
+    return rng.choice(["Mr.", "Ms.", "Dr."] if locale == "en" else ["Sr.", "Sra.", "Dr.", "Dra."])
 
 
 CORE_EN = """Acme Brightwater Northwind Blue-Harbor Summit-Ridge Granite Silver-Maple Redwood Ironclad

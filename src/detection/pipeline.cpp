@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pipeline/heuristic_scanner.h"
+#include "pipeline/names/name_scanner.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/validated/validated_scanner.h"
 
@@ -34,9 +35,20 @@ std::vector<PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page
   std::vector<PiiEntity> heuristic = heuristic_scanner.scan(text, page, claims_of(found));
   found.insert(found.end(), std::make_move_iterator(heuristic.begin()),
                std::make_move_iterator(heuristic.end()));
-  std::vector<PiiEntity> validated = pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found));
+  std::vector<PiiEntity> validated =
+      pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found));
   found.insert(found.end(), std::make_move_iterator(validated.begin()),
                std::make_move_iterator(validated.end()));
+  // Names the earlier layers found lend their surnames to the name layer, which finds them
+  // again where they stand alone.
+  std::vector<std::string> names_found;
+  for (const PiiEntity& e : found) {
+    if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
+  }
+  std::vector<PiiEntity> names =
+      pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found);
+  found.insert(found.end(), std::make_move_iterator(names.begin()),
+               std::make_move_iterator(names.end()));
   return found;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The layered detection of one page: regex rows first, then heuristics (the rule layers), then
-// the layer handed in, if any (the AI layer). Each layer skips every range an earlier layer or
-// an earlier rule claimed, so the merged list never overlaps; there is no other merge step.
-// Nothing here fails and nothing is kept between calls.
+// The layered detection of one page: regex rows first, then heuristics, validated identifiers
+// and names (the rule layers), then the layer handed in, if any (the AI layer). Each layer skips
+// every range an earlier layer or an earlier rule claimed, so the merged list never overlaps; there
+// is no other merge step. Nothing here fails and nothing is kept between calls.
 
 #include <cstdint>
 #include <string>
@@ -14,8 +14,8 @@
 
 namespace veldra::detection {
 
-// Regex findings (sorted by start), then heuristic findings, then validated identifiers (each
-// in discovery order).
+// Regex findings (sorted by start), then heuristic findings, validated identifiers (each in
+// discovery order) and names (by start).
 std::vector<pipeline::PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
                                                  const std::vector<std::string>& jurisdictions);
 

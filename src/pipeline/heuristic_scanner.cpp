@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "pipeline/claims.h"
+#include "pipeline/names/gazetteer.h"
+#include "pipeline/names/name_words.h"
 #include "pipeline/unicode.h"
 #include "pipeline/unicode_regex.h"
 
@@ -228,10 +230,10 @@ const WordSet& stop_words() {
 
 const WordSet& company_suffixes() {
   static const WordSet set = {
-      "LLC", "Inc", "Inc.", "Corp", "Corp.", "Corporation", "Ltd",  "Ltd.",  "Limited",
-      "LLP", "LP",  "PLC",  "GmbH", "SA",    "S.A.",        "SARL", "AG",    "BV",
-      "NV",  "Pty", "Co",   "Co.",  "LTDA",  "LTDA.",       "Ltda", "Ltda.", "EIRELI",
-      "ME",  "EPP", "S/S",  "SS",   "Cia",   "Cia.",
+      "LLC", "Inc", "Inc.", "Corp",  "Corp.", "Corporation", "Ltd",    "Ltd.", "Limited", "LLP",
+      "LP",  "PLC", "GmbH", "SA",    "S.A.",  "SARL",        "AG",     "BV",   "NV",      "Pty",
+      "Co",  "Co.", "LTDA", "LTDA.", "Ltda",  "Ltda.",       "EIRELI", "ME",   "EPP",     "S/S",
+      "SS",  "Cia", "Cia.", "Lda",   "Lda.",  "LDA",         "LDA.",
   };
   return set;
 }
@@ -380,6 +382,77 @@ bool lower_contains_any(std::string_view candidate,
   return false;
 }
 
+bool is_name_letter(char32_t c) {
+  return unicode::is_word(c) && !unicode::is_decimal_digit(c) && c != '_';
+}
+
+// The end of the word that holds byte `pos`, inner hyphens and apostrophes included.
+std::size_t word_end(std::string_view text, std::size_t pos) {
+  std::size_t len;
+  while (pos < text.size()) {
+    const char32_t c = unicode::decode(text, pos, &len);
+    if (is_name_letter(c)) {
+      pos += len;
+      continue;
+    }
+    std::size_t next_len;
+    const bool inner = (c == '-' || c == '\'' || c == U'\u2019') && pos + len < text.size() &&
+                       is_name_letter(unicode::decode(text, pos + len, &next_len));
+    if (!inner) break;
+    pos += len;
+  }
+  return pos;
+}
+
+// The expressions know neither hyphenated nor inner-capital surnames and may take "do" of
+// "dos": a name they stop inside a word ("Gonçalves do|s Soares", "Allen|-Nguyen",
+// "Mc|Allister") goes on to the end of that word and takes the particles and capitalised
+// words that follow it on the line. A name never ends on a particle ("Silva de acordo").
+std::size_t complete_name(std::string_view text, std::size_t start, std::size_t end) {
+  if (end < text.size() && word_end(text, end) > end) {
+    end = word_end(text, end);
+    while (end + 1 < text.size() && text[end] == ' ') {
+      const std::size_t next = word_end(text, end + 1);
+      if (next == end + 1) break;
+      const std::string_view word = text.substr(end + 1, next - end - 1);
+      if (!name_shaped(word, /*strict=*/false) && !is_particle(word)) break;
+      end = next;
+    }
+  }
+  while (end > start) {
+    const std::size_t space = text.rfind(' ', end - 1);
+    if (space == std::string_view::npos || space < start) break;
+    if (!is_particle(text.substr(space + 1, end - space - 1))) break;
+    end = space;
+  }
+  return end;
+}
+
+// The line-start pass has no role or share to go by, so a phrase of capitalised words is a
+// person only when one of its words is a known given name or surname that is no contract word
+// ("Work", "Case") and that the page does not also write in small letters, and when it is not
+// a defined term (quoted, or after "the"/"o"/"a"), a heading or label ("Governing Law.",
+// "Tenant:") or holds a place ("Comarca de São Paulo").
+bool looks_like_person(std::string_view text, std::size_t start, std::size_t end,
+                       const names::PageWords& page_words) {
+  const names::Gazetteer& gazetteer = names::Gazetteer::shared();
+  bool known = false, first = true, given_first = false;
+  for (std::string_view w : unicode::split_words(text.substr(start, end - start))) {
+    const std::string key = names::name_key(w);
+    if (names::starts_place(key)) return false;
+    const bool ordinary = names::is_contract_word(key) || page_words.written_small(key);
+    const bool given = gazetteer.is_given(key) && !ordinary;
+    if (first) given_first = given;
+    first = false;
+    if (is_particle(w) || ordinary) continue;
+    known = known || given || gazetteer.is_surname(key);
+  }
+  if (!known) return false;
+  if (names::follows_quote(text, start) || names::is_heading(text, start, end)) return false;
+  if (names::follows_the(text, start)) return false;
+  return given_first || !names::follows_article(text, start);
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
@@ -418,6 +491,7 @@ bool HeuristicScanner::is_stop_phrase(std::string_view candidate) const {
 bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, std::size_t end,
                                       std::uint32_t page, double confidence,
                                       std::vector<PiiEntity>& out, Claims& claimed) const {
+  end = complete_name(text, start, end);
   const std::string_view candidate = text.substr(start, end - start);
   if (has_line_break(candidate)) return false;
   if (claimed.intersects(start, end)) return false;
@@ -490,10 +564,13 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
+  const names::PageWords page_words(text);
   line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
     const auto [start, end] = trimmed_range(m);
     if (claimed.intersects(g.start, g.end)) return;
+    // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
+    if (end < text.size() && text[end] == ':') return;
     const std::string_view candidate = text.substr(start, end - start);
     if (any_word_in(candidate, company_suffixes()) || any_word_in(candidate, company_words())) {
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.8, out, claimed);
@@ -505,7 +582,9 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     for (std::string_view w : words) has_stop_word = has_stop_word || stop_words().contains(w);
     const bool accepted =
         has_stop_word ? has_context(text, start, end) : !is_stop_phrase(candidate);
-    if (accepted) maybe_add_name(text, start, end, page, 0.75, out, claimed);
+    if (accepted && looks_like_person(text, start, end, page_words)) {
+      maybe_add_name(text, start, end, page, 0.75, out, claimed);
+    }
   });
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pipeline/claims.h"
+#include "pipeline/url_end.h"
 
 namespace veldra::pipeline {
 
@@ -45,7 +46,9 @@ std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t p
   Claims claimed;
   for (const PatternDef& row : patterns_) {
     row.regex->for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
-      const Span s = m.span(0);
+      Span s = m.span(0);
+      // The URL row's characters include the sentence's closing punctuation.
+      if (row.category == PiiCategory::Url) s.end = s.start + url_length_in_text(m.text(0));
       if (s.end - s.start < 3) return;
       if (row.category == PiiCategory::PhoneNumber && ascii_digits(m.text(0)) < 7) return;
       if (claimed.intersects(s.start, s.end)) return;

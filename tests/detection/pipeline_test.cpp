@@ -50,6 +50,19 @@ TEST(Pipeline, EmailIsNeverReportedAgainByLaterLayers) {
             std::vector<std::string>{"John Smith"});
 }
 
+TEST(Pipeline, NameLayerRunsLastAndTakesSurnamesFromEarlierNames) {
+  // The heuristic layer finds the name beside its role; the name layer finds the surname
+  // standing alone, and a name in running text that no earlier layer reads.
+  const std::string text = "Kwame Okonkwo, Manager\nOkonkwo shall pay Laura M. Bennett.";
+  const auto found = run_pipeline(text, 0, all_jurisdictions(), nullptr);
+  ASSERT_EQ(texts(found),
+            (std::vector<std::string>{"Kwame Okonkwo", "Okonkwo", "Laura M. Bennett"}));
+  EXPECT_EQ(found[0].detection_layer, "heuristic");
+  EXPECT_EQ(found[1].detection_layer, "names");
+  EXPECT_LT(found[1].confidence, found[2].confidence);
+  EXPECT_EQ(found[2].detection_layer, "names");
+}
+
 TEST(Pipeline, EmptyAndQuietPages) {
   for (const char* text : {"", "nothing to see here.", "   \n  "}) {
     EXPECT_TRUE(run_pipeline(text, 0, all_jurisdictions(), nullptr).empty()) << text;

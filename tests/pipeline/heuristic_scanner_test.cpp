@@ -61,6 +61,52 @@ TEST(HeuristicScanner, Samples) {
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
 }
 
+TEST(HeuristicScanner, LineStartPhrasesNeedAKnownNameAndNoTermShape) {
+  struct Case {
+    std::string text;
+    Found want;
+  };
+  const Case cases[] = {
+      // No word is a known given name or surname.
+      {"Código Civil", {}},
+      {"Primeira Outorgante", {}},
+      {"Chief Executive Officer", {}},
+      // Known words that are contract words or that the page writes in small letters.
+      {"Statement of Work No. 5", {}},
+      {"Rose Garden, where each rose in the garden is red", {}},
+      // Places, defined terms, headings and labels.
+      {"São Paulo, 7 de março de 2021", {}},
+      {"Fica eleito o foro da Comarca de São Paulo", {}},
+      {"\"Laura Bennett\" means the trust", {}},
+      {"the Laura Bennett Trust and the undersigned", {}},
+      {"Grace Murray. The parties agree.", {}},
+      {"Laura Bennett: see below", {}},
+      // A known name, in no such shape, stays a name.
+      {"Laura Bennett agrees", {{"PersonName", "Laura Bennett", 0.75}}},
+      {"Em São Paulo, Maria Costa assina", {}},  // the line's first run is the place
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
+}
+
+TEST(HeuristicScanner, NamesEndWhereTheirLastWordEnds) {
+  struct Case {
+    std::string text;
+    Found want;
+  };
+  const Case cases[] = {
+      // "do" of "dos" and names the expressions cannot spell are completed (the role and the
+      // share passes cannot spell them at all, so the line-start pass finds them).
+      {"representada por seu sócio Luciana Gonçalves dos Soares, CPF",
+       {{"PersonName", "Luciana Gonçalves dos Soares", 0.92}}},
+      {"Brian Allen-Nguyen, Manager", {{"PersonName", "Brian Allen-Nguyen", 0.75}}},
+      {"Amanda McAllister, President", {{"PersonName", "Amanda McAllister", 0.75}}},
+      {"Charles Miller-Young – 10%", {{"PersonName", "Charles Miller-Young", 0.75}}},
+      // A name never ends on a particle.
+      {"Maria Silva de acordo", {{"PersonName", "Maria Silva", 0.75}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
+}
+
 TEST(HeuristicScanner, ContextWindowIsEightyBytesClippedToCharacters) {
   // "Between Alice Walker" holds a stop word, so it needs a keyword near it.
   const std::string candidate = "Between Alice Walker";

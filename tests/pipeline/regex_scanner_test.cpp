@@ -63,6 +63,24 @@ TEST(RegexScanner, Samples) {
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
 }
 
+TEST(RegexScanner, UrlsLeaveTheSentencePunctuationOut) {
+  struct Case {
+    const char* text;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"See https://x.org/terms.", "https://x.org/terms"},
+      {"(see https://x.org/a/b)", "https://x.org/a/b"},
+      {"at https://x.org/;", "https://x.org/"},
+      {"go to http://x.org/a?b=1, then", "http://x.org/a?b=1"},
+      {"\"http://x.org/q?\" she said!", "http://x.org/q"},
+      {"https://x.org/a_(b)).", "https://x.org/a_(b)"},
+      {"https://x.org/a_(b)", "https://x.org/a_(b)"},
+      {"https://x.org/p#section-4:", "https://x.org/p#section-4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.text), (Found{{"Url", c.url}})) << c.text;
+}
+
 TEST(RegexScanner, FindingsCarryLayerConfidenceAndByteOffsets) {
   const std::string text = "Preço: R$ 1.500,00 até 05/12/2024";
   auto found = RegexScanner(all_jurisdictions()).scan(text, 7);

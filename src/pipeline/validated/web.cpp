@@ -1,7 +1,7 @@
 // URLs written with "www." or a scheme, and IPv6 addresses in full or compressed form.
-#include <algorithm>
 #include <string>
 
+#include "pipeline/url_end.h"
 #include "pipeline/validated/checks.h"
 #include "pipeline/validated/rule.h"
 
@@ -12,18 +12,7 @@ namespace {
 std::optional<Span> url_check(const Candidate& c) {
   const std::string_view page = c.page;
   Span s = c.value;
-  while (s.end > s.start) {
-    const char last = page[s.end - 1];
-    if (std::string_view(".,;:!?'\"").find(last) != std::string_view::npos) {
-      --s.end;
-    } else if (last == ')') {
-      const std::string_view v = page.substr(s.start, s.end - s.start);
-      if (std::count(v.begin(), v.end(), '(') >= std::count(v.begin(), v.end(), ')')) break;
-      --s.end;
-    } else {
-      break;
-    }
-  }
+  s.end = s.start + url_length_in_text(c.value_text());
   const std::string_view v = page.substr(s.start, s.end - s.start);
   const std::size_t host = v.find("://") == std::string_view::npos ? 0 : v.find("://") + 3;
   const std::string_view rest = v.substr(host);

@@ -1,0 +1,336 @@
+#include "pipeline/names/name_scanner.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "pipeline/names/gazetteer.h"
+#include "pipeline/names/letters.h"
+#include "pipeline/names/name_words.h"
+#include "pipeline/unicode.h"
+
+namespace veldra::pipeline {
+namespace {
+
+using names::Gazetteer;
+using names::PageWords;
+
+enum class Shape { kCapital, kUpper, kInitial, kTitle, kParticle, kOther };
+
+struct Word {
+  std::size_t start = 0, end = 0;  // an initial or a title includes its dot
+  Shape shape = Shape::kOther;
+  std::string key;
+  bool joined = false;  // only spaces or tabs since the previous word
+};
+
+using names::char_at;
+using names::is_letter;
+bool is_inner_mark(char32_t c) { return c == '-' || c == '\'' || c == U'\u2019'; }
+char32_t first_char(std::string_view text, std::size_t at) {
+  std::size_t len;
+  return char_at(text, at, &len);
+}
+bool is_gap(char32_t c) { return c == ' ' || c == '\t' || c == U'\u00A0'; }
+
+// Lower-case words are looked at only for particles, so only capitalised ones get a key.
+Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
+  std::size_t len;
+  const char32_t first = char_at(w, 0, &len);
+  if (names::is_lower(first)) {
+    return w.size() <= 4 && names::is_particle(w) ? Shape::kParticle : Shape::kOther;
+  }
+  if (!names::is_upper(first)) return Shape::kOther;
+  bool lower = false;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < w.size(); i += len) {
+    const char32_t c = char_at(w, i, &len);
+    if (names::is_digit(c)) return Shape::kOther;
+    lower = lower || names::is_lower(c);
+    letters += is_letter(c) ? 1 : 0;
+  }
+  if (letters == 1) return dot_after ? Shape::kInitial : Shape::kOther;
+  *key = names::name_key(w);
+  if (names::is_title(*key) && (lower || dot_after)) return Shape::kTitle;
+  if (lower) return Shape::kCapital;
+  return names::is_particle(*key) ? Shape::kParticle : Shape::kUpper;
+}
+
+// Every word of the page with its shape; joined tells whether it may continue a run.
+std::vector<Word> words_of(std::string_view text) {
+  std::vector<Word> out;
+  std::size_t len, i = 0, last_end = 0;
+  while (i < text.size()) {
+    const char32_t c = char_at(text, i, &len);
+    if (!names::is_word_char(c)) {
+      i += len;
+      continue;
+    }
+    std::size_t end = i + len;
+    while (end < text.size()) {
+      const char32_t d = char_at(text, end, &len);
+      if (names::is_word_char(d)) {
+        end += len;
+        continue;
+      }
+      std::size_t next_len;
+      if (is_inner_mark(d) && end + len < text.size() &&
+          is_letter(char_at(text, end + len, &next_len))) {
+        end += len;
+        continue;
+      }
+      break;
+    }
+    Word w;
+    w.start = i;
+    const std::string_view word = text.substr(i, end - i);
+    const bool dot_after = end < text.size() && text[end] == '.';
+    w.shape = shape_of(word, dot_after, &w.key);
+    w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
+    bool joined = !out.empty() && last_end < i;
+    for (std::size_t p = last_end; joined && p < i; p += len) {
+      joined = is_gap(char_at(text, p, &len));
+    }
+    w.joined = joined;
+    last_end = w.end;
+    i = w.end;
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+bool is_name_word(const Word& w) { return w.shape == Shape::kCapital || w.shape == Shape::kUpper; }
+
+class PageNames {
+ public:
+  PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed)
+      : text_(text), page_(page), small_(text) {
+    for (const auto& [s, e] : claimed) claims_.add(s, e);
+  }
+
+  void find_full_names(const std::vector<Word>& words) {
+    for_each_piece(words, [&](const Word* begin, const Word* end) { best_name(begin, end); });
+  }
+
+  void find_lone_surnames(const std::vector<Word>& words,
+                          const std::vector<std::string>& known_names) {
+    for (const std::string& name : known_names) {
+      const std::vector<Word> parts = words_of(name);
+      for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (is_name_word(*it)) {
+          surnames_.insert(it->key);
+          break;
+        }
+      }
+    }
+    if (surnames_.empty()) return;
+    for_each_piece(words, [&](const Word* begin, const Word* end) {
+      if (end - begin != 1 || !is_name_word(*begin) || !surnames_.contains(begin->key)) return;
+      if (small_.written_small(begin->key)) return;
+      if (names::follows_quote(text_, begin->start) ||
+          names::follows_article(text_, begin->start)) {
+        return;
+      }
+      // "van Dijk shall ...": the particles before the surname belong to it.
+      const Word* first = begin;
+      while (first > words.data() && first->joined && (first - 1)->shape == Shape::kParticle &&
+             free(*(first - 1))) {
+        --first;
+      }
+      add(first->start, begin->end, NameScanner::kSurnameConfidence);
+    });
+  }
+
+  std::vector<PiiEntity> take() {
+    std::sort(out_.begin(), out_.end(), [](const PiiEntity& a, const PiiEntity& b) {
+      return a.start_offset < b.start_offset;
+    });
+    return std::move(out_);
+  }
+
+ private:
+  // Calls f on each piece of a run: words of one case family on one line, joined by spaces,
+  // outside every claim, cut at contract words and ended by a place name.
+  template <typename F>
+  void for_each_piece(const std::vector<Word>& words, F&& f) {
+    std::size_t i = 0;
+    while (i < words.size()) {
+      if (!startable(words[i])) {
+        ++i;
+        continue;
+      }
+      const bool upper = words[i].shape == Shape::kUpper;
+      std::size_t j = i + 1;
+      while (j < words.size() && words[j].joined && fits(words[j], upper)) ++j;
+      // A piece never starts with a particle: "Caso do Moura" leaves "Moura".
+      auto piece = [&](std::size_t from, std::size_t to) {
+        while (from < to && words[from].shape == Shape::kParticle) ++from;
+        if (from < to) f(&words[from], &words[to]);
+      };
+      std::size_t p = i;
+      for (std::size_t k = i; k < j; ++k) {
+        const Word& w = words[k];
+        if (names::is_contract_word(w.key)) {
+          piece(p, k);
+          p = k + 1;
+        } else if (w.shape == Shape::kTitle && k > p) {
+          piece(p, k);
+          p = k;
+        } else if (names::starts_place(w.key) && only_particles(words, p, k)) {
+          p = j;  // the rest of the run names the place
+          break;
+        }
+      }
+      piece(p, j);
+      i = j;
+    }
+  }
+
+  static bool only_particles(const std::vector<Word>& words, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      if (words[k].shape != Shape::kParticle) return false;
+    }
+    return true;
+  }
+
+  bool free(const Word& w) const { return !claims_.intersects(w.start, w.end); }
+  bool startable(const Word& w) const {
+    return free(w) && (is_name_word(w) || w.shape == Shape::kTitle || w.shape == Shape::kInitial);
+  }
+  bool fits(const Word& w, bool upper) const {
+    if (!free(w)) return false;
+    switch (w.shape) {
+      case Shape::kCapital:
+      case Shape::kTitle:
+        return !upper;
+      case Shape::kUpper:
+        return upper;
+      case Shape::kInitial:
+        return true;
+      case Shape::kParticle:
+        return upper == unicode::is_uppercase(first_char(text_, w.start));
+      case Shape::kOther:
+        return false;
+    }
+    return false;
+  }
+
+  const Gazetteer& gazetteer() const { return Gazetteer::shared(); }
+  bool known_given(const Word& w) const {
+    return gazetteer().is_given(w.key) && !small_.written_small(w.key);
+  }
+  bool known_any(const Word& w, bool strict) const {
+    if (!gazetteer().is_given(w.key) && !gazetteer().is_surname(w.key)) return false;
+    return !strict || !small_.written_small(w.key);
+  }
+
+  // The name that ends the piece [begin, end), starting as far left as the rules allow.
+  void best_name(const Word* begin, const Word* end) {
+    const Word* title = begin->shape == Shape::kTitle ? begin : nullptr;
+    while (end > begin && !is_name_word(*(end - 1))) --end;
+    for (const Word* a = title ? begin + 1 : begin; a < end; ++a) {
+      if (const double confidence = judge(a, end, title && a == begin + 1); confidence > 0) {
+        add(a->start, (end - 1)->end, confidence);
+        return;
+      }
+    }
+  }
+
+  // The confidence that [a, b) names a person, or 0. `b - 1` is a name word.
+  double judge(const Word* a, const Word* b, bool after_title) const {
+    std::size_t count = 0, known = 0;
+    bool unknown_small = false;
+    for (const Word* w = a; w < b; ++w) {
+      if (!is_name_word(*w)) continue;
+      ++count;
+      if (known_any(*w, /*strict=*/true)) {
+        ++known;
+      } else {
+        unknown_small = unknown_small || small_.written_small(w->key);
+      }
+    }
+    const bool upper = a->shape == Shape::kUpper;
+    const std::size_t start = a->start, stop = (b - 1)->end;
+    if (names::follows_quote(text_, start) || names::is_heading(text_, start, stop)) return 0;
+    if (stop < text_.size() && text_[stop] == ':') return 0;
+    const bool cued = after_title || names::follows_person_cue(text_, start);
+    if (cued && count >= (after_title ? 1u : 2u) && !unknown_small) {
+      return NameScanner::kConfidence;
+    }
+    if (count < 2 || !is_name_word(*a)) return 0;
+    const bool given_first = known_given(*a);
+    // Portuguese "a" and "o" are also prepositions ("enviadas a Maria ..."): after them a known
+    // given name still starts a name.
+    if (names::follows_the(text_, start)) return 0;
+    if (!given_first && names::follows_article(text_, start)) return 0;
+    // A known given name and some other known name, or only known names.
+    if (given_first && (known >= 2 || known_any(*(b - 1), /*strict=*/false))) {
+      return NameScanner::kConfidence;
+    }
+    // Capitals are a heading's as much as a signature's: alone on their line, they are a name
+    // by the same evidence as other words.
+    const bool capitals_line = !upper || alone_on_line(start, stop);
+    if (capitals_line && known == count) return NameScanner::kConfidence;
+    // One known name beside words that look like names and that the page never writes in
+    // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure.
+    const bool surname_last = known_any(*(b - 1), /*strict=*/true);
+    if (capitals_line && !unknown_small && count <= 4 && (given_first || surname_last)) {
+      return NameScanner::kWeakConfidence;
+    }
+    return 0;
+  }
+
+  bool alone_on_line(std::size_t start, std::size_t stop) const {
+    std::size_t a = start, b = stop;
+    while (a > 0 && is_gap(first_char(text_, unicode::prev_boundary(text_, a)))) {
+      a = unicode::prev_boundary(text_, a);
+    }
+    while (b < text_.size() && (text_[b] == ' ' || text_[b] == '\t')) ++b;
+    return (a == 0 || text_[a - 1] == '\n') &&
+           (b == text_.size() || text_[b] == '\n' || text_[b] == '\r');
+  }
+
+  void add(std::size_t start, std::size_t end, double confidence) {
+    if (claims_.intersects(start, end)) return;
+    claims_.add(start, end);
+    out_.push_back(
+        make_entity(text_, start, end, PiiCategory::PersonName, confidence, kLayerNames, page_));
+    std::size_t last = end;
+    while (last > start && !is_letter(first_char(text_, unicode::prev_boundary(text_, last)))) {
+      last = unicode::prev_boundary(text_, last);
+    }
+    std::size_t first = last;
+    while (first > start) {
+      const std::size_t p = unicode::prev_boundary(text_, first);
+      const char32_t c = first_char(text_, p);
+      if (!is_letter(c) && !is_inner_mark(c)) break;
+      first = p;
+    }
+    if (first < last) surnames_.insert(names::name_key(text_.substr(first, last - first)));
+  }
+
+  std::string_view text_;
+  std::uint32_t page_;
+  PageWords small_;
+  Claims claims_;
+  std::unordered_set<std::string> surnames_;
+  std::vector<PiiEntity> out_;
+};
+
+}  // namespace
+
+const NameScanner& NameScanner::shared() {
+  static const NameScanner scanner;
+  return scanner;
+}
+
+std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t page,
+                                         const std::vector<ClaimedRange>& claimed,
+                                         const std::vector<std::string>& known_names) const {
+  PageNames names(text, page, claimed);
+  const std::vector<Word> words = words_of(text);
+  names.find_full_names(words);
+  names.find_lone_surnames(words, known_names);
+  return names.take();
+}
+
+}  // namespace veldra::pipeline

@@ -1,0 +1,48 @@
+#pragma once
+// NameScanner is the last rule layer: person names wherever they stand in a line, which the
+// heuristic layer finds only beside a role, a share or at the start of a line. It reads each
+// run of capitalised words on one line (with particles such as "da" or "van", middle initials,
+// a leading title, in capitals too) and keeps the part that is a name:
+//   - a known given name followed by a known given name or surname ("Laura M. Bennett",
+//     "ANA PAULA DOS REIS"), or only known names ("Costa Pereira");
+//   - with a lower confidence, a known given name before, or a known surname after, words
+//     shaped like names that the page never writes in small letters ("Thomas Delacroix");
+//   - any capitalised words after a title ("Mr. Okafor") or a person cue ("represented by",
+//     "Tenant:", "Attn:"), with the same confidence;
+//   - then, with a lower confidence, a surname standing alone ("Smith shall") when its full
+//     name is found on the page, by this layer or by one handed in.
+// Words that contracts capitalise for what they are (roles, headings, months), place names
+// ("São Paulo"), defined terms (quoted, or after "the"/"o"/"a"), headings and labels, and a
+// known name the same page also writes in small letters ("Law" beside "law") are not names.
+//
+// It only adds to what earlier layers found: a word inside a claimed range ends the run. The
+// scanner is immutable and may be shared.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/claims.h"
+#include "pipeline/types.h"
+
+namespace veldra::pipeline {
+
+inline constexpr std::string_view kLayerNames = "names";
+
+class NameScanner {
+ public:
+  static constexpr double kConfidence = 0.85;        // a gazetteer name, a title or a cue
+  static constexpr double kWeakConfidence = 0.7;     // one known name beside unknown words
+  static constexpr double kSurnameConfidence = 0.6;  // a surname alone, by its full name
+
+  // Findings left to right, detection_layer "names". `known_names` are full names found by
+  // earlier layers on this page, so that their surnames standing alone are found too.
+  std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
+                              const std::vector<ClaimedRange>& claimed,
+                              const std::vector<std::string>& known_names = {}) const;
+
+  static const NameScanner& shared();
+};
+
+}  // namespace veldra::pipeline

@@ -1,0 +1,627 @@
+#include "pipeline/names/name_words.h"
+
+#include <array>
+#include <unordered_set>
+
+#include "pipeline/names/gazetteer.h"
+#include "pipeline/names/letters.h"
+#include "pipeline/unicode.h"
+
+namespace veldra::pipeline::names {
+namespace {
+
+using KeySet = std::unordered_set<std::string_view>;
+
+const KeySet& contract_words() {
+  static const KeySet set = {
+      // Articles, pronouns and sentence openers.
+      "the",
+      "this",
+      "that",
+      "these",
+      "those",
+      "each",
+      "every",
+      "any",
+      "all",
+      "both",
+      "such",
+      "other",
+      "another",
+      "no",
+      "not",
+      "our",
+      "your",
+      "his",
+      "her",
+      "its",
+      "their",
+      "we",
+      "you",
+      "it",
+      "if",
+      "in",
+      "on",
+      "at",
+      "by",
+      "for",
+      "from",
+      "to",
+      "of",
+      "and",
+      "or",
+      "as",
+      "an",
+      "upon",
+      "under",
+      "within",
+      "without",
+      "whereas",
+      "between",
+      "among",
+      "dear",
+      "please",
+      "following",
+      "including",
+      "except",
+      "notwithstanding",
+      "pursuant",
+      "whereof",
+      "hereby",
+      "os",
+      "as",
+      "um",
+      "uma",
+      "pelo",
+      "pela",
+      "neste",
+      "nesta",
+      "este",
+      "esta",
+      "entre",
+      "aos",
+      // Roles and parties.
+      "tenant",
+      "landlord",
+      "lessor",
+      "lessee",
+      "buyer",
+      "seller",
+      "purchaser",
+      "vendor",
+      "client",
+      "customer",
+      "provider",
+      "contractor",
+      "consultant",
+      "employee",
+      "employer",
+      "company",
+      "party",
+      "parties",
+      "member",
+      "members",
+      "manager",
+      "managers",
+      "director",
+      "directors",
+      "officer",
+      "officers",
+      "president",
+      "secretary",
+      "treasurer",
+      "partner",
+      "agent",
+      "trustee",
+      "guarantor",
+      "recipient",
+      "discloser",
+      "disclosing",
+      "receiving",
+      "licensor",
+      "licensee",
+      "witness",
+      "attorney",
+      "counsel",
+      "chief",
+      "executive",
+      "authorized",
+      "signatory",
+      "representative",
+      "plaintiff",
+      "defendant",
+      "claimant",
+      "insurer",
+      "insured",
+      "patient",
+      "applicant",
+      "borrower",
+      "lender",
+      "holder",
+      "owner",
+      "locador",
+      "locadora",
+      "locatario",
+      "locataria",
+      "fiador",
+      "fiadora",
+      "contratante",
+      "contratada",
+      "contratado",
+      "outorgante",
+      "outorgantes",
+      "senhorio",
+      "arrendatario",
+      "arrendataria",
+      "cliente",
+      "empresa",
+      "sociedade",
+      "socio",
+      "socia",
+      "gerente",
+      "diretor",
+      "diretora",
+      "administrador",
+      "administradora",
+      "procurador",
+      "procuradora",
+      "testemunha",
+      "testemunhas",
+      "autor",
+      "autora",
+      "reu",
+      "empregado",
+      "empregador",
+      "tomador",
+      "prestador",
+      "primeira",
+      "primeiro",
+      "segunda",
+      "segundo",
+      "terceira",
+      "terceiro",
+      // Headings, defined terms and document words.
+      "agreement",
+      "contract",
+      "amendment",
+      "addendum",
+      "exhibit",
+      "schedule",
+      "appendix",
+      "annex",
+      "section",
+      "article",
+      "clause",
+      "recitals",
+      "definitions",
+      "notice",
+      "notices",
+      "effective",
+      "date",
+      "dates",
+      "term",
+      "terms",
+      "termination",
+      "principal",
+      "office",
+      "registered",
+      "force",
+      "majeure",
+      "governing",
+      "law",
+      "laws",
+      "entire",
+      "confidential",
+      "information",
+      "payment",
+      "payments",
+      "fee",
+      "fees",
+      "total",
+      "amount",
+      "balance",
+      "deposit",
+      "security",
+      "settlement",
+      "release",
+      "general",
+      "limited",
+      "liability",
+      "capital",
+      "contribution",
+      "contributions",
+      "distribution",
+      "distributions",
+      "invoice",
+      "statement",
+      "work",
+      "services",
+      "service",
+      "support",
+      "access",
+      "premises",
+      "vehicles",
+      "insurance",
+      "policy",
+      "claim",
+      "case",
+      "action",
+      "civil",
+      "court",
+      "district",
+      "county",
+      "state",
+      "states",
+      "united",
+      "federal",
+      "city",
+      "street",
+      "avenue",
+      "road",
+      "suite",
+      "floor",
+      "bank",
+      "account",
+      "routing",
+      "number",
+      "name",
+      "full",
+      "title",
+      "signature",
+      "signed",
+      "by",
+      "attn",
+      "attention",
+      "mobile",
+      "phone",
+      "home",
+      "email",
+      "address",
+      "emergency",
+      "contact",
+      "identification",
+      "passport",
+      "license",
+      "licence",
+      "driver",
+      "medical",
+      "record",
+      "social",
+      "birth",
+      "due",
+      "description",
+      "travel",
+      "consulting",
+      "expenses",
+      "qty",
+      "unit",
+      "tax",
+      "id",
+      "dismissal",
+      "reimbursement",
+      "interest",
+      "counterparts",
+      "headings",
+      "representations",
+      "warranties",
+      "indemnification",
+      "assignment",
+      "severability",
+      "waiver",
+      "remedies",
+      "survival",
+      "formation",
+      "purpose",
+      "business",
+      "management",
+      "meetings",
+      "voting",
+      "transfer",
+      "dissolution",
+      "schedule",
+      "contrato",
+      "clausula",
+      "artigo",
+      "paragrafo",
+      "objeto",
+      "prazo",
+      "valor",
+      "pagamento",
+      "codigo",
+      "lei",
+      "foro",
+      "comarca",
+      "tribunal",
+      "juizo",
+      "vara",
+      "processo",
+      "cidade",
+      "estado",
+      "rua",
+      "avenida",
+      "nome",
+      "data",
+      "morada",
+      "endereco",
+      "telefone",
+      "celular",
+      "telemovel",
+      "contacto",
+      "contato",
+      "cartao",
+      "cidadao",
+      "registro",
+      "registo",
+      "informacoes",
+      "confidenciais",
+      "fatura",
+      "descricao",
+      "consultoria",
+      "total",
+      "renda",
+      "aluguel",
+      "veiculo",
+      "placa",
+      "banco",
+      "conta",
+      "agencia",
+      "emissao",
+      "vencimento",
+      "deslocamento",
+      "deslocacoes",
+      "prontuario",
+      "sinistro",
+      "protocolo",
+      // Organisations and the words around them ("Wilson Memorial Fund").
+      "fund",
+      "memorial",
+      "foundation",
+      "trust",
+      "institute",
+      "university",
+      "college",
+      "school",
+      "hospital",
+      "clinic",
+      "church",
+      "center",
+      "centre",
+      "museum",
+      "society",
+      "association",
+      "exchange",
+      "stock",
+      "board",
+      "committee",
+      "council",
+      "department",
+      "agency",
+      "bureau",
+      "commission",
+      "authority",
+      "group",
+      "holdings",
+      "period",
+      "caso",
+      "diretoria",
+      "gerencia",
+      "conselho",
+      "associacao",
+      "fundacao",
+      "instituto",
+      "universidade",
+      "hospital",
+      "igreja",
+      "camara",
+      "ministerio",
+      "secretaria",
+      // Months and days, capitalised in dates.
+      "january",
+      "february",
+      "march",
+      "april",
+      "may",
+      "june",
+      "july",
+      "august",
+      "september",
+      "october",
+      "november",
+      "december",
+      "monday",
+      "tuesday",
+      "wednesday",
+      "thursday",
+      "friday",
+      "saturday",
+      "sunday",
+      "janeiro",
+      "fevereiro",
+      "marco",
+      "abril",
+      "maio",
+      "junho",
+      "julho",
+      "agosto",
+      "setembro",
+      "outubro",
+      "novembro",
+      "dezembro",
+  };
+  return set;
+}
+
+constexpr std::array<std::string_view, 9> kTitles = {"mr", "mrs", "ms",   "dr", "prof",
+                                                     "sr", "sra", "srta", "dra"};
+constexpr std::array<std::string_view, 13> kParticles = {
+    "da", "de", "do", "dos", "das", "van", "von", "der", "del", "di", "du", "la", "le"};
+constexpr std::array<std::string_view, 14> kPlaceStarts = {
+    "sao",  "santo", "santa", "rio", "belo", "porto", "vila",
+    "nova", "novo",  "new",   "san", "los",  "fort",  "mount"};
+
+// Lower-cased, as the text before a candidate is compared with them.
+constexpr std::array<std::string_view, 40> kPersonCues = {"represented by",
+                                                          "representada por",
+                                                          "representado por",
+                                                          "signed by",
+                                                          "assinado por",
+                                                          "assinada por",
+                                                          "attn:",
+                                                          "attn.",
+                                                          "attention:",
+                                                          "c/o",
+                                                          "care of",
+                                                          "aos cuidados de",
+                                                          "ao cuidado de",
+                                                          "tenant:",
+                                                          "landlord:",
+                                                          "guarantor:",
+                                                          "buyer:",
+                                                          "seller:",
+                                                          "employee:",
+                                                          "patient:",
+                                                          "witness:",
+                                                          "contact:",
+                                                          "name:",
+                                                          "by:",
+                                                          "dear",
+                                                          "locatário:",
+                                                          "locador:",
+                                                          "locatária:",
+                                                          "fiador:",
+                                                          "fiadora:",
+                                                          "senhorio:",
+                                                          "arrendatário:",
+                                                          "testemunha:",
+                                                          "nome:",
+                                                          "contato de emergência:",
+                                                          "contacto de emergência:",
+                                                          "emergency contact:",
+                                                          "paciente:",
+                                                          "responsável:",
+                                                          "gestor de conta é"};
+
+template <std::size_t N>
+bool in(const std::array<std::string_view, N>& list, std::string_view key) {
+  for (std::string_view w : list) {
+    if (w == key) return true;
+  }
+  return false;
+}
+
+bool is_horizontal_space(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool is_title(std::string_view key) { return in(kTitles, key); }
+bool is_particle(std::string_view key) { return in(kParticles, key); }
+bool is_contract_word(std::string_view key) { return contract_words().contains(key); }
+bool starts_place(std::string_view key) { return in(kPlaceStarts, key); }
+
+bool follows_person_cue(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end > 0 && is_horizontal_space(text[end - 1])) --end;
+  const std::size_t from = unicode::ceil_boundary(text, end > 40 ? end - 40 : 0);
+  const std::string before = unicode::to_lower(text.substr(from, end - from));
+  for (std::string_view cue : kPersonCues) {
+    if (!std::string_view(before).ends_with(cue)) continue;
+    // The cue must start a word: "subname:" is no "name:".
+    const std::size_t at = before.size() - cue.size();
+    if (at == 0 || !std::isalpha(static_cast<unsigned char>(before[at - 1]))) return true;
+  }
+  return false;
+}
+
+bool follows_quote(std::string_view text, std::size_t start) {
+  if (start == 0) return false;
+  const std::size_t p = unicode::prev_boundary(text, start);
+  std::size_t len;
+  const char32_t c = unicode::decode(text, p, &len);
+  return c == '"' || c == '\'' || c == U'\u201C' || c == U'\u2018' || c == U'\u00AB';
+}
+
+namespace {
+
+// The word right before `start`, separated from it by spaces only.
+std::string_view word_before(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end > 0 && is_horizontal_space(text[end - 1])) --end;
+  if (end == start) return {};
+  std::size_t from = end;
+  while (from > 0 && std::isalpha(static_cast<unsigned char>(text[from - 1]))) --from;
+  if (from > 0) {
+    std::size_t len;
+    if (is_letter(unicode::decode(text, unicode::prev_boundary(text, from), &len))) return {};
+  }
+  return text.substr(from, end - from);
+}
+
+}  // namespace
+
+bool follows_the(std::string_view text, std::size_t start) {
+  const std::string_view word = word_before(text, start);
+  return word == "the" || word == "The";
+}
+
+bool follows_article(std::string_view text, std::size_t start) {
+  const std::string_view word = word_before(text, start);
+  return follows_the(text, start) || word == "o" || word == "a" || word == "O" || word == "A";
+}
+
+bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
+  if (end >= text.size() || (text[end] != '.' && text[end] != ':')) return false;
+  std::size_t before = start;
+  while (before > 0 && is_horizontal_space(text[before - 1])) --before;
+  if (before == 0) return true;
+  const char c = text[before - 1];
+  // Run-in headings follow the sentence before them on the same line: "… days. Key Personnel."
+  return c == '\n' || c == '\r' || (before < start && (c == '.' || c == '!' || c == '?'));
+}
+
+bool PageWords::written_small(std::string_view key) const {
+  if (!built_) {
+    built_ = true;
+    // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"):
+    // only words of running text count.
+    std::size_t pos = 0;
+    while (pos < text_.size()) {
+      while (pos < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos]))) ++pos;
+      std::size_t end = pos;
+      while (end < text_.size() && !std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
+      const std::string_view chunk = text_.substr(pos, end - pos);
+      if (chunk.find_first_of("@/_") == std::string_view::npos &&
+          chunk.find("www.") == std::string_view::npos) {
+        add_small_words(chunk);
+      }
+      pos = end;
+    }
+  }
+  return ascii_.contains(key) || folded_.contains(std::string(key));
+}
+
+void PageWords::add_small_words(std::string_view chunk) const {
+  std::size_t len;
+  for (std::size_t i = 0; i < chunk.size();) {
+    const char32_t c = char_at(chunk, i, &len);
+    if (!is_letter(c)) {
+      i += len;
+      continue;
+    }
+    bool ascii = true;
+    std::size_t end = i;
+    for (char32_t d; end < chunk.size() && is_letter(d = char_at(chunk, end, &len)); end += len) {
+      ascii = ascii && d < 0x80 && !is_upper(d);
+    }
+    if (is_lower(c) && end - i > 1) {
+      // A word of small ASCII letters is its own key: no copy.
+      if (ascii) {
+        ascii_.insert(chunk.substr(i, end - i));
+      } else if (std::string k = name_key(chunk.substr(i, end - i)); k.size() > 1) {
+        folded_.insert(std::move(k));
+      }
+    }
+    i = end;
+  }
+}
+
+}  // namespace veldra::pipeline::names

@@ -1,0 +1,54 @@
+#pragma once
+// What the name rules know about the words around a candidate name, apart from the gazetteer:
+// titles, particles, the ordinary vocabulary of contracts, words that start a place name, the
+// cues that announce a person, and the signs of a defined term or a heading. Words are
+// compared by their gazetteer key (see gazetteer.h), so case and accents do not matter.
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace veldra::pipeline::names {
+
+// "Mr", "Ms", "Mrs", "Dr", "Prof", "Sr", "Sra", "Srta", "Dra" (without the dot).
+bool is_title(std::string_view key);
+// "da", "de", "do", "dos", "das", "van", "von", "der", "del", "di", "du", "la", "le".
+bool is_particle(std::string_view key);
+// Words that are capitalised in contracts for what they are, never part of a name: roles
+// ("Tenant", "Officer"), headings and defined terms ("Effective", "Date", "Force"), document
+// words ("Section", "Cláusula"), months, articles and pronouns.
+bool is_contract_word(std::string_view key);
+// Words that begin a place rather than a person ("São Paulo", "Santa Maria", "Rio Grande").
+bool starts_place(std::string_view key);
+
+// Whether text right before `start` announces a person: a role label ("Tenant:", "Locatário:",
+// "Attn:"), a representation clause ("represented by", "representada por") or a care-of line.
+bool follows_person_cue(std::string_view text, std::size_t start);
+// Whether the words at [start, ...) are introduced as a defined term: right after an opening
+// quote, or after the article "the" ("o", "a" in Portuguese, which are prepositions too: "a
+// Maria" is "to Maria").
+bool follows_quote(std::string_view text, std::size_t start);
+bool follows_the(std::string_view text, std::size_t start);
+bool follows_article(std::string_view text, std::size_t start);  // "the", "o" or "a"
+// Whether [start, end) opens its line or sentence and is closed by "." or ":", as a heading or
+// a label is ("Governing Law. This Agreement …", "Tenant: …").
+bool is_heading(std::string_view text, std::size_t start, std::size_t end);
+
+// The words a page writes in small letters, by key. A capitalised word that the same page also
+// writes in small letters ("Law" and "law") is an ordinary word there, even when some family
+// bears it. Built on first use; one page, one thread.
+class PageWords {
+ public:
+  explicit PageWords(std::string_view text) : text_(text) {}
+  bool written_small(std::string_view key) const;
+
+ private:
+  void add_small_words(std::string_view chunk) const;
+
+  std::string_view text_;
+  mutable bool built_ = false;
+  mutable std::unordered_set<std::string_view> ascii_;  // words of small ASCII letters
+  mutable std::unordered_set<std::string> folded_;      // the others, by key
+};
+
+}  // namespace veldra::pipeline::names

@@ -1,0 +1,169 @@
+#include "pipeline/names/name_scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "pipeline/names/gazetteer.h"
+
+namespace veldra::pipeline {
+namespace {
+
+using Found = std::vector<std::pair<std::string, double>>;  // text, confidence
+
+Found scan(std::string_view text, const std::vector<ClaimedRange>& claimed = {},
+           const std::vector<std::string>& known = {}) {
+  Found out;
+  for (const PiiEntity& e : NameScanner::shared().scan(text, 0, claimed, known)) {
+    EXPECT_EQ(e.detection_layer, "names");
+    EXPECT_EQ(e.category, PiiCategory::PersonName);
+    EXPECT_EQ(text.substr(e.start_offset, e.end_offset - e.start_offset), e.original_text);
+    out.emplace_back(e.original_text, e.confidence);
+  }
+  return out;
+}
+
+constexpr double kFull = NameScanner::kConfidence;
+constexpr double kWeak = NameScanner::kWeakConfidence;
+constexpr double kAlone = NameScanner::kSurnameConfidence;
+
+TEST(Gazetteer, KeysFoldCaseAccentsAndApostrophes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"João", "joao"},
+      {"O'Brien", "obrien"},
+      {"O’Brien", "obrien"},
+      {"MÜLLER", "muller"},
+      {"Gonçalves", "goncalves"},
+      {"Flores-Lewis", "flores-lewis"},
+      {"Łukasz", "lukasz"},
+      {"Straße", ""},
+      {"R2D2", ""},
+      {"Σοφία", ""},
+      {"", ""},
+  };
+  for (const auto& [word, key] : cases) EXPECT_EQ(names::name_key(word), key) << word;
+}
+
+TEST(Gazetteer, KnowsEnglishAndPortugueseNames) {
+  const names::Gazetteer& g = names::Gazetteer::shared();
+  EXPECT_GT(g.given_count(), 5000u);
+  EXPECT_GT(g.surname_count(), 10000u);
+  enum Kind { kGiven, kSurname, kNeither };
+  const std::pair<const char*, Kind> cases[] = {
+      {"laura", kGiven},          {"joao", kGiven},         {"goncalo", kGiven},
+      {"bennett", kSurname},      {"pereira", kSurname},    {"obrien", kSurname},
+      {"smith-nguyen", kSurname},  // either part of a double-barrelled name
+      {"effective", kNeither},    {"outorgante", kNeither}, {"", kNeither},
+  };
+  for (const auto& [key, kind] : cases) {
+    if (kind == kGiven) EXPECT_TRUE(g.is_given(key)) << key;
+    if (kind == kSurname) EXPECT_TRUE(g.is_surname(key)) << key;
+    if (kind == kNeither) EXPECT_FALSE(g.is_given(key) || g.is_surname(key)) << key;
+  }
+}
+
+TEST(NameScanner, NamesWhereverTheyStand) {
+  struct Case {
+    const char* text;
+    Found want;
+  };
+  const Case cases[] = {
+      // Given name and surname in running text, with a middle initial, with particles.
+      {"Notices go to Laura M. Bennett at the office.", {{"Laura M. Bennett", kFull}}},
+      {"paid to Maria da Costa Pereira by wire", {{"Maria da Costa Pereira", kFull}}},
+      {"signed by Chloe van der Meer and others", {{"Chloe van der Meer", kFull}}},
+      {"shares held by Brian Allen-Nguyen alone", {{"Brian Allen-Nguyen", kFull}}},
+      // Capitals in a signature block.
+      {"______________________\nANA PAULA DOS REIS\nCPF", {{"ANA PAULA DOS REIS", kFull}}},
+      {"______________________\nCONCEIÇÃO DE SOUZA ALMEIDA\n",
+       {{"CONCEIÇÃO DE SOUZA ALMEIDA", kWeak}}},
+      // Titles: what follows is a name even when the gazetteer does not know it.
+      {"Mr. Smith agrees.", {{"Smith", kFull}}},
+      {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},
+      {"entregues pela Sra. Cavalcanti hoje", {{"Cavalcanti", kFull}}},
+      {"Dr. Hiroshi Tanaka will testify", {{"Hiroshi Tanaka", kFull}}},
+      // Role cues.
+      {"represented by Olumide Adeyemi, its President", {{"Olumide Adeyemi", kFull}}},
+      {"representada por Iara Tavares, CPF", {{"Iara Tavares", kFull}}},
+      {"Tenant: Kwame Okonkwo\nLandlord: Sven Ivarsson",
+       {{"Kwame Okonkwo", kFull}, {"Sven Ivarsson", kFull}}},
+      {"Locatário: Heitor Bezerra", {{"Heitor Bezerra", kFull}}},
+      {"Attn: Ngozi Achebe\n104 Park Parkway", {{"Ngozi Achebe", kFull}}},
+      // One known name beside a word shaped like a name: less sure.
+      {"shall pay Thomas Delacroix the sum", {{"Thomas Delacroix", kWeak}}},
+      {"examined Olumide Hill on", {{"Olumide Hill", kWeak}}},
+      // Portuguese "a" before a known given name is a preposition, not an article.
+      {"enviadas a Maria do Bezerra, no endereço", {{"Maria do Bezerra", kWeak}}},
+      // Two names joined by "e" are two names.
+      {"entre João Silva e Maria Costa", {{"João Silva", kFull}, {"Maria Costa", kFull}}},
+      // An e-mail address writes names in small letters; that makes them no ordinary words.
+      {"write to maria.silva@x.org. Maria Silva replies.", {{"Maria Silva", kFull}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
+}
+
+TEST(NameScanner, PhrasesThatAreNoNames) {
+  const char* cases[] = {
+      "as of the Effective Date,",
+      "at the Principal Office of the Company",
+      "Its Registered Agent is named below.",
+      "The Manager shall decide.",
+      "Force Majeure. Neither Party shall be liable.",
+      "The Chief Executive Officer shall report.",
+      "adiante designada por \"Primeira Outorgante\"; e o Segundo Outorgante",
+      "Fica eleito o foro da Comarca de São Paulo.",
+      "prestados em São Paulo, Rio de Janeiro, Belo Horizonte ou Porto Alegre",
+      "reuniões no Porto ou em Santa Maria da Feira",
+      "Governing Law. This Agreement is governed by Delaware law.",
+      "Key Personnel. The Provider shall staff it.",
+      "within the Grace Period for any payment",
+      "terms such as \"Grace Period\" apply",
+      "MUTUAL NON-DISCLOSURE AGREEMENT\n",
+      "Each Party represents",
+      // "Rose" is a given name, but this page writes it in small letters.
+      "Rose Garden tickets are sold; every rose is red.",
+      // A label names a role.
+      "Full Name: \n",
+      "The Wilson Memorial Fund is no party.",
+      "Civil Action No. 12",
+  };
+  for (const char* text : cases) EXPECT_EQ(scan(text), Found{}) << text;
+}
+
+TEST(NameScanner, SurnameAloneOnceTheFullNameIsFound) {
+  struct Case {
+    const char* why;
+    const char* text;
+    std::vector<std::string> known;
+    Found want;
+  };
+  const Case cases[] = {
+      {"full name found here",
+       "John Smith signs. Smith shall pay.",
+       {},
+       {{"John Smith", kFull}, {"Smith", kAlone}}},
+      {"with its particle",
+       "Chloe van Dijk signs; van Dijk shall pay.",
+       {},
+       {{"Chloe van Dijk", kWeak}, {"van Dijk", kAlone}}},
+      {"full name from an earlier layer", "Smith shall pay.", {"John Smith"}, {{"Smith", kAlone}}},
+      {"no full name: a surname alone is nobody", "Smith shall pay.", {}, {}},
+      {"a defined term is not the person",
+       "John Smith signs the \"Smith\" form.",
+       {},
+       {{"John Smith", kFull}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan(c.text, {}, c.known), c.want) << c.why;
+}
+
+TEST(NameScanner, NeverReportsAClaimedRange) {
+  const std::string text = "paid to Laura Bennett today";
+  EXPECT_EQ(scan(text, {{8, 13}}), Found{});  // "Laura" claimed: "Bennett" alone is no name
+  EXPECT_EQ(scan(text, {{0, 7}}), (Found{{"Laura Bennett", kFull}}));
+  EXPECT_EQ(scan(text, {{21, 27}}), (Found{{"Laura Bennett", kFull}}));
+}
+
+}  // namespace
+}  // namespace veldra::pipeline
