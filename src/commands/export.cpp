@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -201,30 +202,30 @@ std::expected<void, std::string> refuse_unclean(
   return {};
 }
 
-using Check = std::function<std::expected<std::vector<document::Leak>, std::string>(
-    std::string_view written)>;
+using Check =
+    std::function<std::expected<std::vector<document::Leak>, std::string>(const fs::path& written)>;
 using Writer = std::function<std::expected<void, std::string>(const fs::path& temporary)>;
 
-// Writes the copy under a temporary name, reads it back and checks it; only a clean copy gets
+// Removes a work file however its function ends.
+struct Discard {
+  fs::path path;
+  ~Discard() {
+    std::error_code ec;
+    fs::remove(path, ec);
+  }
+};
+
+// Writes the copy under a temporary name and checks the file written; only a clean copy gets
 // its final name. Anything else leaves no file behind.
 Result publish_checked(AppState& state, const storage::DocumentRow& row, const char* ext,
                        const Writer& write, const Check& check, const char* details) {
   auto dir = clean_dir(state, row.id);
   if (!dir) return std::unexpected(dir.error());
   const fs::path temporary = *dir / fmt::format(".export-{}.part", work_tag());
-  struct Discard {
-    fs::path path;
-    ~Discard() {
-      std::error_code ec;
-      fs::remove(path, ec);
-    }
-  } discard{temporary};
+  const Discard discard{temporary};
 
   if (auto w = write(temporary); !w) return std::unexpected(w.error());
-  auto written = util::read_file(temporary);
-  if (!written)
-    return std::unexpected(fmt::format("Failed to read the clean copy back: {}", written.error()));
-  if (auto clean = refuse_unclean(check(*written)); !clean) return std::unexpected(clean.error());
+  if (auto clean = refuse_unclean(check(temporary)); !clean) return std::unexpected(clean.error());
 
   const fs::path out = fresh_name(*dir, output_stem(row.filename), ext);
   std::error_code ec;
@@ -310,8 +311,9 @@ struct PdfExport {
   int dpi = document::kDefaultFlattenDpi;
 };
 
-std::expected<std::string, std::string> redacted_pdf(
-    AppState& state, const storage::DocumentRow& row, std::string_view original,
+// Writes the redacted copy of the document's PDF to `out`, reading the original from its file.
+std::expected<void, std::string> write_redacted_pdf(
+    AppState& state, const storage::DocumentRow& row, const fs::path& out,
     const std::vector<const storage::RedactionRow*>& approved,
     const std::vector<document::ApprovedText>& checked, const std::vector<RedactionRect>& rects,
     const PdfExport& options, const std::function<bool()>& cancelled) {
@@ -336,20 +338,29 @@ std::expected<std::string, std::string> redacted_pdf(
 
   std::vector<std::string> texts;
   for (const auto& a : checked) texts.push_back(a.text);
-  auto redacted =
-      document::redact_pdf(original, areas,
-                           options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
-                                          : document::RedactionStyle::kBlackBoxes,
-                           texts);
-  if (!redacted || !options.flatten) return redacted;
+  const auto style = options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
+                                    : document::RedactionStyle::kBlackBoxes;
+  if (!options.flatten)
+    return document::redact_pdf_file(row.original_path, out, areas, style, texts);
+
   // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
   // and OCR alike, and the pictures need no second reading.
-  if (auto clean = refuse_unclean(document::find_pdf_leaks(
-          *redacted, checked, document::ReadOptions{.ocr = true, .cancelled = cancelled}));
+  const Discard redacted{out.string() + ".text"};
+  if (auto r = document::redact_pdf_file(row.original_path, redacted.path, areas, style, texts);
+      !r) {
+    return r;
+  }
+  if (auto clean = refuse_unclean(document::find_pdf_file_leaks(
+          redacted.path, checked, document::ReadOptions{.ocr = true, .cancelled = cancelled}));
       !clean) {
     return std::unexpected(clean.error());
   }
-  return document::flatten_pdf(*redacted, options.dpi);
+  auto bytes = util::read_file(redacted.path);
+  if (!bytes)
+    return std::unexpected(fmt::format("Failed to read the clean copy back: {}", bytes.error()));
+  auto flat = document::flatten_pdf(*bytes, options.dpi);
+  if (!flat) return std::unexpected(flat.error());
+  return util::write_file(out, *flat);
 }
 
 Result export_clean(Call& c) {
@@ -371,8 +382,11 @@ Result export_clean(Call& c) {
 
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
-  auto original = util::read_file(row->original_path);
-  if (!original) return std::unexpected(fmt::format("Failed to read file: {}", original.error()));
+  // The original is read as the work needs it; a missing one is said plainly here.
+  if (std::error_code ec; !fs::is_regular_file(row->original_path, ec)) {
+    return std::unexpected(
+        fmt::format("Failed to read file: {}", util::os_error_text(ec ? ec.value() : ENOENT)));
+  }
   auto redactions = c.state.db.get_redactions(id);
   if (!redactions) return std::unexpected(fmt::format("Database error: {}", redactions.error()));
   std::vector<const storage::RedactionRow*> approved;
@@ -382,27 +396,32 @@ Result export_clean(Call& c) {
   const std::vector<document::ApprovedText> texts = approved_texts(approved);
 
   if (row->file_type == "docx") {
+    // A DOCX package is read whole; it holds text and the pictures the author put in.
+    auto original = util::read_file(row->original_path);
+    if (!original) return std::unexpected(fmt::format("Failed to read file: {}", original.error()));
     return publish_checked(
         c.state, *row, "docx",
         [&](const fs::path& temporary) {
           return document::redactor::export_redacted_docx(*original, *redactions, temporary,
                                                           options.labels);
         },
-        [&](std::string_view written) { return document::find_docx_leaks(written, texts); },
+        [&](const fs::path& written) -> std::expected<std::vector<document::Leak>, std::string> {
+          auto bytes = util::read_file(written);
+          if (!bytes) return std::unexpected(bytes.error());
+          return document::find_docx_leaks(*bytes, texts);
+        },
         "Exported redacted version: ");
   }
   const auto ticket = c.state.work->enter(id);
   const std::function<bool()> cancelled = [&ticket] { return ticket.cancelled(); };
-  auto redacted =
-      redacted_pdf(c.state, *row, *original, approved, texts, rects, options, cancelled);
-  if (!redacted) return std::unexpected(redacted.error());
-  original->clear();
-  original->shrink_to_fit();
   return publish_checked(
       c.state, *row, "pdf",
-      [&](const fs::path& temporary) { return util::write_file(temporary, *redacted); },
-      [&](std::string_view written) {
-        return document::find_pdf_leaks(
+      [&](const fs::path& temporary) {
+        return write_redacted_pdf(c.state, *row, temporary, approved, texts, rects, options,
+                                  cancelled);
+      },
+      [&](const fs::path& written) {
+        return document::find_pdf_file_leaks(
             written, texts, document::ReadOptions{.ocr = !options.flatten, .cancelled = cancelled});
       },
       options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
@@ -429,7 +448,7 @@ Result export_clean_flat(Call& c) {
       [&](const fs::path& temporary) {
         return document::redactor::create_pdf_from_images(images, temporary);
       },
-      [](std::string_view) { return std::expected<std::vector<document::Leak>, std::string>{}; },
+      [](const fs::path&) { return std::expected<std::vector<document::Leak>, std::string>{}; },
       "Exported flattened redacted version: ");
 }
 

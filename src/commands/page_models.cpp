@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +37,13 @@ std::expected<std::uint32_t, std::string> stored_count(const fs::path& dir) {
   return count;
 }
 
-std::expected<std::uint32_t, std::string> write_pdf_model(const std::string& bytes,
+std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& original,
                                                           const fs::path& dir,
                                                           const ExtractProgress& progress,
                                                           const std::function<bool()>& cancelled) {
   std::uint32_t pages = 0;
-  auto r = document::for_each_pdf_page(
-      bytes,
+  auto r = document::for_each_pdf_file_page(
+      original,
       [&](document::PdfPage&& page, std::uint32_t count) -> std::expected<void, std::string> {
         if (progress) progress(page.page_number, count);
         pages = count;
@@ -110,12 +111,13 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
   if (document.file_type == "docx") {
     count = write_docx_model(document.original_path, part);
   } else {
-    auto bytes = util::read_file(document.original_path);
-    if (!bytes) {
+    // The file is read as pages need it; a missing one is said plainly here.
+    if (std::error_code ec; !fs::is_regular_file(document.original_path, ec)) {
       discard();
-      return std::unexpected(fmt::format("Failed to read file: {}", bytes.error()));
+      return std::unexpected(
+          fmt::format("Failed to read file: {}", util::os_error_text(ec ? ec.value() : ENOENT)));
     }
-    count = write_pdf_model(*bytes, part, progress, cancelled);
+    count = write_pdf_model(document.original_path, part, progress, cancelled);
   }
   if (count) {
     if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {

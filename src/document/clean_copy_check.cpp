@@ -109,12 +109,9 @@ void search_object(StringVisit& v, pdf_document* pdf, int num) {
   fz_catch(ctx) { caught(ctx); }
 }
 
-std::expected<void, std::string> search_objects(const Needles& needles, std::string_view pdf_bytes,
+std::expected<void, std::string> search_objects(const Needles& needles, fz_context* ctx,
+                                                std::expected<mupdf::Document, std::string> doc,
                                                 std::vector<Leak>& leaks) {
-  mupdf::Context context;
-  fz_context* ctx = context.get();
-  if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf(ctx, pdf_bytes);
   if (!doc) return std::unexpected(doc.error());
   pdf_document* pdf = pdf_document_from_fz_document(ctx, doc->get());
   int count = 0;
@@ -172,21 +169,42 @@ bool is_xml_part(std::string_view name) {
 
 }  // namespace
 
-std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
-    std::string_view pdf, const std::vector<ApprovedText>& approved, const ReadOptions& options) {
+// The leaks of one PDF, read by `each_page` (every page's text) and `open` (the document, for
+// what lies outside the pages).
+template <class EachPage, class Open>
+std::expected<std::vector<Leak>, std::string> pdf_leaks(const std::vector<ApprovedText>& approved,
+                                                        const EachPage& each_page,
+                                                        const Open& open) {
   std::vector<Leak> leaks;
   if (approved.empty()) return leaks;
   const Needles needles(approved);
-  auto pages = for_each_pdf_page(
-      pdf,
-      [&](PdfPage&& page, std::uint32_t) {
-        needles.search(page.text, "page " + std::to_string(page.page_number + 1), leaks);
-        return std::expected<void, std::string>{};
-      },
-      options);
+  auto pages = each_page([&](PdfPage&& page, std::uint32_t) {
+    needles.search(page.text, "page " + std::to_string(page.page_number + 1), leaks);
+    return std::expected<void, std::string>{};
+  });
   if (!pages) return std::unexpected(pages.error());
-  if (auto r = search_objects(needles, pdf, leaks); !r) return std::unexpected(r.error());
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  if (auto r = search_objects(needles, ctx, open(ctx), leaks); !r)
+    return std::unexpected(r.error());
   return leaks;
+}
+
+std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
+    std::string_view pdf, const std::vector<ApprovedText>& approved, const ReadOptions& options) {
+  return pdf_leaks(
+      approved, [&](const PageVisitor& visit) { return for_each_pdf_page(pdf, visit, options); },
+      [&](fz_context* ctx) { return mupdf::open_pdf(ctx, pdf); });
+}
+
+std::expected<std::vector<Leak>, std::string> find_pdf_file_leaks(
+    const std::filesystem::path& pdf, const std::vector<ApprovedText>& approved,
+    const ReadOptions& options) {
+  return pdf_leaks(
+      approved,
+      [&](const PageVisitor& visit) { return for_each_pdf_file_page(pdf, visit, options); },
+      [&](fz_context* ctx) { return mupdf::open_pdf_file(ctx, pdf); });
 }
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(

@@ -38,6 +38,10 @@ struct Leak {
 std::expected<std::vector<Leak>, std::string> find_pdf_leaks(
     std::string_view pdf, const std::vector<ApprovedText>& approved,
     const ReadOptions& options = {});
+// The same for the PDF file at `pdf`, read as pages need it.
+std::expected<std::vector<Leak>, std::string> find_pdf_file_leaks(
+    const std::filesystem::path& pdf, const std::vector<ApprovedText>& approved,
+    const ReadOptions& options = {});
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
     std::string_view docx, const std::vector<ApprovedText>& approved, const ZipLimits& limits = {});

@@ -19,14 +19,17 @@ void log_error(void*, const char* message) noexcept {
   }
 }
 
-pdf_document* open_stream(fz_context* ctx, std::string_view bytes, std::string& error) {
+// Opens the bytes, or the file at `path` when it is given.
+pdf_document* open_stream(fz_context* ctx, std::string_view bytes, const char* path,
+                          std::string& error) {
   fz_stream* stream = nullptr;
   pdf_document* doc = nullptr;
   fz_var(stream);
   fz_var(doc);
   fz_try(ctx) {
-    stream =
-        fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    stream = path ? fz_open_file(ctx, path)
+                  : fz_open_memory(ctx, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   bytes.size());
     doc = pdf_open_document_with_stream(ctx, stream);
   }
   fz_always(ctx) { fz_drop_stream(ctx, stream); }
@@ -76,7 +79,7 @@ std::string caught(fz_context* ctx) {
   return message;
 }
 
-Context::Context() : ctx_(fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT)) {
+Context::Context() : ctx_(fz_new_context(nullptr, nullptr, 64 << 20)) {
   if (!ctx_) return;
   fz_set_warning_callback(ctx_, log_warning, nullptr);
   fz_set_error_callback(ctx_, log_error, nullptr);
@@ -86,15 +89,32 @@ Context::~Context() {
   if (ctx_) fz_drop_context(ctx_);
 }
 
-std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes) {
-  std::string error;
-  pdf_document* pdf = open_stream(ctx, bytes, error);
+namespace {
+
+// The opened document, or why it cannot be read.
+std::expected<Document, std::string> checked(fz_context* ctx, pdf_document* pdf,
+                                             const std::string& error) {
   if (!pdf) return std::unexpected(damaged(error));
   Document doc(&pdf->super, {ctx});
   auto is_locked = locked(ctx, doc.get());
   if (!is_locked) return std::unexpected(is_locked.error());
   if (*is_locked) return std::unexpected(kPasswordProtected);
   return doc;
+}
+
+}  // namespace
+
+std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes) {
+  std::string error;
+  pdf_document* pdf = open_stream(ctx, bytes, nullptr, error);
+  return checked(ctx, pdf, error);
+}
+
+std::expected<Document, std::string> open_pdf_file(fz_context* ctx,
+                                                   const std::filesystem::path& path) {
+  std::string error;
+  pdf_document* pdf = open_stream(ctx, {}, path.c_str(), error);
+  return checked(ctx, pdf, error);
 }
 
 }  // namespace veldra::document::mupdf

@@ -10,6 +10,7 @@
 #include <mupdf/pdf.h>
 
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,5 +58,10 @@ std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc);
 // Opens the PDF in `bytes` (which must outlive the document), repairing it where needed, and
 // refuses one that needs a user password. The error is the message for the person.
 std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes);
+
+// The same from a file, read as pages need it rather than whole, so a large file costs little
+// memory.
+std::expected<Document, std::string> open_pdf_file(fz_context* ctx,
+                                                   const std::filesystem::path& path);
 
 }  // namespace veldra::document::mupdf

@@ -189,6 +189,17 @@ std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const
   return each_page(ctx, doc->get(), visit, options);
 }
 
+std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::path& path,
+                                                        const PageVisitor& visit,
+                                                        const ReadOptions& options) {
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto doc = mupdf::open_pdf_file(ctx, path);
+  if (!doc) return std::unexpected(doc.error());
+  return each_page(ctx, doc->get(), visit, options);
+}
+
 std::expected<PdfPageModel, std::string> read_pdf_page_model_from_bytes(std::string_view bytes) {
   PdfPageModel model;
   auto r = for_each_pdf_page(bytes, [&model](PdfPage&& page, std::uint32_t count) {

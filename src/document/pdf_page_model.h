@@ -75,5 +75,9 @@ struct ReadOptions {
 };
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options = {});
+// The same from a file, read as pages need it.
+std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::path& path,
+                                                        const PageVisitor& visit,
+                                                        const ReadOptions& options = {});
 
 }  // namespace veldra::document

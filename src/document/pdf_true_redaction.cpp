@@ -200,6 +200,55 @@ int touches_vertical_text(fz_context* ctx, pdf_page* page, const fz_rect* areas,
   return touches;
 }
 
+// A device that only notes whether an image is drawn over one of the boxes.
+struct ImageFinder {
+  fz_device super;
+  const fz_rect* boxes;
+  std::size_t count;
+  bool found;
+};
+
+void note_image(fz_context*, fz_device* dev, fz_image*, fz_matrix ctm, float, fz_color_params) {
+  auto* finder = reinterpret_cast<ImageFinder*>(dev);
+  const fz_rect drawn = fz_transform_rect(fz_unit_rect, ctm);
+  for (std::size_t i = 0; i < finder->count; ++i) {
+    if (!fz_is_empty_rect(fz_intersect_rect(drawn, finder->boxes[i]))) finder->found = true;
+  }
+}
+
+void note_image_mask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm,
+                     fz_colorspace*, const float*, float alpha, fz_color_params params) {
+  note_image(ctx, dev, image, ctm, alpha, params);
+}
+
+// Whether an image lies under one of the boxes (page space). Rewriting a page's images costs
+// memory the size of every image on it, so pages whose areas cover only text skip it. When the
+// page cannot be read this way the answer is yes: the pixels are then cleared as usual.
+bool images_under(fz_context* ctx, pdf_page* page, const fz_rect* boxes, std::size_t count) {
+  ImageFinder* finder = nullptr;
+  bool found = true;
+  fz_var(finder);
+  fz_try(ctx) {
+    finder = fz_new_derived_device(ctx, ImageFinder);
+    finder->super.fill_image = note_image;
+    finder->super.fill_image_mask = note_image_mask;
+    finder->boxes = boxes;
+    finder->count = count;
+    finder->found = false;
+    fz_run_page(ctx, &page->super, &finder->super, fz_identity, nullptr);
+    fz_close_device(ctx, &finder->super);
+    found = finder->found;
+  }
+  fz_always(ctx) {
+    if (finder) fz_drop_device(ctx, &finder->super);
+  }
+  fz_catch(ctx) {
+    caught(ctx);
+    return true;
+  }
+  return found;
+}
+
 bool overlaps_any(fz_rect r, const fz_rect* boxes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (!fz_is_empty_rect(fz_intersect_rect(r, boxes[i]))) return true;
@@ -249,7 +298,8 @@ bool redact_page(fz_context* ctx, pdf_document* pdf, pdf_page* page, const fz_re
     }
     pdf_redact_options options{};
     options.black_boxes = black;
-    options.image_method = PDF_REDACT_IMAGE_PIXELS;
+    options.image_method =
+        images_under(ctx, page, boxes, count) ? PDF_REDACT_IMAGE_PIXELS : PDF_REDACT_IMAGE_NONE;
     options.line_art = PDF_REDACT_LINE_ART_NONE;
     options.text = PDF_REDACT_TEXT_REMOVE;
     pdf_redact_page(ctx, pdf, page, &options);
@@ -397,8 +447,9 @@ bool remove_carriers(fz_context* ctx, pdf_document* pdf, int page_count, const A
   return true;
 }
 
-// Strips the document and writes it whole; the caller drops the buffer.
-fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, std::string& error) {
+// Strips the document and writes it whole, into a new buffer (the caller drops it) or, when
+// `path` is given, into that file (the buffer returned is then empty).
+fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, const char* path, std::string& error) {
   fz_buffer* buffer = nullptr;
   fz_output* out = nullptr;
   fz_var(buffer);
@@ -406,7 +457,7 @@ fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, std::string& error) {
   fz_try(ctx) {
     strip_document(ctx, pdf);
     buffer = fz_new_buffer(ctx, 0);
-    out = fz_new_output_with_buffer(ctx, buffer);
+    out = path ? fz_new_output_with_path(ctx, path, 0) : fz_new_output_with_buffer(ctx, buffer);
     pdf_write_options options = pdf_default_write_options;
     options.do_incremental = 0;
     options.do_garbage = 2;  // drop unreferenced objects and renumber
@@ -440,16 +491,13 @@ using Buffer = std::unique_ptr<fz_buffer, mupdf::Dropper<fz_buffer, fz_drop_buff
 void drop_pdf_page(fz_context* ctx, pdf_page* page) { fz_drop_page(ctx, &page->super); }
 using Page = std::unique_ptr<pdf_page, mupdf::Dropper<pdf_page, drop_pdf_page>>;
 
-}  // namespace
-
-std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
-                                                   const std::vector<RedactionArea>& areas,
-                                                   RedactionStyle style,
-                                                   const std::vector<std::string>& approved_texts) {
-  mupdf::Context context;
-  fz_context* ctx = context.get();
-  if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf(ctx, bytes);
+// Redacts the opened document and writes it (see write_clean).
+std::expected<Buffer, std::string> redact_and_write(fz_context* ctx,
+                                                    std::expected<mupdf::Document, std::string> doc,
+                                                    const std::vector<RedactionArea>& areas,
+                                                    RedactionStyle style,
+                                                    const std::vector<std::string>& approved_texts,
+                                                    const char* out_path) {
   if (!doc) return std::unexpected(doc.error());
   pdf_document* pdf = pdf_document_from_fz_document(ctx, doc->get());
   auto count = mupdf::count_pages(ctx, doc->get());
@@ -503,11 +551,40 @@ std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
   if (!remove_carriers(ctx, pdf, *count, ApprovedTexts(approved_texts), error)) {
     return std::unexpected(failed(error));
   }
-  Buffer buffer(write_clean(ctx, pdf, error), {ctx});
+  Buffer buffer(write_clean(ctx, pdf, out_path, error), {ctx});
   if (!buffer) return std::unexpected(failed(error));
+  return buffer;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
+                                                   const std::vector<RedactionArea>& areas,
+                                                   RedactionStyle style,
+                                                   const std::vector<std::string>& approved_texts) {
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto buffer =
+      redact_and_write(ctx, mupdf::open_pdf(ctx, bytes), areas, style, approved_texts, nullptr);
+  if (!buffer) return std::unexpected(buffer.error());
   unsigned char* data = nullptr;
-  const std::size_t size = fz_buffer_storage(ctx, buffer.get(), &data);
+  const std::size_t size = fz_buffer_storage(ctx, buffer->get(), &data);
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in,
+                                                 const std::filesystem::path& out,
+                                                 const std::vector<RedactionArea>& areas,
+                                                 RedactionStyle style,
+                                                 const std::vector<std::string>& approved_texts) {
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto written = redact_and_write(ctx, mupdf::open_pdf_file(ctx, in), areas, style, approved_texts,
+                                  out.c_str());
+  if (!written) return std::unexpected(written.error());
+  return {};
 }
 
 }  // namespace veldra::document

@@ -53,4 +53,12 @@ std::expected<std::string, std::string> redact_pdf(
     std::string_view bytes, const std::vector<RedactionArea>& areas, RedactionStyle style,
     const std::vector<std::string>& approved_texts = {});
 
+// The same from the file `in` into the file `out`, reading pages as they are needed, so a large
+// file is never held whole.
+std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in,
+                                                 const std::filesystem::path& out,
+                                                 const std::vector<RedactionArea>& areas,
+                                                 RedactionStyle style,
+                                                 const std::vector<std::string>& approved_texts);
+
 }  // namespace veldra::document
