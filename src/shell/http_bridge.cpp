@@ -121,6 +121,7 @@ struct HttpBridge::Peer {
   int fd = -1;
   bool stranger = true;  // in strangers_ until a request shows the secret
   std::list<Peer*>::iterator place;
+  std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
 };
 
 struct HttpBridge::Request {
@@ -454,7 +455,11 @@ void HttpBridge::peer_opened(Peer* peer) {
   std::lock_guard lock(mu_);
   peer->place = strangers_.insert(strangers_.end(), peer);
   if (strangers_.size() <= limits_.max_strangers) return;
+  // Every client is a stranger until its headers are read: one that has only just connected
+  // is given the time to show the secret, so a burst of new connections, the interface's own
+  // included, pushes none of them out.
   Peer* oldest = strangers_.front();
+  if (std::chrono::steady_clock::now() - oldest->opened < limits_.stranger_grace) return;
   strangers_.pop_front();
   oldest->stranger = false;
   // Under the lock: the library reports a connection closed before it closes its socket, so

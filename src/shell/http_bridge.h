@@ -50,6 +50,8 @@ class HttpBridge {
     // Without the secret: how long a connection may stay silent, and how many may be open.
     std::chrono::seconds stranger_timeout{10};
     std::size_t max_strangers = 8;
+    // Beyond max_strangers, the oldest is closed once it has had this long to show the secret.
+    std::chrono::milliseconds stranger_grace{250};
     // A connection that has shown the secret may idle this long between requests.
     std::chrono::seconds idle_timeout{120};
     std::size_t small_body = 8 << 20;   // most commands' arguments

@@ -164,6 +164,25 @@ TEST_F(HttpBridgeTest, TenConcurrentLongCommandsAllComplete) {
   }
 }
 
+TEST_F(HttpBridgeTest, ABurstOfNewClientsIsNotTakenForStrangersAndPushedOut) {
+  // Each client is a stranger until its headers are read; a burst larger than the strangers'
+  // quota, all connected before any has spoken, must still all be answered.
+  std::vector<int> fds;
+  for (int i = 0; i < 12; ++i) fds.push_back(testing::connect_loopback(bridge_.port()));
+  for (int fd : fds) {
+    testing::send_text(fd, fmt::format("POST /ipc/get_entity_summary HTTP/1.1\r\nHost: {}\r\n{}"
+                                       "Content-Length: 2\r\nConnection: close\r\n\r\n{{}}",
+                                       host(), token_header()));
+  }
+  for (int fd : fds) {
+    std::string raw;
+    char buf[4096];
+    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) raw.append(buf, n);
+    close(fd);
+    EXPECT_TRUE(raw.starts_with("HTTP/1.1 200")) << raw;
+  }
+}
+
 // Reads from `fd` until `needle` has arrived; returns everything read.
 std::string read_until(int fd, const std::string& needle) {
   std::string in;
@@ -321,6 +340,7 @@ class HttpBridgeLimitsTest : public ::testing::Test {
     l.stranger_timeout = std::chrono::seconds(1);
     l.idle_timeout = std::chrono::seconds(1);
     l.max_strangers = 4;
+    l.stranger_grace = std::chrono::milliseconds(0);
     l.small_body = 1024;
     l.bulk_body = 64 * 1024;
     return l;
