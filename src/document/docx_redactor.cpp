@@ -166,12 +166,17 @@ std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 
 
 using docx_text::Mark;
 
-// What a piece of markup means to the text the reader extracts.
+// What a piece of markup means to the text the reader extracts. The text of a tracked deletion
+// counts too: the reader lists each deletion apart (docx_parts.h) and Word splits a deleted
+// phrase over runs as freely as any other, so an approved text must be found across them.
 Mark mark_of(std::string_view tag) {
   if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
   const std::string_view name = element_name(tag);
-  if (tag[1] == '/') return docx_text::end_tag_mark(name);
-  return docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
+  const bool deleted = local_name(name) == "delText";
+  if (tag[1] == '/') return deleted ? Mark::kTextOff : docx_text::end_tag_mark(name);
+  if (deleted && tag.ends_with("/>")) return Mark::kOther;
+  const std::string_view as = deleted ? std::string_view("w:t") : name;
+  return docx_text::start_tag_mark(as, [&]() -> std::optional<std::string_view> {
     for (const Attribute& a : attributes_of(tag)) {
       if (a.name == "xml:space") return tag.substr(a.value_at, a.value_size);
     }
