@@ -59,9 +59,9 @@ TEST_F(PartsScan, EveryPartOfADocxIsFoundWhereItStandsAndLeavesTheCleanCopy) {
   EXPECT_EQ(app_.state().db.get_document(id).value().value().page_count, 1);
 
   call("bulk_approve", {{"documentId", id}});
-  const std::string clean =
-      call("export_clean", {{"id", id}, {"redactionMode", "text_replace"}}).get<std::string>();
-  auto bytes = util::read_file(clean);
+  auto clean = app_.call("export_clean", OJson{{"id", id}, {"redactionMode", "text_replace"}}.dump());
+  ASSERT_TRUE(clean.has_value()) << clean.error();
+  auto bytes = util::read_file(clean->get<std::string>());
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
   auto leaks = document::find_docx_leaks(*bytes, approved);
   ASSERT_TRUE(leaks.has_value()) << leaks.error();
@@ -119,8 +119,9 @@ TEST_F(PartsScan, APdfsTextsOutsideItsPagesAreFoundAndCleared) {
   EXPECT_TRUE(call("get_page_model", {{"id", id}, {"page", 0}})["part"].is_null());
 
   call("bulk_approve", {{"documentId", id}});
-  const std::string clean = call("export_clean", {{"id", id}}).get<std::string>();
-  auto bytes = util::read_file(clean);
+  auto clean = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(clean.has_value()) << clean.error();
+  auto bytes = util::read_file(clean->get<std::string>());
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
   auto parts = document::read_pdf_parts(*bytes, 1);
   ASSERT_TRUE(parts.has_value()) << parts.error();
