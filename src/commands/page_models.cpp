@@ -5,10 +5,9 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-
-#include "context/app_state.h"
 #include <nlohmann/json.hpp>
 
+#include "context/app_state.h"
 #include "document/docx_parts.h"
 #include "document/page_model_file.h"
 #include "document/pdf_parts.h"

@@ -131,7 +131,7 @@ struct ParserDeleter {
 }  // namespace
 
 std::expected<PartTexts, std::string> texts_of_part_xml(std::string_view xml,
-                                                       std::string_view item) {
+                                                        std::string_view item) {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return std::unexpected("XML parse error: out of memory");
   XML_Parser p = parser.get();

@@ -41,6 +41,6 @@ struct PartTexts {
   std::vector<std::string> tooltips;        // of hyperlinks
 };
 std::expected<PartTexts, std::string> texts_of_part_xml(std::string_view xml,
-                                                       std::string_view item = {});
+                                                        std::string_view item = {});
 
 }  // namespace veldra::document::docx_parser

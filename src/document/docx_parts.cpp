@@ -179,9 +179,8 @@ std::expected<std::optional<PartTexts>, std::string> part_texts(PackageReader& p
 }
 
 // Headers or footers, by their number.
-std::expected<void, std::string> add_numbered_parts(PackageReader& package,
-                                                    std::string_view stem, std::string part,
-                                                    Collected& out) {
+std::expected<void, std::string> add_numbered_parts(PackageReader& package, std::string_view stem,
+                                                    std::string part, Collected& out) {
   std::vector<std::pair<std::uint32_t, std::string>> entries;
   for (const std::string& name : package.names()) {
     if (auto n = numbered(name, stem)) entries.emplace_back(*n, name);

@@ -23,13 +23,13 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     for (float v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) boxes.push_back(hundredths(v));
   }
   Json j{{"page", page.page_number},
-               {"width", hundredths(page.width)},
-               {"height", hundredths(page.height)},
-               {"textLayer", page.has_text_layer},
-               {"ocr", page.ocr},
-               {"text", page.text},
-               {"offsets", std::move(offsets)},
-               {"boxes", std::move(boxes)}};
+         {"width", hundredths(page.width)},
+         {"height", hundredths(page.height)},
+         {"textLayer", page.has_text_layer},
+         {"ocr", page.ocr},
+         {"text", page.text},
+         {"offsets", std::move(offsets)},
+         {"boxes", std::move(boxes)}};
   if (!page.part.empty()) {
     j["part"] = page.part;
     j["partNumber"] = page.part_number;

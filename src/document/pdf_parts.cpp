@@ -119,12 +119,12 @@ std::expected<std::vector<PageText>, std::string> read_pdf_parts(std::string_vie
     return std::unexpected(mupdf::damaged(error));
   }
   std::vector<PageText> parts;
-  for (const auto& [name, lines] : {std::pair{"annotations", &places.annotations},
-                                    std::pair{"formFields", &places.fields},
-                                    std::pair{"bookmarks", &places.bookmarks},
-                                    std::pair{"metadata", &places.metadata}}) {
+  for (const auto& [name, lines] :
+       {std::pair{"annotations", &places.annotations}, std::pair{"formFields", &places.fields},
+        std::pair{"bookmarks", &places.bookmarks}, std::pair{"metadata", &places.metadata}}) {
     if (lines->texts.empty()) continue;
-    parts.push_back({first_page + static_cast<std::uint32_t>(parts.size()), lines->joined(), name, 0});
+    parts.push_back(
+        {first_page + static_cast<std::uint32_t>(parts.size()), lines->joined(), name, 0});
   }
   return parts;
 }

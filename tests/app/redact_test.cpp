@@ -207,12 +207,12 @@ TEST(ScanOptions, ReachTheScanThroughTheBinary) {
   }
 
   // At full sensitivity only the checked identifier is approved and removed; the name stays.
-  testing::write_all(in.path() / "c.docx",
-                     testing::make_docx(testing::paragraphs(
-                         {"SSN 123-45-6789", "Signed by Beatriz Moura"})));
-  auto r = run_veldra({"redact", "--sensitivity", "100", "--jurisdiction", "us",
-                       (in.path() / "c.docx").string()},
-                      xdg.path());
+  testing::write_all(
+      in.path() / "c.docx",
+      testing::make_docx(testing::paragraphs({"SSN 123-45-6789", "Signed by Beatriz Moura"})));
+  auto r = run_veldra(
+      {"redact", "--sensitivity", "100", "--jurisdiction", "us", (in.path() / "c.docx").string()},
+      xdg.path());
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   const auto lines = json_lines(r.out);
   ASSERT_FALSE(lines.empty());

@@ -59,7 +59,8 @@ TEST_F(PartsScan, EveryPartOfADocxIsFoundWhereItStandsAndLeavesTheCleanCopy) {
   EXPECT_EQ(app_.state().db.get_document(id).value().value().page_count, 1);
 
   call("bulk_approve", {{"documentId", id}});
-  auto clean = app_.call("export_clean", OJson{{"id", id}, {"redactionMode", "text_replace"}}.dump());
+  auto clean =
+      app_.call("export_clean", OJson{{"id", id}, {"redactionMode", "text_replace"}}.dump());
   ASSERT_TRUE(clean.has_value()) << clean.error();
   auto bytes = util::read_file(clean->get<std::string>());
   ASSERT_TRUE(bytes.has_value()) << bytes.error();
@@ -81,18 +82,18 @@ TEST_F(PartsScan, EveryPartOfADocxIsFoundWhereItStandsAndLeavesTheCleanCopy) {
 // A one-page PDF with an annotation, a form field, a bookmark and metadata, each holding an
 // address.
 std::string pdf_with_hidden_places() {
-  const std::string base = testing::make_pdf(
-      {{"BT /F1 12 Tf 72 700 Td (Signed by the Buyer) Tj ET",
-        "/Annots [<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] "
-        "/Contents (Call annot@example.com) >>]"}});
+  const std::string base =
+      testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Signed by the Buyer) Tj ET",
+                          "/Annots [<< /Type /Annot /Subtype /Text /Rect [0 0 10 10] "
+                          "/Contents (Call annot@example.com) >>]"}});
   QPDF pdf;
   pdf.processMemoryFile("in", base.data(), base.size());
   QPDFObjectHandle extra = QPDFObjectHandle::parse(
       "<< /AcroForm << /Fields [<< /FT /Tx /T (mail) /V (field@example.com) >>] >> "
       "/Outlines << /First << /Title (Letter to bookmark@example.com) >> >> >>");
   for (const auto& key : extra.getKeys()) pdf.getRoot().replaceKey(key, extra.getKey(key));
-  pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(QPDFObjectHandle::parse(
-                                           "<< /Author (meta@example.com) >>")));
+  pdf.getTrailer().replaceKey(
+      "/Info", pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Author (meta@example.com) >>")));
   return testing::pdf_bytes(pdf);
 }
 
@@ -104,10 +105,9 @@ TEST_F(PartsScan, APdfsTextsOutsideItsPagesAreFoundAndCleared) {
     const char* text;
     const char* part;
   };
-  for (const Case c : {Case{"annot@example.com", "annotations"},
-                       Case{"field@example.com", "formFields"},
-                       Case{"bookmark@example.com", "bookmarks"},
-                       Case{"meta@example.com", "metadata"}}) {
+  for (const Case c :
+       {Case{"annot@example.com", "annotations"}, Case{"field@example.com", "formFields"},
+        Case{"bookmark@example.com", "bookmarks"}, Case{"meta@example.com", "metadata"}}) {
     SCOPED_TRACE(c.text);
     const OJson row = row_of(rows, c.text);
     ASSERT_FALSE(row.is_null()) << rows.dump(1);

@@ -21,13 +21,13 @@ struct PlacedText {
 
 inline const std::vector<PlacedText>& placed_texts() {
   static const std::vector<PlacedText> kTexts = {
-      {"inserted@example.com", "body", 0},   {"textbox@example.com", "body", 0},
-      {"header@example.com", "header", 1},   {"footer@example.com", "footer", 1},
-      {"footnote@example.com", "footnote", 3}, {"endnote@example.com", "endnote", 2},
-      {"commenter@example.com", "comment", 1}, {"Beatriz Moura", "comment", 1},
+      {"inserted@example.com", "body", 0},          {"textbox@example.com", "body", 0},
+      {"header@example.com", "header", 1},          {"footer@example.com", "footer", 1},
+      {"footnote@example.com", "footnote", 3},      {"endnote@example.com", "endnote", 2},
+      {"commenter@example.com", "comment", 1},      {"Beatriz Moura", "comment", 1},
       {"deleted@example.com", "trackedChanges", 0}, {"Rita Gomes", "trackedChanges", 0},
-      {"alttext@example.com", "altText", 0}, {"link@example.com", "links", 0},
-      {"core@example.com", "properties", 0}, {"custom@example.com", "properties", 0},
+      {"alttext@example.com", "altText", 0},        {"link@example.com", "links", 0},
+      {"core@example.com", "properties", 0},        {"custom@example.com", "properties", 0},
   };
   return kTexts;
 }
@@ -35,10 +35,9 @@ inline const std::vector<PlacedText>& placed_texts() {
 inline std::string docx_with_every_part() {
   const std::string w = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
   const std::string ns =
-      w +
-      R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
-      R"( xmlns:v="urn:schemas-microsoft-com:vml")"
-      R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")";
+      w + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+          R"( xmlns:v="urn:schemas-microsoft-com:vml")"
+          R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")";
   auto para = [](const std::string& text) {
     return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
   };
@@ -58,8 +57,9 @@ inline std::string docx_with_every_part() {
       R"(descr="Photo sent by alttext@example.com"/></wp:inline></w:drawing></w:r></w:p>)"
       R"(<w:p><w:hyperlink r:id="rId9"><w:r><w:t>write to us</w:t></w:r></w:hyperlink></w:p>)";
   auto part = [&](const std::string& root, const std::string& inner) {
-    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)" "\n<w:" + root + " " +
-           ns + ">" + inner + "</w:" + root + ">";
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           "\n<w:" +
+           root + " " + ns + ">" + inner + "</w:" + root + ">";
   };
   return make_zip({
       {"[Content_Types].xml",
@@ -78,8 +78,8 @@ inline std::string docx_with_every_part() {
             R"(</w:footnote><w:footnote w:id="3">)" +
                 para("Confirmed by footnote@example.com") + "</w:footnote>")},
       {"word/endnotes.xml",
-       part("endnotes", R"(<w:endnote w:id="2">)" + para("Copy to endnote@example.com") +
-                            "</w:endnote>")},
+       part("endnotes",
+            R"(<w:endnote w:id="2">)" + para("Copy to endnote@example.com") + "</w:endnote>")},
       {"word/comments.xml",
        part("comments", R"(<w:comment w:id="0" w:author="Beatriz Moura" w:initials="BM">)" +
                             para("Ask commenter@example.com first") + "</w:comment>")},

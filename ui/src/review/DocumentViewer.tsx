@@ -390,7 +390,8 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
               data-testid="part-section"
               data-part={page.model.part ?? ''}
             >
-              {page.model.part && (
+              {/* A DOCX with nothing outside its body reads as one page, unlabelled. */}
+              {page.model.part && (page.model.part !== 'body' || pages.length > 1) && (
                 <h3 className="part-heading" data-testid="part-heading">
                   {partLabel(t, page.model.part, page.model.partNumber)}
                 </h3>

@@ -145,7 +145,7 @@ function RedactionItem({
             {t('sidebar.places', { count: places })}
           </span>
         )}
-        {row.part ? (
+        {row.part && row.part !== 'body' ? (
           <span className="redaction-page muted" data-testid="redaction-page">
             {partLabel(t, row.part, row.part_number)}
           </span>
