@@ -2,6 +2,9 @@
 // The binary's command-line front doors. All of them, like the window and the browser
 // transport in shell/, call the same command table.
 
+#include <expected>
+#include <string>
+
 namespace veldra {
 
 // veldra invoke <command> [json-args]
@@ -11,5 +14,9 @@ int run_invoke(int argc, char** argv);
 int run_detect(int argc, char** argv);
 // veldra redact [options] FILE...: store, scan, approve, export and check each file.
 int run_redact(int argc, char** argv);
+
+// The lowest confidence kept for a --sensitivity value, a whole number from 0 to 100
+// (detection::min_confidence_of_sensitivity); fails with that rule's text.
+std::expected<double, std::string> sensitivity_bar(const std::string& value);
 
 }  // namespace veldra

@@ -24,6 +24,7 @@
 #include "app/front_doors.h"
 #include "commands/dispatcher.h"
 #include "context/startup.h"
+#include "detection/pipeline.h"
 #include "util/files.h"
 
 namespace veldra {
@@ -35,12 +36,16 @@ using commands::OJson;
 
 constexpr const char* kUsage =
     "usage: veldra redact [--categories LIST | --all] [--style black|label] [--flatten]\n"
+    "                     [--jurisdiction CODE] [--sensitivity N]\n"
     "                     [--out DIR] [--report FILE] [--jobs N] FILE|FOLDER...\n"
     "  --categories LIST  approve only these categories (comma-separated, e.g. "
     "PersonName,Email)\n"
     "  --all              approve every finding (the default)\n"
     "  --style            black boxes (default) or white boxes with the category label\n"
     "  --flatten          write pictures of the pages instead of a PDF with text\n"
+    "  --jurisdiction CODE  pattern packs: global (all, the default), us, eu, br or de\n"
+    "  --sensitivity N    lowest confidence kept: 0 (every finding, the default) to 100\n"
+    "                     (only checked identifiers)\n"
     "  --out DIR          also copy each clean file into DIR\n"
     "  --report FILE      write every file's result as JSON to FILE\n"
     "  --jobs N           files cleaned at once (default: the number of cores)\n";
@@ -51,6 +56,8 @@ struct Options {
   bool flatten = false;
   std::optional<fs::path> out;
   std::optional<fs::path> report;
+  std::string jurisdiction = "global";
+  int sensitivity = 0;
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   std::vector<fs::path> files;
 };
@@ -105,7 +112,7 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
     } else if (arg == "--flatten") {
       o.flatten = true;
     } else if (arg == "--categories" || arg == "--style" || arg == "--out" || arg == "--report" ||
-               arg == "--jobs") {
+               arg == "--jobs" || arg == "--jurisdiction" || arg == "--sensitivity") {
       auto v = value(arg.c_str());
       if (!v) return std::unexpected(v.error());
       if (arg == "--categories") {
@@ -118,6 +125,14 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
         o.out = *v;
       } else if (arg == "--report") {
         o.report = *v;
+      } else if (arg == "--jurisdiction") {
+        if (auto packs = detection::packs_of_jurisdiction(*v); !packs) {
+          return std::unexpected(packs.error());
+        }
+        o.jurisdiction = *v;
+      } else if (arg == "--sensitivity") {
+        if (auto bar = sensitivity_bar(*v); !bar) return std::unexpected(bar.error());
+        o.sensitivity = std::stoi(*v);
       } else {
         unsigned jobs = 0;
         if (std::sscanf(v->c_str(), "%u", &jobs) != 1 || jobs == 0 || jobs > 256) {
@@ -186,7 +201,9 @@ class Batch {
     auto id = call("upload_document", Json{{"filePath", file.string()}, {"pageCount", 0}});
     if (!id) return fail(id.error());
     r.document_id = id->get<std::string>();
-    auto found = call("scan_document", Json{{"id", r.document_id}});
+    auto found = call("scan_document", Json{{"id", r.document_id},
+                                            {"jurisdiction", options_.jurisdiction},
+                                            {"sensitivity", options_.sensitivity}});
     if (!found) return fail(found.error());
     r.findings = found->get<std::uint64_t>();
     if (options_.categories.empty()) {

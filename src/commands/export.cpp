@@ -271,7 +271,9 @@ ApprovedNeedles needles_of(const std::vector<const storage::RedactionRow*>& appr
 void add_page_areas(const document::PdfPage& page, const ApprovedNeedles& needles,
                     const std::vector<const storage::RedactionRow*>& on_page,
                     std::vector<document::RedactionArea>& areas) {
-  if (!page.has_text_layer) return;
+  // A part page (bookmarks, metadata) has no place on any page: redact_pdf clears those
+  // texts where they are kept.
+  if (!page.has_text_layer || !page.part.empty()) return;
   for (const auto& hit : needles.set.find_all(page.text, document::fold_text(page.text))) {
     auto found =
         document::areas_of_range(page, hit.range.begin, hit.range.end, needles.labels[hit.needle]);

@@ -6,11 +6,13 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "context/app_state.h"
 #include "context/document_files.h"
-#include "document/docx_parser.h"
+#include "document/docx_parts.h"
 #include "document/page_model_file.h"
+#include "document/pdf_parts.h"
 #include "util/files.h"
 
 namespace veldra::commands {
@@ -37,6 +39,27 @@ std::expected<std::uint32_t, std::string> stored_count(const fs::path& dir) {
   return count;
 }
 
+// Stores one model page per text that lies outside the document's pages, after them, and the
+// list of those parts by page, which get_redactions reads to say where a finding stands.
+std::expected<std::uint32_t, std::string> write_parts(std::vector<document::PageText>& parts,
+                                                      const fs::path& dir) {
+  nlohmann::json list = nlohmann::json::object();
+  for (auto& p : parts) {
+    document::PdfPage page;
+    page.page_number = p.page_number;
+    page.has_text_layer = !p.text.empty();
+    page.text = std::move(p.text);
+    page.part = p.part;
+    page.part_number = p.part_number;
+    auto w = document::write_page_file(page_path(dir, p.page_number), page);
+    if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+    list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};
+  }
+  auto w = util::write_file(dir / "parts", list.dump());
+  if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+  return static_cast<std::uint32_t>(parts.size());
+}
+
 std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& original,
                                                           const fs::path& dir,
                                                           const ExtractProgress& progress,
@@ -54,7 +77,11 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
       },
       document::ReadOptions{.ocr = true, .cancelled = cancelled});
   if (!r) return std::unexpected(r.error());
-  return pages;
+  auto parts = document::read_pdf_file_parts(original, pages);
+  if (!parts) return std::unexpected(parts.error());
+  auto stored = write_parts(*parts, dir);
+  if (!stored) return std::unexpected(stored.error());
+  return pages + *stored;
 }
 
 // Word keeps a password-protected document in an OLE compound file, not a ZIP package.
@@ -72,19 +99,11 @@ std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& origi
         "This DOCX is protected by a password; remove the protection in your word processor "
         "and upload it again.");
   }
-  auto pages = document::docx_parser::extract_docx_text(original);
-  if (!pages) return std::unexpected(fmt::format("Failed to extract DOCX text: {}", pages.error()));
-  std::uint32_t n = 0;
-  for (auto& p : *pages) {
-    document::PdfPage page;
-    page.page_number = n;
-    page.has_text_layer = !p.text.empty();
-    page.text = std::move(p.text);
-    auto w = document::write_page_file(page_path(dir, n), page);
-    if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
-    ++n;
-  }
-  return n;
+  auto bytes = util::read_file(original);
+  if (!bytes) return std::unexpected(fmt::format("Failed to extract DOCX text: {}", bytes.error()));
+  auto parts = document::docx_parts::extract_docx_parts_from_bytes(*bytes);
+  if (!parts) return std::unexpected(fmt::format("Failed to extract DOCX text: {}", parts.error()));
+  return write_parts(*parts, dir);
 }
 
 }  // namespace
@@ -152,6 +171,22 @@ std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
   auto p = document::read_page_file(page_path(model_dir(state, document_id), page));
   if (!p) return std::unexpected(fmt::format("Failed to read page {}: {}", page + 1, p.error()));
   return p;
+}
+
+std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string& document_id) {
+  std::map<std::uint32_t, PagePart> parts;
+  if (!util::is_plain_component(document_id)) return parts;
+  auto text = util::read_file(model_dir(state, document_id) / "parts");
+  if (!text) return parts;
+  const auto list = nlohmann::json::parse(*text, nullptr, false);
+  if (!list.is_object()) return parts;
+  for (const auto& [page, part] : list.items()) {
+    std::uint32_t n = 0;
+    const auto [end, ec] = std::from_chars(page.data(), page.data() + page.size(), n);
+    if (ec != std::errc() || end != page.data() + page.size() || !part.is_object()) continue;
+    parts[n] = PagePart{part.value("part", std::string()), part.value("number", std::uint32_t{0})};
+  }
+  return parts;
 }
 
 }  // namespace veldra::commands

@@ -5,11 +5,15 @@
 // file the first time a command needs it, page by page, into a folder of its own that is then
 // renamed into place: two commands asking at once both end with the one complete model.
 //
-// A PDF's pages carry character boxes; a DOCX has one page of text and no geometry.
+// A PDF's pages carry character boxes. After them come model pages for the texts a PDF keeps
+// outside its pages (document/pdf_parts.h). A DOCX has no geometry: its body is page 0 and each
+// other part with text one page after it (document/docx_parts.h). Those part pages are listed
+// in `model/<id>/parts`.
 
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "document/pdf_page_model.h"
@@ -35,5 +39,14 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
 std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
                                                               const std::string& document_id,
                                                               std::uint32_t page);
+
+// Where a model page stands when it is not a page of the document: "footnote" 3, "metadata".
+struct PagePart {
+  std::string part;
+  std::uint32_t number = 0;
+};
+
+// The part pages of a stored model by page; none when the model is not stored yet.
+std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string& document_id);
 
 }  // namespace veldra::commands

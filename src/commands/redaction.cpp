@@ -5,6 +5,7 @@
 
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
+#include "commands/page_models.h"
 #include "context/app_state.h"
 #include "pipeline/types.h"
 #include "pipeline/unicode.h"
@@ -13,9 +14,23 @@
 namespace veldra::commands {
 namespace {
 
+// A finding on a model page that stands for a part of the document (a footnote, the
+// properties, a PDF's bookmarks) says which, so the review can show where it lies.
 Result get_redactions(Call& c) {
   const std::string document_id = c.args.str("documentId");
-  return rows_or_error(c.state.db.get_redactions(document_id));
+  auto rows = rows_or_error(c.state.db.get_redactions(document_id));
+  if (!rows) return rows;
+  const auto parts = model_parts(c.state, document_id);
+  if (parts.empty()) return rows;
+  for (OJson& row : *rows) {
+    const auto page = row.value("page", -1);
+    if (page < 0) continue;
+    auto part = parts.find(static_cast<std::uint32_t>(page));
+    if (part == parts.end()) continue;
+    row["part"] = part->second.part;
+    row["part_number"] = part->second.number ? OJson(part->second.number) : OJson();
+  }
+  return rows;
 }
 
 Result get_document_entities(Call& c) {

@@ -47,10 +47,10 @@ void emit_quietly(const AppHandle& app, std::string_view event, const OJson& pay
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
 // is loaded. A page the AI layer fails on is scanned again without it.
 std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
-                                   std::uint32_t page, const std::string& text) {
-  const auto& codes = pipeline::all_jurisdictions();
+                                   std::uint32_t page, const std::string& text,
+                                   const detection::ScanSettings& settings) {
   llm::LlmState& llm = *state.llm_state;
-  if (llm.enabled.load()) {
+  if (llm.enabled.load() && settings.runs(pipeline::kLayerLlm)) {
     // The interface reads the chunk index under the key "tokensGenerated".
     const llm::ProgressFn progress = [&app, &id, page](std::uint64_t chunk_index,
                                                        const std::string& phase) {
@@ -63,12 +63,29 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
     std::vector<PiiEntity> found;
     auto used = llm.with_runtime([&](llm::LlmRuntime& runtime) {
       llm::AiLayer ai_layer(runtime, &progress);
-      found = detection::run_pipeline(text, page, codes, &ai_layer);
+      found = detection::run_pipeline(text, page, settings, &ai_layer);
     });
     if (used && *used) return found;
     if (!used) spdlog::error("AI layer failed on page {}: {}", page, used.error());
   }
-  return detection::run_pipeline(text, page, codes, nullptr);
+  return detection::run_pipeline(text, page, settings, nullptr);
+}
+
+// The person's settings as a scan command receives them: "jurisdiction" ("global" when left
+// out) and "sensitivity" (0 to 100; 0, every finding, when left out).
+std::expected<detection::ScanSettings, std::string> settings_of(const Args& args) {
+  detection::ScanSettings settings = detection::default_settings();
+  if (args.has("jurisdiction")) {
+    auto packs = detection::packs_of_jurisdiction(args.str("jurisdiction"));
+    if (!packs) return std::unexpected(packs.error());
+    settings.jurisdictions = std::move(*packs);
+  }
+  if (args.has("sensitivity")) {
+    auto bar = detection::min_confidence_of_sensitivity(args.u32("sensitivity"));
+    if (!bar) return std::unexpected(bar.error());
+    settings.min_confidence = *bar;
+  }
+  return settings;
 }
 
 // The page text with every finding replaced by its label, built in one pass so a dense page
@@ -140,8 +157,12 @@ constexpr auto kBatchTime = std::chrono::milliseconds(200);
 // says.
 using PageTextFn = std::function<std::expected<std::string, std::string>(std::uint32_t)>;
 
+// `document_pages` is what the document counts as its pages: the model's pages that hold texts
+// kept outside them (document/pdf_parts.h, docx_parts.h) are scanned but not counted.
 Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
-                  const PageTextFn& page_text, const util::CancelBoard::Ticket& ticket) {
+                  std::uint32_t document_pages, const PageTextFn& page_text,
+                  const detection::ScanSettings& settings,
+                  const util::CancelBoard::Ticket& ticket) {
   AppState& state = c.state;
   llm::LlmState& llm = *state.llm_state;
   const bool llm_active = llm.enabled.load() && llm.is_model_loaded();
@@ -201,7 +222,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
       return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
-    std::vector<PiiEntity> found = detect_page(state, c.app, id, i, *text);
+    std::vector<PiiEntity> found = detect_page(state, c.app, id, i, *text, settings);
     std::erase_if(found, [&](const PiiEntity& e) {
       return standing.contains({static_cast<std::int32_t>(i),
                                 static_cast<std::int32_t>(e.start_offset),
@@ -215,7 +236,8 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
     }
   }
 
-  if (auto r = state.db.update_document_page_count(id, static_cast<std::int32_t>(page_count)); !r) {
+  if (auto r = state.db.update_document_page_count(id, static_cast<std::int32_t>(document_pages));
+      !r) {
     return std::unexpected(fmt::format("Failed to update page count: {}", r.error()));
   }
   if (auto r = state.db.update_document_status(id, storage::DocumentStatus::kReview,
@@ -241,11 +263,14 @@ Result stop_scan(AppState& state, const std::string& id) {
 Result scan_document_text(Call& c) {
   const std::string id = c.args.str("id");
   const std::vector<std::string> pages = c.args.str_array("pages");
+  auto settings = settings_of(c.args);
+  if (!settings) return std::unexpected(settings.error());
   const auto ticket = c.state.work->enter(id);
+  const auto count = static_cast<std::uint32_t>(pages.size());
   auto scanned = scan_pages(
-      c, id, static_cast<std::uint32_t>(pages.size()),
+      c, id, count, count,
       [&pages](std::uint32_t i) -> std::expected<std::string, std::string> { return pages[i]; },
-      ticket);
+      *settings, ticket);
   if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
   return scanned;
 }
@@ -264,6 +289,8 @@ Result scan_document(Call& c) {
   const std::string id = c.args.str("id");
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
+  auto settings = settings_of(c.args);
+  if (!settings) return std::unexpected(settings.error());
   const auto ticket = c.state.work->enter(id);
   auto count = ensure_page_model(
       c.state, *row,
@@ -278,14 +305,18 @@ Result scan_document(Call& c) {
       [&ticket] { return ticket.cancelled(); });
   if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!count) return fail_document(c.state, id, count.error());
+  std::uint32_t document_pages = *count;
+  for (const auto& [page, part] : model_parts(c.state, id)) {
+    if (part.part != "body" && page < *count) --document_pages;
+  }
   auto scanned = scan_pages(
-      c, id, *count,
+      c, id, *count, document_pages,
       [&c, &id](std::uint32_t i) -> std::expected<std::string, std::string> {
         auto page = read_model_page(c.state, id, i);
         if (!page) return std::unexpected(page.error());
         return std::move(page->text);
       },
-      ticket);
+      *settings, ticket);
   if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!scanned) return fail_document(c.state, id, scanned.error());
   return scanned;
@@ -293,7 +324,8 @@ Result scan_document(Call& c) {
 
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
-// beside its byte offset in the text.
+// beside its byte offset in the text; for a model page that stands for a part of the document
+// outside its pages, the part's name and number (null otherwise).
 Result get_page_model(Call& c) {
   const std::string id = c.args.str("id");
   const std::uint32_t page = c.args.u32("page");
@@ -318,7 +350,9 @@ Result get_page_model(Call& c) {
                {"ocr", p->ocr},
                {"text", util::utf8_lossy(p->text)},
                {"offsets", std::move(offsets)},
-               {"boxes", std::move(boxes)}};
+               {"boxes", std::move(boxes)},
+               {"part", p->part.empty() ? OJson() : OJson(p->part)},
+               {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
 }
 
 }  // namespace

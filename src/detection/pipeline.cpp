@@ -1,6 +1,9 @@
 #include "detection/pipeline.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/names/name_scanner.h"
@@ -21,50 +24,113 @@ std::vector<ClaimedRange> claims_of(const std::vector<PiiEntity>& entities) {
   return claimed;
 }
 
-}  // namespace
+void append(std::vector<PiiEntity>& to, std::vector<PiiEntity>&& more) {
+  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
 
-std::vector<PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
-                                       const std::vector<std::string>& jurisdictions) {
+std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
+                                   const ScanSettings& settings) {
   // Both scanners are immutable, so the usual ones are built once and shared by every page
   // and thread; the results are those of scanners built for this page.
   static const pipeline::RegexScanner usual_regex(pipeline::all_jurisdictions());
   static const pipeline::HeuristicScanner heuristic_scanner;
-  std::vector<PiiEntity> found = jurisdictions == pipeline::all_jurisdictions()
-                                     ? usual_regex.scan(text, page)
-                                     : pipeline::RegexScanner(jurisdictions).scan(text, page);
-  std::vector<PiiEntity> heuristic = heuristic_scanner.scan(text, page, claims_of(found));
-  found.insert(found.end(), std::make_move_iterator(heuristic.begin()),
-               std::make_move_iterator(heuristic.end()));
-  std::vector<PiiEntity> validated =
-      pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found));
-  found.insert(found.end(), std::make_move_iterator(validated.begin()),
-               std::make_move_iterator(validated.end()));
-  // Names the earlier layers found lend their surnames to the name layer, which finds them
-  // again where they stand alone.
-  std::vector<std::string> names_found;
-  for (const PiiEntity& e : found) {
-    if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
+  std::vector<PiiEntity> found;
+  if (settings.runs(pipeline::kLayerRegex)) {
+    found = settings.jurisdictions == pipeline::all_jurisdictions()
+                ? usual_regex.scan(text, page)
+                : pipeline::RegexScanner(settings.jurisdictions).scan(text, page);
   }
-  std::vector<PiiEntity> names =
-      pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found);
-  found.insert(found.end(), std::make_move_iterator(names.begin()),
-               std::make_move_iterator(names.end()));
+  if (settings.runs(pipeline::kLayerHeuristic)) {
+    append(found, heuristic_scanner.scan(text, page, claims_of(found)));
+  }
+  if (settings.runs(pipeline::kLayerValidated)) {
+    append(found, pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found)));
+  }
+  if (settings.runs(pipeline::kLayerNames)) {
+    // Names the earlier layers found lend their surnames to the name layer, which finds them
+    // again where they stand alone.
+    std::vector<std::string> names_found;
+    for (const PiiEntity& e : found) {
+      if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
+    }
+    append(found, pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found));
+  }
+  return found;
+}
+
+constexpr std::string_view kKnownLayers[] = {pipeline::kLayerRegex, pipeline::kLayerHeuristic,
+                                             pipeline::kLayerValidated, pipeline::kLayerNames,
+                                             pipeline::kLayerLlm};
+
+// The confidence of the specified patterns and of checked identifiers.
+constexpr double kValidatedConfidence = 0.95;
+
+}  // namespace
+
+bool ScanSettings::runs(std::string_view layer) const {
+  return layers.empty() || std::find(layers.begin(), layers.end(), layer) != layers.end();
+}
+
+ScanSettings default_settings() { return ScanSettings{pipeline::all_jurisdictions(), 0, {}}; }
+
+std::expected<std::vector<std::string>, std::string> packs_of_jurisdiction(std::string_view code) {
+  const auto& all = pipeline::all_jurisdictions();
+  if (code == "global") return all;
+  if (std::find(all.begin(), all.end(), code) == all.end()) {
+    return std::unexpected(fmt::format("Unknown jurisdiction: {}", code));
+  }
+  return std::vector<std::string>{"global", std::string(code)};
+}
+
+std::expected<double, std::string> min_confidence_of_sensitivity(double sensitivity) {
+  if (!(sensitivity >= 0 && sensitivity <= 100) || std::floor(sensitivity) != sensitivity) {
+    return std::unexpected("Sensitivity is a whole number from 0 to 100");
+  }
+  return kValidatedConfidence * sensitivity / 100;
+}
+
+std::expected<std::vector<std::string>, std::string> layers_of_list(std::string_view list) {
+  std::vector<std::string> layers;
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    const std::string_view name = list.substr(0, comma);
+    list.remove_prefix(std::min(comma + 1, list.size()));
+    if (name.empty()) continue;
+    if (std::find(std::begin(kKnownLayers), std::end(kKnownLayers), name) ==
+        std::end(kKnownLayers)) {
+      return std::unexpected(fmt::format("Unknown layer: {}", name));
+    }
+    layers.emplace_back(name);
+  }
+  if (layers.empty()) return std::unexpected("No layer named");
+  return layers;
+}
+
+std::vector<PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
+                                       const std::vector<std::string>& jurisdictions) {
+  return rule_layers(text, page, ScanSettings{jurisdictions, 0, {}});
+}
+
+std::vector<PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
+                                    const ScanSettings& settings, pipeline::Layer* ai_layer) {
+  std::vector<PiiEntity> found = rule_layers(text, page, settings);
+  if (ai_layer && settings.runs(pipeline::kLayerLlm)) {
+    append(found, ai_layer->scan(text, page, claims_of(found)));
+  }
+  // The bar is computed in floating point: a finding exactly at it must not fall off by rounding.
+  std::erase_if(found, [&settings](const PiiEntity& e) {
+    return e.confidence < settings.min_confidence - 1e-9;
+  });
+  std::stable_sort(found.begin(), found.end(), [](const PiiEntity& a, const PiiEntity& b) {
+    return a.start_offset < b.start_offset;
+  });
   return found;
 }
 
 std::vector<PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
                                     const std::vector<std::string>& jurisdictions,
                                     pipeline::Layer* ai_layer) {
-  std::vector<PiiEntity> found = run_rule_layers(text, page, jurisdictions);
-  if (ai_layer) {
-    std::vector<PiiEntity> ai = ai_layer->scan(text, page, claims_of(found));
-    found.insert(found.end(), std::make_move_iterator(ai.begin()),
-                 std::make_move_iterator(ai.end()));
-  }
-  std::stable_sort(found.begin(), found.end(), [](const PiiEntity& a, const PiiEntity& b) {
-    return a.start_offset < b.start_offset;
-  });
-  return found;
+  return run_pipeline(text, page, ScanSettings{jurisdictions, 0, {}}, ai_layer);
 }
 
 }  // namespace veldra::detection

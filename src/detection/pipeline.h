@@ -5,6 +5,7 @@
 // is no other merge step. Nothing here fails and nothing is kept between calls.
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,38 @@
 #include "pipeline/types.h"
 
 namespace veldra::detection {
+
+// What a scan keeps, as the person set it in the settings or on the command line.
+struct ScanSettings {
+  // The regex layer's pattern packs (pipeline::all_jurisdictions() holds every code).
+  std::vector<std::string> jurisdictions;
+  // Findings below this confidence are dropped once every layer has run, so a finding left
+  // out still keeps later layers off its text, as it did before.
+  double min_confidence = 0;
+  // The layers that run, by detection_layer name ("regex", "heuristic", "validated", "names",
+  // "llm");
+  // empty runs them all.
+  std::vector<std::string> layers;
+
+  bool runs(std::string_view layer) const;
+};
+
+// Every pack, no threshold, every layer: what a scan does when nothing is chosen.
+ScanSettings default_settings();
+
+// The packs of a jurisdiction as the settings name it: "global" is every pack, any other code
+// ("us", "eu", "br", "de") the global pack and its own. Fails with "Unknown jurisdiction: {}".
+std::expected<std::vector<std::string>, std::string> packs_of_jurisdiction(std::string_view code);
+
+// The lowest confidence kept at a sensitivity from 0 to 100: 0 keeps every finding, and each
+// step raises the bar evenly up to 0.95 at 100, the confidence of the specified patterns and
+// of identifiers whose check digits or structure were verified, so only those remain. Fails
+// outside 0 to 100 with "Sensitivity is a whole number from 0 to 100".
+std::expected<double, std::string> min_confidence_of_sensitivity(double sensitivity);
+
+// Layer names from a comma-separated list ("regex,heuristic"). Fails with "Unknown layer: {}"
+// (the AI layer, "llm", is a name too) or when the list names none.
+std::expected<std::vector<std::string>, std::string> layers_of_list(std::string_view list);
 
 // Regex findings (sorted by start), then heuristic findings, validated identifiers (each in
 // discovery order) and names (by start).
@@ -23,6 +56,12 @@ std::vector<pipeline::PiiEntity> run_rule_layers(std::string_view text, std::uin
 // after the rule layers with their findings claimed.
 std::vector<pipeline::PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
                                               const std::vector<std::string>& jurisdictions,
+                                              pipeline::Layer* ai_layer);
+
+// The same with the person's settings: only the chosen layers run (the AI layer only when
+// handed in and chosen), and findings below the lowest confidence are left out.
+std::vector<pipeline::PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
+                                              const ScanSettings& settings,
                                               pipeline::Layer* ai_layer);
 
 }  // namespace veldra::detection

@@ -3,11 +3,14 @@
 #include <expat.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "document/docx_text_rule.h"
+#include "document/xml_names.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
@@ -16,12 +19,17 @@ namespace {
 
 // Hands expat's events to the text rule. Expat hands character data over in chunks and has
 // already resolved references; a chunk whose source starts with "&" came from a reference.
+// Along the way it keeps what the running text leaves out but a reader of the file can still
+// see: the text of tracked deletions, the authors of tracked changes, the descriptions of
+// pictures and shapes, and the tooltips of hyperlinks.
 class TextCollector {
  public:
-  TextCollector(XML_Parser p, std::string_view source) : parser_(p), source_(source) {}
+  TextCollector(XML_Parser p, std::string_view source, std::string_view item)
+      : parser_(p), source_(source), item_(item) {}
 
   void text(const XML_Char* s, int len) {
     if (in_cdata_) return;
+    if (in_deleted_text_) deletion_.append(s, static_cast<std::size_t>(len));
     const XML_Index at = XML_GetCurrentByteIndex(parser_);
     const bool from_reference =
         at >= 0 && static_cast<std::size_t>(at) < source_.size() && source_[at] == '&';
@@ -39,6 +47,26 @@ class TextCollector {
 
   void start(const XML_Char* name, const XML_Char** attributes) {
     end_piece();
+    auto attribute = [&](std::string_view local) -> std::optional<std::string_view> {
+      for (const XML_Char** a = attributes; a[0]; a += 2) {
+        if (xml::local_name(a[0]) == local) return a[1];
+      }
+      return std::nullopt;
+    };
+    const std::string_view local = xml::local_name(name);
+    if (!item_.empty() && local == item_) {
+      text_ = docx_text::TextBuilder();
+      item_id_ = std::string(attribute("id").value_or(""));
+      item_author_ = std::string(attribute("author").value_or(""));
+    }
+    if (local == "delText") in_deleted_text_ = true;
+    if (local == "ins" || local == "del" || local == "moveFrom" || local == "moveTo") {
+      add_once(texts_.change_authors, attribute("author").value_or(""));
+    }
+    if (local == "docPr" || local == "cNvPr") {
+      for (std::string_view a : {"title", "descr"}) add(texts_.descriptions, attribute(a));
+    }
+    if (local == "hyperlink") add(texts_.tooltips, attribute("tooltip"));
     text_.markup(docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
       for (const XML_Char** a = attributes; a[0]; a += 2) {
         if (std::strcmp(a[0], "xml:space") == 0) return a[1];
@@ -49,9 +77,16 @@ class TextCollector {
 
   void end(const XML_Char* name) {
     end_piece();
+    const std::string_view local = xml::local_name(name);
+    if (local == "delText") in_deleted_text_ = false;
+    // Each deletion is one text: Word splits a deleted phrase over runs as freely as any other.
+    if (local == "del") add(texts_.deletions, std::exchange(deletion_, {}));
     // Expat reports a self-closing element as a start and an end with no bytes of its own.
-    if (XML_GetCurrentByteCount(parser_) == 0) return;
-    text_.markup(docx_text::end_tag_mark(name));
+    const bool self_closing = XML_GetCurrentByteCount(parser_) == 0;
+    if (!self_closing) text_.markup(docx_text::end_tag_mark(name));
+    if (!item_.empty() && local == item_) {
+      texts_.items.push_back({std::move(item_id_), std::move(item_author_), text_.take()});
+    }
   }
 
   void cdata(bool open) {
@@ -59,15 +94,34 @@ class TextCollector {
     in_cdata_ = open;
   }
 
-  std::string take() { return text_.take(); }
+  PartTexts take() {
+    if (item_.empty()) texts_.items.push_back({{}, {}, text_.take()});
+    return std::move(texts_);
+  }
 
  private:
+  static void add(std::vector<std::string>& to, std::optional<std::string_view> text) {
+    if (!text) return;
+    std::string_view t = *text;
+    while (!t.empty() && xml::is_space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && xml::is_space(t.back())) t.remove_suffix(1);
+    if (!t.empty()) to.emplace_back(t);
+  }
+  static void add_once(std::vector<std::string>& to, std::string_view text) {
+    if (std::find(to.begin(), to.end(), text) == to.end()) add(to, text);
+  }
+
   XML_Parser parser_;
   std::string_view source_;
+  std::string_view item_;
   bool in_cdata_ = false;
   std::string piece_;
   std::string literal_;  // one flag per byte of piece_: 1 when it stood in the source as is
   docx_text::TextBuilder text_;
+  std::string item_id_, item_author_;
+  bool in_deleted_text_ = false;
+  std::string deletion_;
+  PartTexts texts_;
 };
 
 struct ParserDeleter {
@@ -76,11 +130,12 @@ struct ParserDeleter {
 
 }  // namespace
 
-std::expected<std::string, std::string> text_of_document_xml(std::string_view xml) {
+std::expected<PartTexts, std::string> texts_of_part_xml(std::string_view xml,
+                                                        std::string_view item) {
   std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return std::unexpected("XML parse error: out of memory");
   XML_Parser p = parser.get();
-  TextCollector c(p, xml);
+  TextCollector c(p, xml, item);
   XML_SetUserData(p, &c);
   XML_SetElementHandler(
       p,
@@ -114,6 +169,12 @@ std::expected<std::string, std::string> text_of_document_xml(std::string_view xm
   } while (at < xml.size());
   c.end_piece();
   return c.take();
+}
+
+std::expected<std::string, std::string> text_of_document_xml(std::string_view xml) {
+  auto texts = texts_of_part_xml(xml);
+  if (!texts) return std::unexpected(texts.error());
+  return std::move(texts->items.front().text);
 }
 
 std::expected<std::vector<PageText>, std::string> extract_docx_text_from_bytes(

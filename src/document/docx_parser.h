@@ -25,4 +25,22 @@ std::expected<std::vector<PageText>, std::string> extract_docx_text_from_bytes(
 // The text rule applied to one XML document. Fails with "XML parse error: {}".
 std::expected<std::string, std::string> text_of_document_xml(std::string_view xml);
 
+// What one XML part of the package holds for a reader. With an `item` element name ("footnote",
+// "comment") the running text is cut into one item per such element, with the element's id
+// and author, and text outside them is dropped; without one the whole part is one item.
+struct PartItem {
+  std::string id;
+  std::string author;
+  std::string text;
+};
+struct PartTexts {
+  std::vector<PartItem> items;
+  std::vector<std::string> deletions;       // the text of each tracked deletion
+  std::vector<std::string> change_authors;  // of tracked changes, each once
+  std::vector<std::string> descriptions;    // titles and alternative texts of pictures, shapes
+  std::vector<std::string> tooltips;        // of hyperlinks
+};
+std::expected<PartTexts, std::string> texts_of_part_xml(std::string_view xml,
+                                                        std::string_view item = {});
+
 }  // namespace veldra::document::docx_parser

@@ -179,6 +179,20 @@ Mark mark_of(std::string_view tag) {
   });
 }
 
+// The same for the text of tracked deletions, which the reader lists apart, one line per
+// deletion (docx_parts.h): Word splits a deleted phrase over runs as freely as any other, so
+// an approved text must be found across them too, and never across a deletion's edge.
+Mark deleted_mark_of(std::string_view tag) {
+  if (tag.size() < 3 || tag[0] != '<' || tag[1] == '!' || tag[1] == '?') return Mark::kOther;
+  const std::string_view local = local_name(element_name(tag));
+  if (tag[1] == '/') {
+    if (local == "delText") return Mark::kTextOff;
+    return local == "del" ? Mark::kLineEnd : Mark::kOther;
+  }
+  if (local != "delText" || tag.ends_with("/>")) return Mark::kOther;
+  return mark_of("<w:t" + std::string(tag.substr(1 + element_name(tag).size())));
+}
+
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -552,7 +566,7 @@ std::string replace_in_character_data(std::string_view xml,
   // a bare "<" (escaped forms never do and raw forms with one are not searched), so no
   // match can span two pieces and the pieces come apart again at the same places.
   std::vector<std::string_view> markup;
-  std::vector<Mark> marks;
+  std::vector<Mark> marks, deleted_marks;
   std::string text;
   text.reserve(xml.size());
   for (std::size_t i = 0; i < xml.size();) {
@@ -562,6 +576,7 @@ std::string replace_in_character_data(std::string_view xml,
     const std::size_t end = markup_end(xml, lt);
     markup.push_back(xml.substr(lt, end - lt));
     marks.push_back(mark_of(markup.back()));
+    deleted_marks.push_back(deleted_mark_of(markup.back()));
     text += '<';
     i = end;
   }
@@ -570,6 +585,8 @@ std::string replace_in_character_data(std::string_view xml,
   // labels, never text of the document, so they cannot make a text cross pieces.
   const ReaderText source_text = reader_text(text, marks);
   const std::vector<bool> inexact = inexact_occurrences(source_text.text, redactions);
+  const ReaderText deleted_text = reader_text(text, deleted_marks);
+  const std::vector<bool> deleted_inexact = inexact_occurrences(deleted_text.text, redactions);
 
   std::string scratch;
   scratch.reserve(text.size());
@@ -585,6 +602,9 @@ std::string replace_in_character_data(std::string_view xml,
     }
     if (inexact[k] || source_text.needs_reader_pass(r->original_text)) {
       replace_in_reader_text(text, marks, r->original_text, with);
+    }
+    if (deleted_inexact[k] || deleted_text.needs_reader_pass(r->original_text)) {
+      replace_in_reader_text(text, deleted_marks, r->original_text, with);
     }
   }
 

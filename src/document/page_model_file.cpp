@@ -22,14 +22,18 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     offsets.push_back(c.offset);
     for (float v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) boxes.push_back(hundredths(v));
   }
-  const Json j{{"page", page.page_number},
-               {"width", hundredths(page.width)},
-               {"height", hundredths(page.height)},
-               {"textLayer", page.has_text_layer},
-               {"ocr", page.ocr},
-               {"text", page.text},
-               {"offsets", std::move(offsets)},
-               {"boxes", std::move(boxes)}};
+  Json j{{"page", page.page_number},
+         {"width", hundredths(page.width)},
+         {"height", hundredths(page.height)},
+         {"textLayer", page.has_text_layer},
+         {"ocr", page.ocr},
+         {"text", page.text},
+         {"offsets", std::move(offsets)},
+         {"boxes", std::move(boxes)}};
+  if (!page.part.empty()) {
+    j["part"] = page.part;
+    j["partNumber"] = page.part_number;
+  }
   // The text came from the file and may hold bytes that are not UTF-8; they are replaced
   // rather than refused, so one odd character does not lose the page.
   return util::write_file(path, j.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -48,6 +52,8 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
     page.has_text_layer = j.at("textLayer").get<bool>();
     page.ocr = j.value("ocr", false);
     page.text = j.at("text").get<std::string>();
+    page.part = j.value("part", std::string());
+    page.part_number = j.value("partNumber", std::uint32_t{0});
     const Json& offsets = j.at("offsets");
     const Json& boxes = j.at("boxes");
     if (!offsets.is_array() || !boxes.is_array() || boxes.size() != offsets.size() * 4) {

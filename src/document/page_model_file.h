@@ -4,8 +4,8 @@
 // and the export walk them all).
 //
 // The file is compact JSON: the page size, whether it has a text layer, the text, and for
-// every character its byte offset and box rounded to a hundredth of a point. A DOCX page has
-// text and no boxes.
+// every character its byte offset and box rounded to a hundredth of a point, and the part it
+// stands for when it is not a page of the document. A DOCX page has text and no boxes.
 
 #include <expected>
 #include <filesystem>

@@ -9,6 +9,11 @@ namespace veldra::document {
 struct PageText {
   std::uint32_t page_number = 0;  // zero-based
   std::string text;
+  // Where the text stands when it is not a page a viewer draws: "body", "header", "footnote",
+  // "properties", ... (see docx_parts.h and pdf_parts.h), with its number when the document
+  // has several of the kind (footnote 3); empty and 0 for a page.
+  std::string part;
+  std::uint32_t part_number = 0;
 };
 
 }  // namespace veldra::document

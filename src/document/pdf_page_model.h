@@ -50,6 +50,10 @@ struct PdfPage {
   bool ocr = false;  // the text was read from the page's image
   std::string text;
   std::vector<PdfChar> chars;
+  // Set on a page of the stored model that holds texts kept outside the document's pages
+  // (page_text.h: "annotations", "footnote" 3, ...); a viewer lists it rather than draws it.
+  std::string part;
+  std::uint32_t part_number = 0;
 };
 
 struct PdfPageModel {

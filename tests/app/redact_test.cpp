@@ -165,3 +165,59 @@ TEST(DetectFiles, ScannedPagesAreReadByOcrOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace veldra
+
+namespace veldra {
+namespace {
+
+// veldra detect and veldra redact take the settings' jurisdiction and sensitivity, and detect
+// a choice of layers.
+TEST(ScanOptions, ReachTheScanThroughTheBinary) {
+  TempDir xdg, in;
+  const std::string page =
+      R"({"pages":["SSN 123-45-6789, Ref 111.444.777-35, signed by Beatriz Moura\n"]})"
+      "\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{}, {"123-45-6789", "111.444.777-35", "Beatriz Moura"}},
+      {{"--jurisdiction", "br"}, {"111.444.777-35", "Beatriz Moura"}},
+      {{"--sensitivity", "100"}, {"123-45-6789", "111.444.777-35"}},
+      {{"--layers", "heuristic"}, {"Beatriz Moura"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"detect"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = run_veldra(args, xdg.path(), page);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> found;
+    const auto line = nlohmann::json::parse(r.out);
+    for (const auto& f : line["pages"][0]) found.push_back(f["text"]);
+    EXPECT_EQ(found, c.expected) << ::testing::PrintToString(c.options);
+  }
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"detect", "--layers", "ai"},
+        std::vector<std::string>{"detect", "--sensitivity", "high"},
+        std::vector<std::string>{"detect", "--jurisdiction"},
+        std::vector<std::string>{"redact", "--jurisdiction", "fr", "x.pdf"},
+        std::vector<std::string>{"redact", "--sensitivity", "101", "x.pdf"}}) {
+    auto r = run_veldra(bad, xdg.path());
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(bad) << r.err;
+  }
+
+  // At full sensitivity only the checked identifier is approved and removed; the name stays.
+  testing::write_all(
+      in.path() / "c.docx",
+      testing::make_docx(testing::paragraphs({"SSN 123-45-6789", "Signed by Beatriz Moura"})));
+  auto r = run_veldra(
+      {"redact", "--sensitivity", "100", "--jurisdiction", "us", (in.path() / "c.docx").string()},
+      xdg.path());
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  const auto lines = json_lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0]["approved"], 1) << lines[0];
+}
+
+}  // namespace
+}  // namespace veldra

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,77 @@ TEST(Pipeline, EmptyAndQuietPages) {
   for (const char* text : {"", "nothing to see here.", "   \n  "}) {
     EXPECT_TRUE(run_pipeline(text, 0, all_jurisdictions(), nullptr).empty()) << text;
   }
+}
+
+// The settings' jurisdiction chooses the packs, the sensitivity the lowest confidence kept, and
+// a list of layers which run. Text: an address (global pack), a US social security number (us
+// pack), a Brazilian CPF (br pack), a name (heuristic, 0.75) and an IBAN (validated, checked).
+TEST(ScanSettings, ChooseWhatAScanKeeps) {
+  const std::string text =
+      "Mail ana@example.com. SSN 123-45-6789. Ref 111.444.777-35. Signed by Beatriz Moura\n"
+      "IBAN GB82 WEST 1234 5698 7654 32\n";
+  const std::string email = "ana@example.com", ssn = "123-45-6789", cpf = "111.444.777-35",
+                    name = "Beatriz Moura", iban = "GB82 WEST 1234 5698 7654 32";
+  struct Case {
+    const char* jurisdiction;
+    int sensitivity;
+    const char* layers;  // empty: all
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"global", 0, "", {email, ssn, cpf, name, iban}},
+      {"us", 0, "", {email, ssn, name, iban}},
+      {"br", 0, "", {email, cpf, name, iban}},
+      {"de", 0, "", {email, name, iban}},
+      {"global", 50, "", {email, ssn, cpf, name, iban}},  // the interface's default
+      {"global", 78, "", {email, ssn, cpf, name, iban}},  // 0.741: the name at 0.75 stays
+      {"global", 79, "", {email, ssn, cpf, iban}},        // 0.7505: it goes
+      {"global", 100, "", {email, ssn, cpf, iban}},
+      {"global", 0, "regex", {email, ssn, cpf}},
+      {"global", 0, "regex,heuristic", {email, ssn, cpf, name}},
+      {"global", 0, "validated", {iban}},
+      {"us", 100, "heuristic,validated", {iban}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.jurisdiction << " " << c.sensitivity << " " << c.layers);
+    ScanSettings settings = default_settings();
+    settings.jurisdictions = packs_of_jurisdiction(c.jurisdiction).value();
+    settings.min_confidence = min_confidence_of_sensitivity(c.sensitivity).value();
+    if (*c.layers) settings.layers = layers_of_list(c.layers).value();
+    EXPECT_EQ(texts(run_pipeline(text, 0, settings, nullptr)), c.expected);
+  }
+}
+
+TEST(ScanSettings, RefuseWhatTheyDoNotKnow) {
+  EXPECT_EQ(packs_of_jurisdiction("fr").error(), "Unknown jurisdiction: fr");
+  EXPECT_EQ(packs_of_jurisdiction("Global").error(), "Unknown jurisdiction: Global");
+  EXPECT_EQ(packs_of_jurisdiction("global").value(), all_jurisdictions());
+  for (double s : {-1.0, 101.0, 50.5}) {
+    EXPECT_EQ(min_confidence_of_sensitivity(s).error(),
+              "Sensitivity is a whole number from 0 to 100")
+        << s;
+  }
+  EXPECT_EQ(layers_of_list("regex,ai").error(), "Unknown layer: ai");
+  EXPECT_EQ(layers_of_list(",").error(), "No layer named");
+  EXPECT_EQ(layers_of_list("llm,regex").value(), (std::vector<std::string>{"llm", "regex"}));
+}
+
+// The specified layers alone, chosen by name, give what the rule layers gave before the
+// validated layer and the settings existed.
+TEST(ScanSettings, TheSpecifiedLayersAloneMatchTheirOwnRun) {
+  const std::string text =
+      "Maria da Silva – 25%, e-mail maria@silva.com.br, CPF 123.456.789-09, "
+      "Rua Augusta, 1500, IBAN GB82 WEST 1234 5698 7654 32";
+  ScanSettings settings = default_settings();
+  settings.layers = layers_of_list("regex,heuristic").value();
+  std::vector<std::string> expected;
+  for (const auto& e : run_rule_layers(text, 0, all_jurisdictions())) {
+    if (e.detection_layer != "validated") expected.push_back(e.original_text);
+  }
+  auto found = texts(run_pipeline(text, 0, settings, nullptr));
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

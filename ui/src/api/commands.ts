@@ -28,7 +28,15 @@ export const getDocumentBytes = (id: string) => call<string>('get_document_bytes
 
 // Scans the stored document from the backend's own reading of it; resolves to the number of
 // findings. A file that cannot be read marks the document failed and rejects with the reason.
-export const scanDocument = (id: string) => call<number>('scan_document', { id });
+// The settings' jurisdiction and sensitivity choose the pattern packs and the lowest confidence
+// a scan keeps.
+export const scanDocument = (
+  id: string,
+  settings: { jurisdiction: string; sensitivity: number } = {
+    jurisdiction: 'global',
+    sensitivity: 0,
+  },
+) => call<number>('scan_document', { id, ...settings });
 
 export const getPageModel = (id: string, page: number) =>
   call<PageModel>('get_page_model', { id, page });

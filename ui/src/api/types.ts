@@ -27,6 +27,10 @@ export interface RedactionRow {
   confidence: number;
   status: string;
   reviewed_at: string | null;
+  // Set when the finding stands in a part of the document outside its pages ("footnote",
+  // "properties", a PDF's "bookmarks", ...), with the part's number where there are several.
+  part?: string;
+  part_number?: number | null;
 }
 
 // One text the document's findings hold, as the backend matches it: how many places of the
@@ -98,6 +102,10 @@ export interface PageModel {
   text: string;
   offsets: number[];
   boxes: number[];
+  // A model page that stands for a part of the document (its body, a header, a footnote, a
+  // PDF's bookmarks): its name and number; null on a page of a PDF.
+  part?: string | null;
+  partNumber?: number | null;
 }
 
 export type ExportMode = 'black_bar' | 'text_replace';

@@ -9,10 +9,12 @@ import {
   scanDocument,
 } from '../api/commands';
 import { errorText } from '../api/errors';
+import { readScanSettings } from '../shared/preferences';
 import type { DocumentRow, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
 import { DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import { isPartSection, partLabel } from './parts';
 import { base64ToBytes, openPdf, type PdfDocument } from './pdf';
 import {
   applyProgressEvent,
@@ -55,7 +57,7 @@ const scansInFlight = new Map<string, Promise<number>>();
 export function scanOnce(id: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
-  const scan = scanDocument(id).finally(() => scansInFlight.delete(id));
+  const scan = scanDocument(id, readScanSettings()).finally(() => scansInFlight.delete(id));
   scansInFlight.set(id, scan);
   return scan;
 }
@@ -371,22 +373,41 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count: pages.length, piiCount: row.pii_count ?? 0 })}
+            {t('viewer.pageInfo', {
+              count: pages.filter((p) => !isPartSection(p.model)).length,
+              piiCount: row.pii_count ?? 0,
+            })}
           </span>
         </div>
       </header>
       <div className="viewer-pages">
-        {row.file_type === 'docx'
-          ? pages.map((page, i) => <DocxPageView key={i} {...pageProps(page, i)} />)
-          : pages.map((page, i) => (
-              <PdfPageView
-                key={i}
-                pdfDoc={pdfDoc!}
-                scale={scale}
-                scrollRoot={scroller}
-                {...pageProps(page, i)}
-              />
-            ))}
+        {pages.map((page, i) =>
+          row.file_type === 'docx' || page.model.part ? (
+            // Text without geometry: a DOCX part, or what a PDF keeps outside its pages.
+            <section
+              key={i}
+              className="part-section"
+              data-testid="part-section"
+              data-part={page.model.part ?? ''}
+            >
+              {/* A DOCX with nothing outside its body reads as one page, unlabelled. */}
+              {page.model.part && (page.model.part !== 'body' || pages.length > 1) && (
+                <h3 className="part-heading" data-testid="part-heading">
+                  {partLabel(t, page.model.part, page.model.partNumber)}
+                </h3>
+              )}
+              <DocxPageView {...pageProps(page, i)} />
+            </section>
+          ) : (
+            <PdfPageView
+              key={i}
+              pdfDoc={pdfDoc!}
+              scale={scale}
+              scrollRoot={scroller}
+              {...pageProps(page, i)}
+            />
+          ),
+        )}
       </div>
     </div>
   );

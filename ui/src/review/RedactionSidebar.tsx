@@ -12,6 +12,7 @@ import { reviewKey } from './keyboard';
 import { KeysHelp } from './KeysHelp';
 import { filterRows, isFiltered, type ListFilter, NO_FILTER } from './listFilter';
 import { placesOf, stillToDecide } from './occurrences';
+import { partLabel } from './parts';
 import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 
@@ -144,10 +145,16 @@ function RedactionItem({
             {t('sidebar.places', { count: places })}
           </span>
         )}
-        {showPage && (
+        {row.part && row.part !== 'body' ? (
           <span className="redaction-page muted" data-testid="redaction-page">
-            {t('viewer.page', { number: row.page + 1 })}
+            {partLabel(t, row.part, row.part_number)}
           </span>
+        ) : (
+          showPage && (
+            <span className="redaction-page muted" data-testid="redaction-page">
+              {t('viewer.page', { number: row.page + 1 })}
+            </span>
+          )
         )}
       </div>
       {offer && offer.count > 0 && (

@@ -1,7 +1,12 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { ModelStatus } from '../api/types';
-import { REDACTION_STYLE_KEY } from '../shared/preferences';
+import {
+  JURISDICTION_KEY,
+  readScanSettings,
+  REDACTION_STYLE_KEY,
+  SENSITIVITY_KEY,
+} from '../shared/preferences';
 import { SettingsView } from './SettingsView';
 import { setUpEnglish } from '../testing/setup';
 
@@ -115,4 +120,38 @@ describe('settings', () => {
       if (shown) expect(screen.getByText(shown)).toBeTruthy();
     },
   );
+});
+
+describe('detection settings', () => {
+  it('are stored as they change, shown again when the view reopens, and reach the scan', async () => {
+    localStorage.clear();
+    backend.invoke.mockImplementation(async (command: string) =>
+      command === 'llm_status' ? idle : null,
+    );
+    const first = renderSettings();
+    expect((screen.getByTestId('sensitivity') as HTMLInputElement).value).toBe('50');
+    fireEvent.change(screen.getByTestId('jurisdiction-select'), { target: { value: 'br' } });
+    fireEvent.change(screen.getByTestId('sensitivity'), { target: { value: '80' } });
+    expect(screen.getByTestId('sensitivity-label').textContent).toContain('80');
+    first.unmount();
+
+    renderSettings();
+    expect((screen.getByTestId('jurisdiction-select') as HTMLSelectElement).value).toBe('br');
+    expect((screen.getByTestId('sensitivity') as HTMLInputElement).value).toBe('80');
+    expect(readScanSettings()).toEqual({ jurisdiction: 'br', sensitivity: 80 });
+  });
+
+  it('read a stored value the scan would refuse as the default', () => {
+    for (const [jurisdiction, sensitivity] of [
+      ['fr', '101'],
+      ['', '5.5'],
+      ['GLOBAL', 'x'],
+    ]) {
+      localStorage.setItem(JURISDICTION_KEY, jurisdiction);
+      localStorage.setItem(SENSITIVITY_KEY, sensitivity);
+      expect(readScanSettings()).toEqual({ jurisdiction: 'global', sensitivity: 50 });
+    }
+    localStorage.setItem(SENSITIVITY_KEY, '0');
+    expect(readScanSettings().sensitivity).toBe(0);
+  });
 });

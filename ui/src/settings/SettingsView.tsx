@@ -3,9 +3,13 @@ import { useTranslation } from 'react-i18next';
 import { resetAppData } from '../api/commands';
 import { errorText } from '../api/errors';
 import {
+  readJurisdiction,
   readRedactionStyle,
-  writeRedactionStyle,
+  readSensitivity,
   type RedactionStyle,
+  writeJurisdiction,
+  writeRedactionStyle,
+  writeSensitivity,
 } from '../shared/preferences';
 import { LanguageSelect } from './LanguageSelect';
 import { ModelPanel } from './ModelPanel';
@@ -18,11 +22,21 @@ const JURISDICTIONS = [
   ['de', 'settings.jurisdictionDE'],
 ] as const;
 
-// Jurisdiction and sensitivity live only here and start over each time the view opens.
+// Jurisdiction and sensitivity are stored as they change and reach the next scan: the
+// jurisdiction chooses the pattern packs, the sensitivity the lowest confidence kept (0 keeps
+// every finding, 100 only checked identifiers), so the slider has more detections at its left.
 export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
   const { t } = useTranslation();
-  const [jurisdiction, setJurisdiction] = useState('global');
-  const [sensitivity, setSensitivity] = useState(50);
+  const [jurisdiction, setJurisdictionState] = useState(readJurisdiction);
+  const [sensitivity, setSensitivityState] = useState(readSensitivity);
+  const setJurisdiction = (code: string) => {
+    writeJurisdiction(code);
+    setJurisdictionState(code);
+  };
+  const setSensitivity = (value: number) => {
+    writeSensitivity(value);
+    setSensitivityState(value);
+  };
   const [style, setStyle] = useState(readRedactionStyle);
   const [clearing, setClearing] = useState(false);
   const [clearError, setClearError] = useState<string | null>(null);
@@ -89,8 +103,8 @@ export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
                 onChange={(e) => setSensitivity(Number(e.target.value))}
               />
               <span className="range-ends">
-                <span>{t('settings.fewerDetections')}</span>
                 <span>{t('settings.moreDetections')}</span>
+                <span>{t('settings.fewerDetections')}</span>
               </span>
             </label>
             <label className="field">

@@ -41,6 +41,24 @@ export const en = {
     zoomOut: 'Zoom out',
     fitWidth: 'Fit to width',
   },
+  // Where a finding stands when it is not on a page: a part of a DOCX, or what a PDF keeps
+  // outside its pages.
+  parts: {
+    body: 'Body',
+    header: 'Header {{number}}',
+    footer: 'Footer {{number}}',
+    footnote: 'Footnote {{number}}',
+    endnote: 'Endnote {{number}}',
+    comment: 'Comment {{number}}',
+    trackedChanges: 'Tracked changes',
+    altText: 'Alternative texts',
+    links: 'Link addresses',
+    properties: 'Document properties',
+    annotations: 'Annotations',
+    formFields: 'Form fields',
+    bookmarks: 'Bookmarks',
+    metadata: 'Metadata',
+  },
   sidebar: {
     scanAgain: 'Scan again',
     scanningAgain: 'Scanning again...',
