@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "commands/channel.h"
 #include "context/app_state.h"
 #include "document/docx_parser.h"
 #include "document/page_model_file.h"
@@ -145,6 +146,53 @@ std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
   auto p = document::read_page_file(page_path(model_dir(state, document_id), page));
   if (!p) return std::unexpected(fmt::format("Failed to read page {}: {}", page + 1, p.error()));
   return p;
+}
+
+namespace {
+
+// [[width, height, has text, read by OCR], ...] in page order.
+std::expected<std::vector<PageOutline>, std::string> parse_outline(const std::string& text) {
+  const auto j = Json::parse(text, nullptr, false);
+  if (!j.is_array()) return std::unexpected("the stored outline is damaged");
+  std::vector<PageOutline> out;
+  for (const auto& e : j) {
+    if (!e.is_array() || e.size() != 4 || !e[0].is_number() || !e[1].is_number() ||
+        !e[2].is_boolean() || !e[3].is_boolean()) {
+      return std::unexpected("the stored outline is damaged");
+    }
+    out.push_back({e[0].get<float>(), e[1].get<float>(), e[2].get<bool>(), e[3].get<bool>()});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<PageOutline>, std::string> read_outline(
+    AppState& state, const storage::DocumentRow& document) {
+  auto count = ensure_page_model(state, document);
+  if (!count) return std::unexpected(count.error());
+  const fs::path file = model_dir(state, document.id) / "outline";
+  if (auto text = util::read_file(file)) {
+    if (auto stored = parse_outline(*text); stored && stored->size() == *count) return stored;
+  }
+  // Made from the pages the first time it is asked for, then kept: the model never changes.
+  std::vector<PageOutline> out;
+  Json stored = Json::array();
+  for (std::uint32_t n = 0; n < *count; ++n) {
+    auto page = read_model_page(state, document.id, n);
+    if (!page) return std::unexpected(page.error());
+    out.push_back({page->width, page->height, page->has_text_layer, page->ocr});
+    stored.push_back(Json::array({page->width, page->height, page->has_text_layer, page->ocr}));
+  }
+  // Written under a name of its own and renamed, so a reader never sees half of it; a failure
+  // only means it is made again next time.
+  const fs::path part = file.string() + "." + util::uuid_v4();
+  if (util::write_file(part, stored.dump())) {
+    std::error_code ec;
+    fs::rename(part, file, ec);
+    if (ec) fs::remove(part, ec);
+  }
+  return out;
 }
 
 }  // namespace veldra::commands

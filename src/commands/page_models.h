@@ -11,6 +11,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/pdf_page_model.h"
 #include "storage/rows.h"
@@ -30,6 +31,19 @@ using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t cou
 std::expected<std::uint32_t, std::string> ensure_page_model(
     AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
     const std::function<bool()>& cancelled = {});
+
+// What the review needs of every page before it reads any one whole: its size and whether it
+// has text (and whether that text came from OCR). Kept in `model/<id>/outline` once made, so a
+// long document's outline costs one small read.
+struct PageOutline {
+  float width = 0;
+  float height = 0;
+  bool has_text_layer = false;
+  bool ocr = false;
+};
+
+std::expected<std::vector<PageOutline>, std::string> read_outline(
+    AppState& state, const storage::DocumentRow& document);
 
 // One page of a stored model.
 std::expected<document::PdfPage, std::string> read_model_page(AppState& state,

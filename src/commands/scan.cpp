@@ -278,7 +278,7 @@ Result scan_document(Call& c) {
 
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
-// beside its byte offset in the text.
+// beside its byte offset in the text; with `outline`, also the outline of every page.
 Result get_page_model(Call& c) {
   const std::string id = c.args.str("id");
   const std::uint32_t page = c.args.u32("page");
@@ -295,15 +295,30 @@ Result get_page_model(Call& c) {
     offsets.push_back(ch.offset);
     for (float v : {ch.box.x0, ch.box.y0, ch.box.x1, ch.box.y1}) boxes.push_back(v);
   }
-  return OJson{{"page", page},
-               {"pageCount", *count},
-               {"width", p->width},
-               {"height", p->height},
-               {"hasTextLayer", p->has_text_layer},
-               {"ocr", p->ocr},
-               {"text", util::utf8_lossy(p->text)},
-               {"offsets", std::move(offsets)},
-               {"boxes", std::move(boxes)}};
+  OJson out{{"page", page},
+            {"pageCount", *count},
+            {"width", p->width},
+            {"height", p->height},
+            {"hasTextLayer", p->has_text_layer},
+            {"ocr", p->ocr},
+            {"text", util::utf8_lossy(p->text)},
+            {"offsets", std::move(offsets)},
+            {"boxes", std::move(boxes)}};
+  // Asked for with the first page: every page's size and whether it has text, so a long
+  // document is laid out, and its pages without text counted, before any other page is read.
+  if (c.args.has("outline") && c.args.boolean("outline")) {
+    auto outline = read_outline(c.state, *row);
+    if (!outline) return std::unexpected(outline.error());
+    OJson pages = OJson::array();
+    for (const auto& o : *outline) {
+      pages.push_back(OJson{{"width", o.width},
+                            {"height", o.height},
+                            {"hasTextLayer", o.has_text_layer},
+                            {"ocr", o.ocr}});
+    }
+    out["outline"] = std::move(pages);
+  }
+  return out;
 }
 
 }  // namespace
