@@ -27,6 +27,9 @@ export interface RedactionRow {
   confidence: number;
   status: string;
   reviewed_at: string | null;
+  // A mark drawn over part of a page: [left, top, right, bottom] in points from the page's
+  // top-left corner. It is removed as drawn and has no text of its own.
+  area: [number, number, number, number] | null;
 }
 
 // One text the document's findings hold, as the backend matches it: how many places of the
@@ -98,6 +101,23 @@ export interface PageModel {
   text: string;
   offsets: number[];
   boxes: number[];
+  // Asked for with the first page: every page's size and whether it has text.
+  outline?: PageOutline[];
+}
+
+export interface PageOutline {
+  width: number;
+  height: number;
+  hasTextLayer: boolean;
+  ocr: boolean;
+}
+
+// A rectangle on a page in points from its top-left corner.
+export interface AreaBox {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
 }
 
 export type ExportMode = 'black_bar' | 'text_replace';

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useTranslation } from 'react-i18next';
 import { listen } from '@bridge';
 import {
+  addManualArea,
   addManualRedaction,
   getDocument,
   getDocumentBytes,
@@ -9,10 +10,10 @@ import {
   scanDocument,
 } from '../api/commands';
 import { errorText } from '../api/errors';
-import type { DocumentRow, RedactionRow } from '../api/types';
+import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
-import { DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { base64ToBytes, openPdf, type PdfDocument } from './pdf';
 import {
   applyProgressEvent,
@@ -45,6 +46,8 @@ export interface DocumentViewerProps {
   documentId: string;
   advancedMode: boolean;
   redactionsHook: RedactionsStore;
+  // Every page's size and whether it has text, once the first page is read.
+  onOutline?: (outline: PageOutline[]) => void;
 }
 
 // A document is scanned once (and again only when asked: the backend then replaces the findings
@@ -64,13 +67,35 @@ function needsScan(row: DocumentRow): boolean {
   return row.status === 'processing' || scansInFlight.has(row.id);
 }
 
-// Every page of the backend's model, in page order; the first tells how many there are.
-async function loadPages(id: string): Promise<IndexedPage[]> {
-  const first = await getPageModel(id, 0);
-  const rest = await Promise.all(
-    Array.from({ length: Math.max(first.pageCount - 1, 0) }, (_, i) => getPageModel(id, i + 1)),
-  );
-  return [first, ...rest].map(indexPage);
+// The first page of the backend's model with the outline of every page. A PDF's other pages
+// are read when they come near the view, so a long document opens as fast as a short one; a
+// DOCX is read whole, as its text is one flow.
+async function loadFirstPages(
+  id: string,
+  fileType: string | undefined,
+): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
+  const first = await getPageModel(id, 0, true);
+  const outline = first.outline ?? [
+    {
+      width: first.width,
+      height: first.height,
+      hasTextLayer: first.hasTextLayer,
+      ocr: !!first.ocr,
+    },
+  ];
+  const models = new Map([[0, indexPage(first)]]);
+  if (fileType === 'docx') {
+    const rest = await Promise.all(
+      Array.from({ length: Math.max(first.pageCount - 1, 0) }, (_, i) => getPageModel(id, i + 1)),
+    );
+    rest.forEach((m, i) => models.set(i + 1, indexPage(m)));
+  }
+  return { outline, models };
+}
+
+// The pages without text (0-based), which only marks drawn by hand can clean.
+export function pagesWithoutText(outline: PageOutline[]): number[] {
+  return outline.flatMap((p, i) => (p.hasTextLayer ? [] : [i]));
 }
 
 // Brings a highlight into view when it is outside it, and flashes it.
@@ -92,7 +117,12 @@ function showHighlight(scroller: HTMLElement, id: string): boolean {
   return true;
 }
 
-export function DocumentViewer({ documentId, advancedMode, redactionsHook }: DocumentViewerProps) {
+export function DocumentViewer({
+  documentId,
+  advancedMode,
+  redactionsHook,
+  onOutline,
+}: DocumentViewerProps) {
   const { t } = useTranslation();
   const loader = useDocument();
   const { loadDocument } = loader;
@@ -106,7 +136,10 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
   });
 
   const [pdfDoc, setPdfDoc] = useState<PdfDocument | null>(null);
-  const [pages, setPages] = useState<IndexedPage[]>([]);
+  const [outline, setOutline] = useState<PageOutline[]>([]);
+  const [models, setModels] = useState<Map<number, IndexedPage>>(new Map());
+  const asked = useRef(new Set<number>());
+  const [areaMode, setAreaMode] = useState(false);
   const [loading, setLoading] = useState(true);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
@@ -167,7 +200,7 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
           setScanning(false);
           setProgress(NO_PROGRESS);
         }
-        const models = await loadPages(documentId);
+        const first = await loadFirstPages(documentId, fileType);
         if (cancelled) return;
         if (fileType !== 'docx') {
           const pdf = await openPdf(base64ToBytes(await getDocumentBytes(documentId)));
@@ -177,7 +210,10 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
           }
           setPdfDoc(pdf);
         }
-        setPages(models);
+        asked.current = new Set(first.models.keys());
+        setModels(first.models);
+        setOutline(first.outline);
+        onOutline?.(first.outline);
         setLoading(false);
         await reload();
         if (!cancelled) await refreshRow();
@@ -200,7 +236,25 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
     return () => {
       cancelled = true;
     };
+    // The outline is reported once per load; a new callback does not load again.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [documentId, fileType, haveRow, reload, refreshRow]);
+
+  // A page near the view asks for its model once; a failure lets it ask again later.
+  const needPage = useCallback(
+    (pageIdx: number) => {
+      if (asked.current.has(pageIdx)) return;
+      asked.current.add(pageIdx);
+      getPageModel(documentId, pageIdx).then(
+        (model) => setModels((m) => new Map(m).set(pageIdx, indexPage(model))),
+        (e: unknown) => {
+          asked.current.delete(pageIdx);
+          console.error('[Veldra] Failed to read page', pageIdx + 1, e);
+        },
+      );
+    },
+    [documentId],
+  );
 
   useEffect(() => {
     const onScan = listen<Record<string, unknown>>('scan-progress', (payload) =>
@@ -255,11 +309,11 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
     if (++looks.current.count > 50) return;
     const timer = setTimeout(() => setDrawn((n) => n + 1), 100);
     return () => clearTimeout(timer);
-  }, [selectedId, drawn, pages, byPage, redactions]);
+  }, [selectedId, drawn, models, byPage, redactions]);
 
   const onManualRedaction: ManualRedaction = useCallback(
-    async (pageIdx, start, end) => {
-      const page = pages[pageIdx];
+    async (pageIdx, start, end, category) => {
+      const page = models.get(pageIdx);
       if (!page || end <= start) return;
       try {
         await addManualRedaction(
@@ -268,8 +322,7 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
           byteOfUnit(page, start),
           byteOfUnit(page, end),
           page.model.text.slice(start, end),
-          '[REDACTED]',
-          'PersonName',
+          category,
         );
         await reload();
         await refreshRow();
@@ -277,7 +330,20 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         console.error('Failed to add manual redaction:', e);
       }
     },
-    [pages, documentId, reload, refreshRow],
+    [models, documentId, reload, refreshRow],
+  );
+
+  const onAreaMark: AreaMark = useCallback(
+    async (pageIdx: number, area: AreaBox, category: string) => {
+      try {
+        await addManualArea(documentId, pageIdx, area, category);
+        await reload();
+        await refreshRow();
+      } catch (e) {
+        console.error('Failed to add an area:', e);
+      }
+    },
+    [documentId, reload, refreshRow],
   );
 
   const indicator = scanning && (
@@ -309,11 +375,11 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
 
   const fit = fitScale(
     viewerWidth,
-    pages.map((p) => p.model.width),
+    outline.map((p) => p.width),
   );
+  const textless = pagesWithoutText(outline).length;
   const scale = manualScale ?? fit;
-  const pageProps = (page: IndexedPage, pageIdx: number) => ({
-    page,
+  const pageProps = (pageIdx: number) => ({
     pageIdx,
     redactions: byPage.get(pageIdx) ?? [],
     selectedId,
@@ -335,6 +401,18 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         <div className="viewer-header-right">
           {indicator}
           {advancedMode && <span className="advanced-pill">{t('viewer.advancedMode')}</span>}
+          {row.file_type !== 'docx' && (
+            <button
+              type="button"
+              className={`button mark-area${areaMode ? ' mark-area-on' : ''}`}
+              data-testid="mark-area"
+              aria-pressed={areaMode}
+              title={t('viewer.markAreaHint')}
+              onClick={() => setAreaMode((on) => !on)}
+            >
+              {t('viewer.markArea')}
+            </button>
+          )}
           {row.file_type !== 'docx' && (
             <span className="zoom-controls">
               <button
@@ -371,20 +449,34 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count: pages.length, piiCount: row.pii_count ?? 0 })}
+            {t('viewer.pageInfo', { count: outline.length, piiCount: row.pii_count ?? 0 })}
+            {textless > 0 && (
+              <span className="page-warning" data-testid="pages-without-text">
+                {' | '}
+                {t('viewer.withoutText', { count: textless })}
+              </span>
+            )}
           </span>
         </div>
       </header>
       <div className="viewer-pages">
         {row.file_type === 'docx'
-          ? pages.map((page, i) => <DocxPageView key={i} {...pageProps(page, i)} />)
-          : pages.map((page, i) => (
+          ? outline.map((_, i) => {
+              const page = models.get(i);
+              return page && <DocxPageView key={i} page={page} {...pageProps(i)} />;
+            })
+          : outline.map((o, i) => (
               <PdfPageView
                 key={i}
                 pdfDoc={pdfDoc!}
                 scale={scale}
                 scrollRoot={scroller}
-                {...pageProps(page, i)}
+                page={models.get(i) ?? null}
+                outline={o}
+                areaMode={areaMode}
+                onAreaMark={onAreaMark}
+                onNeedPage={needPage}
+                {...pageProps(i)}
               />
             ))}
       </div>

@@ -18,6 +18,7 @@ const row = (id: string, category: string, status: string): RedactionRow => ({
   confidence: 0.5,
   status,
   reviewed_at: null,
+  area: null,
 });
 
 const rows = [
