@@ -174,7 +174,7 @@ export const pt: Translations = {
     redactionBlackBar: 'Tarjas pretas',
     redactionTextReplace: 'Substituição de texto',
     redactionBlackBarDesc: 'Cobre os dados pessoais com tarjas pretas sólidas',
-    redactionTextReplaceDesc: 'Substitui os dados pessoais por rótulos como [NOME], [EMAIL]',
+    redactionTextReplaceDesc: 'Substitui os dados pessoais por rótulos como [NOME], [E-MAIL]',
     aiDetection: 'Detecção por IA',
     aiDetectionToggle: 'Ativar a detecção por IA (modelo de linguagem local)',
     aiDetectionDesc:
