@@ -200,16 +200,18 @@ export function DocumentViewer({
           setScanning(false);
           setProgress(NO_PROGRESS);
         }
-        const first = await loadFirstPages(documentId, fileType);
-        if (cancelled) return;
-        if (fileType !== 'docx') {
-          const pdf = await openPdf(base64ToBytes(await getDocumentBytes(documentId)));
-          if (cancelled) {
-            void pdf.loadingTask.destroy();
-            return;
-          }
-          setPdfDoc(pdf);
+        // The model and the drawing library's copy of the file load side by side.
+        const [first, pdf] = await Promise.all([
+          loadFirstPages(documentId, fileType),
+          fileType === 'docx'
+            ? null
+            : getDocumentBytes(documentId).then((bytes) => openPdf(base64ToBytes(bytes))),
+        ]);
+        if (cancelled) {
+          void pdf?.loadingTask.destroy();
+          return;
         }
+        if (pdf) setPdfDoc(pdf);
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);

@@ -12,7 +12,7 @@ import { reviewKey } from './keyboard';
 import { KeysHelp } from './KeysHelp';
 import { filterRows, isFiltered, type ListFilter, NO_FILTER } from './listFilter';
 import { placesOf, stillToDecide } from './occurrences';
-import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
+import { confidenceText, countStatuses, firstRows, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 
 export interface RedactionSidebarProps {
@@ -26,6 +26,9 @@ export interface RedactionSidebarProps {
   // Pages without text (0-based): only areas drawn by hand can clean them.
   textlessPages?: number[];
 }
+
+// Rows drawn at first, and added each time the list is scrolled near its end.
+const ROW_BATCH = 150;
 
 // After a decision on a finding whose text stands elsewhere too: the offer to decide every
 // place alike.
@@ -192,6 +195,24 @@ function SidebarPanel(props: RedactionSidebarProps) {
   const groups = groupByCategory(shown);
   // The keys walk the rows in the order the list shows them.
   const order = groups.flatMap((g) => g.rows.map((r) => r.id));
+  // Rows are drawn a batch at a time as the list is scrolled, and always as far as the selected
+  // one, which the keys or the page may choose anywhere.
+  const [rowBudget, setRowBudget] = useState(ROW_BATCH);
+  const selectedAt = store.selectedId ? order.indexOf(store.selectedId) : -1;
+  const drawnGroups = firstRows(groups, Math.max(rowBudget, selectedAt + ROW_BATCH));
+  const drawnCount = drawnGroups.reduce((n, g) => n + g.rows.length, 0);
+  const [sentinel, setSentinel] = useState<HTMLDivElement | null>(null);
+  useEffect(() => {
+    if (!sentinel) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setRowBudget((n) => n + ROW_BATCH);
+      },
+      { rootMargin: '400px 0px' },
+    );
+    observer.observe(sentinel);
+    return () => observer.disconnect();
+  }, [sentinel, drawnCount]);
 
   const decide = (id: string, status: 'approved' | 'rejected', replacement?: string) => {
     void store.updateRedaction(id, status, replacement);
@@ -455,7 +476,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
             {t('sidebar.noMatch')}
           </div>
         )}
-        {groups.map((group) => {
+        {drawnGroups.map((group) => {
           // The group's button acts on every pending row of its category, shown or not.
           const pending = store.redactions.filter(
             (r) => r.category === group.category && r.status === 'pending',
@@ -518,6 +539,9 @@ function SidebarPanel(props: RedactionSidebarProps) {
             </section>
           );
         })}
+        {drawnCount < shown.length && (
+          <div className="sidebar-more" data-testid="list-more" ref={setSentinel} />
+        )}
       </div>
       {help && <KeysHelp onClose={() => setHelp(false)} />}
     </div>

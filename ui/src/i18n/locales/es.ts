@@ -175,7 +175,8 @@ export const es: Translations = {
     redactionBlackBar: 'Barras negras',
     redactionTextReplace: 'Reemplazo de texto',
     redactionBlackBarDesc: 'Cubre los datos personales con rectángulos negros sólidos',
-    redactionTextReplaceDesc: 'Reemplaza los datos personales con etiquetas como [NOMBRE], [CORREO]',
+    redactionTextReplaceDesc:
+      'Reemplaza los datos personales con etiquetas como [NOMBRE], [CORREO]',
     aiDetection: 'Detección con IA',
     aiDetectionToggle: 'Activar la detección con IA (modelo de lenguaje local)',
     aiDetectionDesc:
