@@ -131,8 +131,10 @@ export function DocumentViewer({
   const row = fresh && fresh.id === documentId ? fresh : loader.document;
   // The load reads the row as it is when it starts; a refreshed row must not start it again.
   const rowRef = useRef(row);
+  const onOutlineRef = useRef(onOutline);
   useLayoutEffect(() => {
     rowRef.current = row;
+    onOutlineRef.current = onOutline;
   });
 
   const [pdfDoc, setPdfDoc] = useState<PdfDocument | null>(null);
@@ -215,7 +217,7 @@ export function DocumentViewer({
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);
-        onOutline?.(first.outline);
+        onOutlineRef.current?.(first.outline);
         setLoading(false);
         await reload();
         if (!cancelled) await refreshRow();
@@ -238,8 +240,6 @@ export function DocumentViewer({
     return () => {
       cancelled = true;
     };
-    // The outline is reported once per load; a new callback does not load again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [documentId, fileType, haveRow, reload, refreshRow]);
 
   // A page near the view asks for its model once; a failure lets it ask again later.
