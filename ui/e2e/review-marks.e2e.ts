@@ -85,6 +85,13 @@ describe('marks made by hand', () => {
     const popup = page.locator('[data-testid=selection-popup]');
     await popup.waitFor();
     expect(await popup.innerText()).toContain('“orchid lake”');
+    // The page shows the whole words the mark takes, not only the letters dragged over.
+    const preview = (await page.locator('[data-testid=mark-preview]').first().boundingBox())!;
+    expect(Math.abs(preview.x - from.x)).toBeLessThan(2);
+    // The drag ended a third into "lake"; the mark ends where the word does (its layer's run
+    // also holds the space after it).
+    expect(preview.x + preview.width).toBeGreaterThan(to.x + to.width * 0.7);
+    expect(preview.x + preview.width).toBeLessThan(to.x + to.width + 1);
     await popup.locator('[data-testid=mark-category]').selectOption('CaseNumber');
     await screenshot(page, 'review-mark-words');
     await popup.locator('[data-testid=mark-redact]').click();

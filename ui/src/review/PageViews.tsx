@@ -6,7 +6,9 @@ import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
 import { highlightStyle } from './Highlights';
 import {
   type Box,
+  boxesOfRange,
   boxesOfRedaction,
+  byteOfUnit,
   dragArea,
   type IndexedPage,
   isArea,
@@ -133,7 +135,7 @@ function useSelectionPopup(
       }}
     />
   );
-  return { onMouseUp, popup };
+  return { onMouseUp, popup, selection };
 }
 
 // Drawing an area over a page: a drag from one corner to the other, in points of the page, then
@@ -308,8 +310,22 @@ export function PdfPageView({
     renderedFor?.doc === pdfDoc &&
     renderedFor.page === pageNum &&
     renderedFor.scale === scale;
-  const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
+  const { onMouseUp, popup, selection } = useSelectionPopup(
+    page,
+    pageIdx,
+    advancedMode,
+    onManualRedaction,
+  );
   const size = { width: outline.width, height: outline.height };
+  // The whole words the mark will take, drawn while its pop-up is open: the browser's own
+  // selection shows only the letters the drag passed over.
+  const preview = useMemo(
+    () =>
+      page && selection
+        ? boxesOfRange(page, byteOfUnit(page, selection.start), byteOfUnit(page, selection.end))
+        : [],
+    [page, selection],
+  );
   const width = size.width * scale;
   const height = size.height * scale;
   const boxes = useMemo(
@@ -420,6 +436,20 @@ export function PdfPageView({
             })}
           </div>
         )}
+        {!areaMode &&
+          preview.map((b, k) => (
+            <div
+              key={k}
+              className="area-draft"
+              data-testid="mark-preview"
+              style={{
+                left: b.x0 * scale,
+                top: b.y0 * scale,
+                width: (b.x1 - b.x0) * scale,
+                height: (b.y1 - b.y0) * scale,
+              }}
+            />
+          ))}
         {rendered && areaMode && (
           <AreaLayer scale={scale} size={size} pageIdx={pageIdx} onAreaMark={onAreaMark} />
         )}
