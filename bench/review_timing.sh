@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Review of a 50-page PDF in Chromium: open to laid out and scanned, and export to a flat copy.
+# Review of a 300-page PDF in Chromium (VELDRA_MEASURE_PAGES to change it): open to the first
+# page drawn and to every finding listed, the same when opened again, and the export.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}

@@ -25,6 +25,7 @@
 #include "document/redaction_areas.h"
 #include "document/redactor.h"
 #include "document/text_match.h"
+#include "pipeline/types.h"
 #include "storage/status.h"
 #include "util/base64.h"
 #include "util/cancel.h"
@@ -245,11 +246,60 @@ std::string label_of(const storage::RedactionRow& r) {
                                : r.replacement;
 }
 
+// An area drawn by hand holds no text of its own to search for: it is removed as drawn.
 std::vector<document::ApprovedText> approved_texts(
     const std::vector<const storage::RedactionRow*>& approved) {
   std::vector<document::ApprovedText> texts;
-  for (const auto* r : approved) texts.push_back({r->original_text, r->category});
+  for (const auto* r : approved) {
+    if (!r->area && !r->original_text.empty()) texts.push_back({r->original_text, r->category});
+  }
   return texts;
+}
+
+// The labels of the caller's language by category ("PersonName" -> "[NOME]").
+using Labels = std::map<std::string, std::string, std::less<>>;
+
+// A label longer than this is no label, and it is printed into a box of one word's size.
+constexpr std::size_t kMaxLabelBytes = 64;
+
+std::expected<Labels, std::string> decode_labels(const Json& v) {
+  if (!v.is_object()) return std::unexpected(type_error(v, "a map"));
+  Labels labels;
+  for (const auto& [category, label] : v.items()) {
+    if (!label.is_string()) return std::unexpected(type_error(label, "a string"));
+    const auto text = label.get<std::string>();
+    if (text.empty() || text.size() > kMaxLabelBytes || !util::is_valid_utf8(text)) {
+      return std::unexpected(
+          fmt::format("the label of {} must be 1 to {} bytes of text", category, kMaxLabelBytes));
+    }
+    labels.emplace(category, text);
+  }
+  return labels;
+}
+
+// A replacement nobody wrote: the one a finding got from its category when it was found, marked
+// or decided with its occurrences. Those take the label of the person's language; one the person
+// edited stays as written.
+bool is_default_replacement(const storage::RedactionRow& r) {
+  if (r.replacement.empty() || r.replacement == "[REDACTED]") return true;
+  if (r.replacement ==
+      fmt::format("[REDACTED {}]", document::redactor::category_label(r.category))) {
+    return true;
+  }
+  for (std::size_t i = 0; i < pipeline::kPiiCategoryCount; ++i) {
+    const auto c = static_cast<pipeline::PiiCategory>(i);
+    if (pipeline::category_name(c) == r.category) {
+      return r.replacement == pipeline::replacement_label(c);
+    }
+  }
+  return false;
+}
+
+void apply_labels(std::vector<storage::RedactionRow>& rows, const Labels& labels) {
+  for (auto& r : rows) {
+    auto label = labels.find(r.category);
+    if (label != labels.end() && is_default_replacement(r)) r.replacement = label->second;
+  }
 }
 
 ApprovedNeedles needles_of(const std::vector<const storage::RedactionRow*>& approved) {
@@ -336,6 +386,14 @@ std::expected<void, std::string> write_redacted_pdf(
         on_page == by_page.end() ? std::vector<const storage::RedactionRow*>{} : on_page->second,
         areas);
   }
+  for (const auto* r : approved) {
+    if (!r->area) continue;
+    areas.push_back({static_cast<std::uint32_t>(r->page),
+                     {static_cast<float>(r->area->x0), static_cast<float>(r->area->y0),
+                      static_cast<float>(r->area->x1), static_cast<float>(r->area->y1)},
+                     label_of(*r),
+                     false});
+  }
   for (const RedactionRect& r : rects) areas.push_back(area_of_rect(r));
 
   std::vector<std::string> texts;
@@ -391,6 +449,9 @@ Result export_clean(Call& c) {
   }
   auto redactions = c.state.db.get_redactions(id);
   if (!redactions) return std::unexpected(fmt::format("Database error: {}", redactions.error()));
+  if (c.args.has("labels")) {
+    apply_labels(*redactions, c.args.record<Labels>("labels", decode_labels));
+  }
   std::vector<const storage::RedactionRow*> approved;
   for (const auto& r : *redactions) {
     if (r.status == storage::to_text(storage::RedactionStatus::kApproved)) approved.push_back(&r);

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "commands/channel.h"
 #include "context/app_state.h"
 #include "context/document_files.h"
 #include "document/docx_parts.h"
 #include "document/page_model_file.h"
 #include "document/pdf_parts.h"
 #include "util/files.h"
+#include "util/uuid.h"
 
 namespace veldra::commands {
 namespace {
@@ -187,6 +189,57 @@ std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string
     parts[n] = PagePart{part.value("part", std::string()), part.value("number", std::uint32_t{0})};
   }
   return parts;
+}
+
+namespace {
+
+// [[width, height, has text, read by OCR, part, part number], ...] in page order.
+std::expected<std::vector<PageOutline>, std::string> parse_outline(const std::string& text) {
+  const auto j = Json::parse(text, nullptr, false);
+  if (!j.is_array()) return std::unexpected("the stored outline is damaged");
+  std::vector<PageOutline> out;
+  for (const auto& e : j) {
+    if (!e.is_array() || e.size() != 6 || !e[0].is_number() || !e[1].is_number() ||
+        !e[2].is_boolean() || !e[3].is_boolean() || !e[4].is_string() ||
+        !e[5].is_number_unsigned()) {
+      return std::unexpected("the stored outline is damaged");
+    }
+    out.push_back({e[0].get<float>(), e[1].get<float>(), e[2].get<bool>(), e[3].get<bool>(),
+                   e[4].get<std::string>(), e[5].get<std::uint32_t>()});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<PageOutline>, std::string> read_outline(
+    AppState& state, const storage::DocumentRow& document) {
+  auto count = ensure_page_model(state, document);
+  if (!count) return std::unexpected(count.error());
+  const fs::path file = model_dir(state, document.id) / "outline";
+  if (auto text = util::read_file(file)) {
+    if (auto stored = parse_outline(*text); stored && stored->size() == *count) return stored;
+  }
+  // Made from the pages the first time it is asked for, then kept: the model never changes.
+  std::vector<PageOutline> out;
+  Json stored = Json::array();
+  for (std::uint32_t n = 0; n < *count; ++n) {
+    auto page = read_model_page(state, document.id, n);
+    if (!page) return std::unexpected(page.error());
+    out.push_back({page->width, page->height, page->has_text_layer, page->ocr, page->part,
+                   page->part_number});
+    stored.push_back(Json::array({page->width, page->height, page->has_text_layer, page->ocr,
+                                  page->part, page->part_number}));
+  }
+  // Written under a name of its own and renamed, so a reader never sees half of it; a failure
+  // only means it is made again next time.
+  const fs::path part = file.string() + "." + util::uuid_v4();
+  if (util::write_file(part, stored.dump())) {
+    std::error_code ec;
+    fs::rename(part, file, ec);
+    if (ec) fs::remove(part, ec);
+  }
+  return out;
 }
 
 }  // namespace veldra::commands

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "document/pdf_page_model.h"
 #include "storage/rows.h"
@@ -34,6 +35,22 @@ using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t cou
 std::expected<std::uint32_t, std::string> ensure_page_model(
     AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
     const std::function<bool()>& cancelled = {});
+
+// What the review needs of every page before it reads any one whole: its size and whether it
+// has text (and whether that text came from OCR). Kept in `model/<id>/outline` once made, so a
+// long document's outline costs one small read.
+struct PageOutline {
+  float width = 0;
+  float height = 0;
+  bool has_text_layer = false;
+  bool ocr = false;
+  // The part of the document a model page stands for ("footnote", "bookmarks"), or empty.
+  std::string part;
+  std::uint32_t part_number = 0;
+};
+
+std::expected<std::vector<PageOutline>, std::string> read_outline(
+    AppState& state, const storage::DocumentRow& document);
 
 // One page of a stored model.
 std::expected<document::PdfPage, std::string> read_model_page(AppState& state,

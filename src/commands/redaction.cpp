@@ -3,6 +3,9 @@
 // database operations; the manual steps are separate operations, not one transaction.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <utility>
+
 #include "commands/dispatcher.h"
 #include "commands/lookup.h"
 #include "commands/page_models.h"
@@ -59,38 +62,82 @@ Result bulk_approve(Call& c) {
   return done_or_error(c.state.db.bulk_approve_redactions(document_id, category));
 }
 
+// {"x0", "y0", "x1", "y1"} in page-model points, each a finite number, enclosing some room.
+std::expected<storage::PageArea, std::string> decode_area(const Json& v) {
+  if (!v.is_object()) return std::unexpected("the area must be {x0, y0, x1, y1}");
+  storage::PageArea a;
+  for (auto [key, dst] : {std::pair{"x0", &a.x0}, std::pair{"y0", &a.y0}, std::pair{"x1", &a.x1},
+                          std::pair{"y1", &a.y1}}) {
+    auto it = v.find(key);
+    if (it == v.end() || !it->is_number() || !std::isfinite(it->get<double>())) {
+      return std::unexpected(fmt::format("the area's `{}` must be a number", key));
+    }
+    *dst = it->get<double>();
+  }
+  if (a.x1 <= a.x0 || a.y1 <= a.y0) {
+    return std::unexpected("the area must end right of and below where it starts");
+  }
+  return a;
+}
+
+// A mark made by hand: a range of the page text, or (with `area`) a rectangle drawn over the
+// page, such as a signature, a picture or a scanned page without text. An area is removed as
+// drawn and holds no text of its own, so it takes no offsets and no overview entry. A mark
+// may be stored approved at once (`status`), as the review does: the person chose it.
 Result add_manual_redaction(Call& c) {
   const std::string document_id = c.args.str("documentId");
   const std::int32_t page = c.args.i32("page");
-  const std::int32_t start = c.args.i32("startOffset");
-  const std::int32_t end = c.args.i32("endOffset");
-  const std::string original_text = c.args.str("originalText");
+  const std::optional<storage::PageArea> area =
+      c.args.has("area") ? std::optional(c.args.record<storage::PageArea>("area", decode_area))
+                         : std::nullopt;
+  const std::int32_t start = area ? -1 : c.args.i32("startOffset");
+  const std::int32_t end = area ? -1 : c.args.i32("endOffset");
+  const std::string original_text =
+      area ? c.args.opt_str("originalText").value_or("") : c.args.str("originalText");
   const std::string replacement = c.args.str("replacement");
   const std::string category = c.args.str("category");
+  const std::string status_text = c.args.opt_str("status").value_or("pending");
   storage::Database& db = c.state.db;
   const std::string layer(pipeline::kLayerManual);
 
   // A mark on nothing would be stored, counted and shown, and then cover nothing.
   auto document = fetch_document(c.state, document_id);
   if (!document) return std::unexpected(document.error());
-  if (start < 0 || end <= start) {
+  if (!area && (start < 0 || end <= start)) {
     return std::unexpected(
         "Invalid offsets: the mark must start at 0 or later and end after its start");
   }
   if (page < 0 || (document->page_count > 0 && page >= document->page_count)) {
     return std::unexpected(fmt::format("Page {} does not exist", page));
   }
+  if (area && document->file_type == "docx") {
+    return std::unexpected("An area can be marked on a PDF page only");
+  }
+  const auto status = storage::redaction_status_from_text(status_text);
+  if (!status || *status == storage::RedactionStatus::kRejected) {
+    return std::unexpected(fmt::format("Unknown status: {}", status_text));
+  }
 
   const std::string id = util::uuid_v4();
-  if (auto r = db.insert_redaction(id, document_id, page, start, end, original_text, replacement,
-                                   category, layer, 1.0);
+  if (auto r = db.insert_manual_mark({.id = id,
+                                      .document_id = document_id,
+                                      .page = page,
+                                      .start_offset = start,
+                                      .end_offset = end,
+                                      .original_text = original_text,
+                                      .replacement = replacement,
+                                      .category = category,
+                                      .status = *status,
+                                      .area = area});
       !r) {
     return std::unexpected(fmt::format("Failed to add redaction: {}", r.error()));
   }
   // The entity row feeds the overview only; the redaction above is what counts.
-  (void)db.insert_entity(util::uuid_v4(), document_id, original_text,
-                         std::string(pipeline::unicode::trim(original_text)), category, page, start,
-                         end, 1.0, layer);
+  if (!area) {
+    (void)db.insert_entity(util::uuid_v4(), document_id, original_text,
+                           std::string(pipeline::unicode::trim(original_text)), category, page,
+                           start, end, 1.0, layer);
+  }
   auto all = db.get_redactions(document_id);
   if (!all) return std::unexpected(fmt::format("DB error: {}", all.error()));
   if (auto r = db.update_document_status(document_id, storage::DocumentStatus::kReview,

@@ -325,7 +325,8 @@ Result scan_document(Call& c) {
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
 // beside its byte offset in the text; for a model page that stands for a part of the document
-// outside its pages, the part's name and number (null otherwise).
+// outside its pages, the part's name and number (null otherwise); with `outline`, also the
+// outline of every page.
 Result get_page_model(Call& c) {
   const std::string id = c.args.str("id");
   const std::uint32_t page = c.args.u32("page");
@@ -342,17 +343,34 @@ Result get_page_model(Call& c) {
     offsets.push_back(ch.offset);
     for (float v : {ch.box.x0, ch.box.y0, ch.box.x1, ch.box.y1}) boxes.push_back(v);
   }
-  return OJson{{"page", page},
-               {"pageCount", *count},
-               {"width", p->width},
-               {"height", p->height},
-               {"hasTextLayer", p->has_text_layer},
-               {"ocr", p->ocr},
-               {"text", util::utf8_lossy(p->text)},
-               {"offsets", std::move(offsets)},
-               {"boxes", std::move(boxes)},
-               {"part", p->part.empty() ? OJson() : OJson(p->part)},
-               {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
+  OJson out{{"page", page},
+            {"pageCount", *count},
+            {"width", p->width},
+            {"height", p->height},
+            {"hasTextLayer", p->has_text_layer},
+            {"ocr", p->ocr},
+            {"text", util::utf8_lossy(p->text)},
+            {"offsets", std::move(offsets)},
+            {"boxes", std::move(boxes)},
+            {"part", p->part.empty() ? OJson() : OJson(p->part)},
+            {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
+  // Asked for with the first page: every page's size and whether it has text, so a long
+  // document is laid out, and its pages without text counted, before any other page is read.
+  if (c.args.has("outline") && c.args.boolean("outline")) {
+    auto outline = read_outline(c.state, *row);
+    if (!outline) return std::unexpected(outline.error());
+    OJson pages = OJson::array();
+    for (const auto& o : *outline) {
+      pages.push_back(OJson{{"width", o.width},
+                            {"height", o.height},
+                            {"hasTextLayer", o.has_text_layer},
+                            {"ocr", o.ocr},
+                            {"part", o.part.empty() ? OJson() : OJson(o.part)},
+                            {"partNumber", o.part_number ? OJson(o.part_number) : OJson()}});
+    }
+    out["outline"] = std::move(pages);
+  }
+  return out;
 }
 
 }  // namespace

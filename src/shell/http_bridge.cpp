@@ -1,12 +1,14 @@
 #include "shell/http_bridge.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <utility>
 
 #include "shell/assets.h"
+#include "shell/clean_copy.h"
 #include "shell/command_router.h"
 #include "shell/policy.h"
 #include "util/files.h"
@@ -28,6 +31,8 @@ constexpr unsigned kThreads = 4;
 constexpr unsigned kMaxConnections = 256;
 constexpr auto kEventStreamPing = std::chrono::seconds(15);
 constexpr std::size_t kEventStreamBlock = 64 * 1024;
+// GET /clean/<document id>: the document's latest clean copy, as a download.
+constexpr std::string_view kCleanRoute = "/clean/";
 
 std::string random_secret() {
   unsigned char bytes[32];
@@ -274,12 +279,35 @@ struct BridgeCallbacks {
                    {"Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict",
                                               bridge.cookie_name(), bridge.secret_)}});
     }
+    if (path.starts_with(kCleanRoute)) {
+      return send_clean_copy(bridge, c, path.substr(kCleanRoute.size()));
+    }
     const Asset* asset = resolve_asset(embedded_assets(), path);
     if (!asset) return text(c, 404, "Not Found");
     // The embedded bytes live as long as the program.
     MHD_Response* r = MHD_create_response_from_buffer(
         asset->bytes.size(), const_cast<char*>(asset->bytes.data()), MHD_RESPMEM_PERSISTENT);
     return queue(c, 200, r, std::string(asset->content_type).c_str());
+  }
+
+  // The browser's download of a clean copy: streamed from the file, never held in memory.
+  static MHD_Result send_clean_copy(HttpBridge& bridge, MHD_Connection* c, std::string_view id) {
+    auto copy = find_clean_copy(bridge.state_, id);
+    if (!copy) return text(c, 404, copy.error());
+    const int fd = ::open(copy->path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
+      return text(c, 404, "No clean copy of this document");
+    }
+    // The response owns the descriptor from here and closes it when it is done.
+    MHD_Response* r = MHD_create_response_from_fd64(static_cast<std::uint64_t>(st.st_size), fd);
+    if (!r) {
+      ::close(fd);
+      return MHD_NO;
+    }
+    return queue(c, 200, r, std::string(copy->content_type).c_str(),
+                 {{"Content-Disposition", attachment_header(copy->filename)}});
   }
 
   static MHD_Result run_command(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req) {
@@ -366,7 +394,7 @@ HttpBridge::HttpBridge(AppState& state, std::uint16_t port, OpenPath open_path)
     : HttpBridge(state, port, Limits{}, std::move(open_path)) {}
 
 HttpBridge::HttpBridge(AppState& state, std::uint16_t port, Limits limits, OpenPath open_path)
-    : port_(port), secret_(random_secret()), limits_(limits) {
+    : state_(state), port_(port), secret_(random_secret()), limits_(limits) {
   commands::AppHandle app;
   app.emit = [this](std::string_view event, const commands::OJson& payload) {
     emit(event, payload);

@@ -1,6 +1,7 @@
 #pragma once
 // The loopback HTTP transport of `veldra serve`: the embedded interface, `POST /ipc/<command>`
-// and the backend's events as Server-Sent Events on `GET /events`.
+// and the backend's events as Server-Sent Events on `GET /events`; `GET /clean/<document id>`
+// downloads the document's latest clean copy (see clean_copy.h).
 //
 // It listens on 127.0.0.1 only. Every request must carry the secret made fresh for this
 // launch: in the `token` query parameter (the printed address has it; a page request with it
@@ -94,6 +95,7 @@ class HttpBridge {
   bool start_command(Request& req, const std::string& name);
   void ping_loop();
 
+  AppState& state_;
   std::uint16_t port_;
   std::string secret_;
   Limits limits_;

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "util/clock.h"
@@ -72,6 +74,15 @@ CREATE TABLE IF NOT EXISTS document_pages (
     UNIQUE(document_id, page_number)
 );
 
+-- The area of a mark drawn by hand, in page-model points; at most one per redaction.
+CREATE TABLE IF NOT EXISTS redaction_areas (
+    redaction_id TEXT PRIMARY KEY REFERENCES redactions(id),
+    x0 REAL NOT NULL,
+    y0 REAL NOT NULL,
+    x1 REAL NOT NULL,
+    y1 REAL NOT NULL
+);
+
 CREATE TABLE IF NOT EXISTS audit_log (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     document_id TEXT,
@@ -84,6 +95,8 @@ CREATE TABLE IF NOT EXISTS audit_log (
 namespace {
 
 constexpr int kBusyTimeoutMs = 10'000;
+// The detection layer of marks made by hand, as the pipeline names it.
+constexpr std::string_view kManualLayer = "manual";
 
 std::string conn_error(sqlite3* db) { return sqlite3_errmsg(db); }
 
@@ -186,6 +199,24 @@ class RowReader {
       return;
     }
     out = sqlite3_column_double(s_, i);
+  }
+
+  // Stored as SQL's json_array(x0, y0, x1, y1); anything else is a damaged row.
+  void read(std::optional<PageArea>& out) {
+    std::optional<std::string> text;
+    read(text);
+    if (fail_ || !text) {
+      out.reset();
+      return;
+    }
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_array() || j.size() != 4 ||
+        !std::all_of(j.begin(), j.end(), [](const auto& v) { return v.is_number(); })) {
+      error_ = fmt::format("Invalid area at index {}: {}", col_ - 1, *text);
+      fail_ = true;
+      return;
+    }
+    out = PageArea{j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>()};
   }
 
   bool failed() const { return fail_; }
@@ -394,6 +425,8 @@ DbResult<void> Database::delete_document(const std::string& id) {
   for (const char* sql :
        {"DELETE FROM entities WHERE document_id = ?1",
         "DELETE FROM document_pages WHERE document_id = ?1",
+        "DELETE FROM redaction_areas WHERE redaction_id IN "
+        "(SELECT id FROM redactions WHERE document_id = ?1)",
         "DELETE FROM redactions WHERE document_id = ?1", "DELETE FROM documents WHERE id = ?1"}) {
     if (auto r = conn_->execute(sql, id); !r) return r;
   }
@@ -457,9 +490,11 @@ std::expected<void, Database::ScanStoreError> Database::store_scanned_pages(
 
 DbResult<void> Database::delete_all_rows() {
   std::lock_guard lock(conn_->mu);
-  return exec_batch(conn_->db,
-                    "DELETE FROM entities; DELETE FROM document_pages; DELETE FROM redactions; "
-                    "DELETE FROM documents; DELETE FROM audit_log;");
+  return exec_batch(
+      conn_->db,
+      "DELETE FROM entities; DELETE FROM document_pages; DELETE FROM redaction_areas; "
+      "DELETE FROM redactions; "
+      "DELETE FROM documents; DELETE FROM audit_log;");
 }
 
 DbResult<void> Database::insert_document_page(const std::string& document_id,
@@ -524,6 +559,26 @@ DbResult<void> Database::insert_redaction(const std::string& id, const std::stri
       detection_layer, confidence, to_text(RedactionStatus::kPending));
 }
 
+DbResult<void> Database::insert_manual_mark(const ManualMark& m) {
+  return transaction([&]() -> DbResult<void> {
+    if (auto r = insert_redaction(m.id, m.document_id, m.page, m.start_offset, m.end_offset,
+                                  m.original_text, m.replacement, m.category,
+                                  std::string(kManualLayer), 1.0);
+        !r) {
+      return r;
+    }
+    if (m.status != RedactionStatus::kPending) {
+      if (auto r = update_redaction_status(m.id, m.status, std::nullopt); !r) {
+        return std::unexpected(r.error());
+      }
+    }
+    if (!m.area) return {};
+    return conn_->execute(
+        "INSERT INTO redaction_areas (redaction_id, x0, y0, x1, y1) VALUES (?1, ?2, ?3, ?4, ?5)",
+        m.id, m.area->x0, m.area->y0, m.area->x1, m.area->y1);
+  });
+}
+
 DbResult<std::vector<RedactionRow>> Database::get_redactions(const std::string& document_id) {
   return conn_->select<RedactionRow>(
       "FROM redactions WHERE document_id = ?1 ORDER BY page, start_offset", document_id);
@@ -558,9 +613,6 @@ DbResult<void> Database::bulk_approve_redactions(const std::string& document_id,
       "status = ?4",
       approved, util::now_rfc3339(), document_id, pending);
 }
-
-// The detection layer of marks made by hand, as the pipeline names it.
-constexpr std::string_view kManualLayer = "manual";
 
 DbResult<void> Database::clear_pending_findings(const std::string& document_id) {
   return transaction([&]() -> DbResult<void> {

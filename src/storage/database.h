@@ -76,6 +76,21 @@ class Database {
                                   std::int32_t end_offset, const std::string& original_text,
                                   const std::string& replacement, const std::string& category,
                                   const std::string& detection_layer, double confidence);
+  // A mark made by hand, with its decision and, for a drawn area, the area; stored whole or
+  // not at all, so no area is ever left without its row or a row of an area without it.
+  struct ManualMark {
+    std::string id;
+    std::string document_id;
+    std::int32_t page = 0;
+    std::int32_t start_offset = 0;
+    std::int32_t end_offset = 0;
+    std::string original_text;
+    std::string replacement;
+    std::string category;
+    RedactionStatus status = RedactionStatus::kPending;
+    std::optional<PageArea> area;
+  };
+  DbResult<void> insert_manual_mark(const ManualMark& mark);
   DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);
   // False when no redaction has that id.
   DbResult<bool> update_redaction_status(const std::string& id, RedactionStatus status,

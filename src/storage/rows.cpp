@@ -12,6 +12,12 @@ nlohmann::ordered_json json_value(const std::optional<std::string>& v) {
   return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
 }
 
+// [x0, y0, x1, y1], the order the page model writes its boxes in.
+nlohmann::ordered_json json_value(const std::optional<PageArea>& v) {
+  if (!v) return nullptr;
+  return nlohmann::ordered_json::array({v->x0, v->y0, v->x1, v->y1});
+}
+
 template <class Row>
 void write_json(nlohmann::ordered_json& j, const Row& row) {
   j = nlohmann::ordered_json::object();

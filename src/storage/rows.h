@@ -48,6 +48,15 @@ struct EntityRow {
   std::string created_at;
 };
 
+// A rectangle on a page in the page model's points, origin at the top-left of the visible page.
+struct PageArea {
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  bool operator==(const PageArea&) const = default;
+};
+
 struct RedactionRow {
   std::string id;
   std::string document_id;
@@ -61,6 +70,9 @@ struct RedactionRow {
   double confidence = 0;
   std::string status;
   std::optional<std::string> reviewed_at;
+  // Set on a mark drawn by hand over part of a page (a picture, a signature, a scanned page):
+  // the area is removed as drawn, whatever text it holds.
+  std::optional<PageArea> area;
 };
 
 struct EntitySummary {
@@ -150,6 +162,9 @@ struct Columns<RedactionRow> {
       column("confidence", &RedactionRow::confidence),
       column("status", &RedactionRow::status),
       column("reviewed_at", &RedactionRow::reviewed_at),
+      column("area", &RedactionRow::area,
+             "(SELECT json_array(x0, y0, x1, y1) FROM redaction_areas a "
+             "WHERE a.redaction_id = redactions.id)"),
   };
 };
 

@@ -147,6 +147,59 @@ TEST_F(Export, PdfExportRemovesEveryOccurrenceAndKeepsEveryOtherWord) {
   }
 }
 
+// The labels come from the caller's language; a replacement the person wrote stays as written,
+// and an area drawn by hand is removed as drawn, its neighbours kept.
+TEST_F(Export, LabelsOfTheCallersLanguageAndAreasDrawnByHand) {
+  const std::string id = upload_bytes("labels.pdf", contract_pdf());
+  approve(id, "name", 0, 7, 17, "John Smith", "PersonName");
+  // "Paid 1234 on 2024." is the second line; "1234" keeps the label the person wrote.
+  auto& db = app_.state().db;
+  ASSERT_TRUE(
+      db.insert_redaction("sum", id, 0, 32, 36, "1234", "[SUM]", "MonetaryAmount", "manual", 1));
+  ASSERT_TRUE(db.update_redaction_status("sum", storage::RedactionStatus::kApproved, std::nullopt));
+  // "Buyer:" on page 1 spans x 72..108 with its baseline 92 points from the top.
+  auto area = app_.call("add_manual_redaction",
+                        OJson{{"documentId", id},
+                              {"page", 0},
+                              {"area", {{"x0", 70}, {"y0", 80}, {"x1", 104}, {"y1", 95}}},
+                              {"replacement", ""},
+                              {"category", "PersonName"},
+                              {"status", "approved"}}
+                            .dump());
+  ASSERT_TRUE(area.has_value()) << area.error();
+  const OJson labels = {{"PersonName", "[NOME]"}, {"MonetaryAmount", "[VALOR]"}};
+  auto path =
+      app_.call("export_clean",
+                OJson{{"id", id}, {"redactionMode", "text_replace"}, {"labels", labels}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  auto page1 = words_of_page(path->get<std::string>(), 1);
+  for (const char* gone : {"Buyer:", "John", "Smith,", "1234", "NAME", "[VALOR]"}) {
+    EXPECT_EQ(std::count(page1.begin(), page1.end(), gone), 0) << gone;
+  }
+  for (const char* kept : {"Lisbon.", "Paid", "2024.", "[SUM]"}) {
+    EXPECT_EQ(std::count(page1.begin(), page1.end(), kept), 1) << kept;
+  }
+  EXPECT_GE(std::count(page1.begin(), page1.end(), "[NOME]"), 1);
+
+  const std::string docx =
+      upload_bytes("labels.docx", testing::make_docx(testing::paragraphs({"Ana Lima paga."})));
+  approve(docx, "ana", 0, 0, 8, "Ana Lima", "PersonName");
+  auto word = app_.call("export_clean", OJson{{"id", docx},
+                                              {"redactionMode", "text_replace"},
+                                              {"labels", {{"PersonName", "[NOMBRE]"}}}}
+                                            .dump());
+  ASSERT_TRUE(word.has_value()) << word.error();
+  auto text = document::docx_parser::extract_docx_text(word->get<std::string>());
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_EQ((*text)[0].text, "[NOMBRE] paga.\n");
+
+  for (const char* bad : {R"({"PersonName": 3})", R"({"PersonName": ""})", R"(["[NOME]"])"}) {
+    auto r = app_.call("export_clean", fmt::format(R"({{"id":"{}","labels":{}}})", id, bad));
+    ASSERT_FALSE(r.has_value()) << bad;
+    EXPECT_NE(r.error().find("`labels`"), std::string::npos) << r.error();
+  }
+}
+
 TEST_F(Export, AnApprovedTextLeftInTheFileRefusesTheCopyAndLeavesNoFile) {
   // The name sits in an annotation's name (/NM), which no reader shows and the redaction
   // does not clean: only the check can catch it.

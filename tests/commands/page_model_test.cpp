@@ -61,6 +61,47 @@ TEST_F(PageModel, ScansAPdfFromItsOwnPagesAndServesTheirGeometry) {
   EXPECT_TRUE(fs::exists(app_.data_dir() / "model" / id / "pages"));
 }
 
+// With the first page comes every page's size and whether it has text, read from a small file
+// kept beside the model once it is made.
+TEST_F(PageModel, TheOutlineGivesEveryPagesSizeAndText) {
+  const std::string id =
+      upload("o.pdf", testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Signed by Ana) Tj ET"},
+                                         {"", "/CropBox [0 0 300 400]"}}));
+  auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}, {"outline", true}}.dump());
+  ASSERT_TRUE(page.has_value()) << page.error();
+  const OJson expected = OJson::array({OJson{{"width", 612},
+                                             {"height", 792},
+                                             {"hasTextLayer", true},
+                                             {"ocr", false},
+                                             {"part", nullptr},
+                                             {"partNumber", nullptr}},
+                                       // OCR looked at the empty page and found nothing to read.
+                                       OJson{{"width", 300},
+                                             {"height", 400},
+                                             {"hasTextLayer", false},
+                                             {"ocr", true},
+                                             {"part", nullptr},
+                                             {"partNumber", nullptr}}});
+  EXPECT_EQ((*page)["outline"], expected);
+  auto plain = app_.call("get_page_model", OJson{{"id", id}, {"page", 1}}.dump());
+  ASSERT_TRUE(plain.has_value()) << plain.error();
+  EXPECT_FALSE(plain->contains("outline"));
+
+  // Once made, the outline no longer reads the pages.
+  const fs::path model = app_.data_dir() / "model" / id;
+  testing::write_all(model / "1.json", "damaged");
+  auto again =
+      app_.call("get_page_model", OJson{{"id", id}, {"page", 0}, {"outline", true}}.dump());
+  ASSERT_TRUE(again.has_value()) << again.error();
+  EXPECT_EQ((*again)["outline"], expected);
+  // A damaged outline is made again from the pages, whose damage then shows.
+  testing::write_all(model / "outline", "[[1]]");
+  auto remade =
+      app_.call("get_page_model", OJson{{"id", id}, {"page", 0}, {"outline", true}}.dump());
+  ASSERT_FALSE(remade.has_value());
+  EXPECT_NE(remade.error().find("Failed to read page 2"), std::string::npos) << remade.error();
+}
+
 TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
   const std::string id =
       upload("c.docx", testing::make_docx(testing::paragraphs({"Mail ana@example.com"})));

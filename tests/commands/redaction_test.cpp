@@ -205,6 +205,96 @@ TEST_F(ReviewTest, ManualRedactionRefusesAMissingDocumentAndPlacesOutsideItsPage
   EXPECT_TRUE(db().get_entities_by_document("nope").value().empty());
 }
 
+// A mark drawn over part of a page is stored with its area and its decision, holds no text of
+// its own for the overview, and is refused where it could cover nothing.
+TEST_F(ReviewTest, AreaMarksAreStoredApprovedWithTheirBox) {
+  Json area_id =
+      call("add_manual_redaction", {{"documentId", "doc"},
+                                    {"page", 1},
+                                    {"area", {{"x0", 10}, {"y0", 20.5}, {"x1", 110}, {"y1", 60}}},
+                                    {"replacement", ""},
+                                    {"category", "PersonName"},
+                                    {"status", "approved"}});
+  ASSERT_TRUE(area_id.is_string());
+  Json word_id = call("add_manual_redaction", {{"documentId", "doc"},
+                                               {"page", 0},
+                                               {"startOffset", 6},
+                                               {"endOffset", 10},
+                                               {"originalText", "John"},
+                                               {"replacement", ""},
+                                               {"category", "Email"},
+                                               {"status", "approved"}});
+  Json rows = call("get_redactions", {{"documentId", "doc"}});
+  std::map<std::string, Json> by_id;
+  for (const auto& r : rows) by_id[r["id"]] = r;
+  const Json& area = by_id.at(area_id.get<std::string>());
+  EXPECT_EQ(area["area"], Json::array({10, 20.5, 110, 60}));
+  EXPECT_EQ(area["status"], "approved");
+  EXPECT_EQ(area["original_text"], "");
+  EXPECT_EQ(area["start_offset"], -1);
+  EXPECT_EQ(by_id.at(word_id.get<std::string>())["status"], "approved");
+  EXPECT_TRUE(by_id.at(word_id.get<std::string>())["area"].is_null());
+  // The word mark feeds the overview; the area has no text to count.
+  EXPECT_EQ(db().get_entities_by_document("doc").value().size(), 5u);
+  EXPECT_EQ(db().get_document("doc").value()->pii_count, 6);
+
+  // Deleting the document leaves no area behind.
+  ASSERT_TRUE(db().delete_document("doc").has_value());
+  int left = -1;
+  (void)db().with_conn([&](sqlite3* c) -> storage::DbResult<void> {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM redaction_areas", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) left = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return {};
+  });
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(ReviewTest, AreaMarksRefuseBoxesThatCoverNothingAndDocxPages) {
+  ASSERT_TRUE(db().insert_document("word", "c.docx", "docx", "h", 1, "/x/w.enc").has_value());
+  const Json ok = {{"x0", 1}, {"y0", 1}, {"x1", 5}, {"y1", 5}};
+  struct Case {
+    const char* document;
+    Json area;
+    const char* status;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"doc",
+       {{"x0", 5}, {"y0", 1}, {"x1", 5}, {"y1", 9}},
+       "approved",
+       "the area must end right of and below where it starts"},
+      {"doc",
+       {{"x0", 1}, {"y0", 9}, {"x1", 5}, {"y1", 2}},
+       "approved",
+       "the area must end right of and below where it starts"},
+      {"doc",
+       {{"x0", 1}, {"y0", 1}, {"x1", "5"}, {"y1", 9}},
+       "approved",
+       "the area's `x1` must be a number"},
+      {"doc", {{"x0", 1}, {"y0", 1}, {"x1", 5}}, "approved", "the area's `y1` must be a number"},
+      {"doc", Json::array({1, 1, 5, 5}), "approved", "the area must be {x0, y0, x1, y1}"},
+      {"doc", ok, "rejected", "Unknown status: rejected"},
+      {"doc", ok, "done", "Unknown status: done"},
+      {"word", ok, "approved", "An area can be marked on a PDF page only"},
+  };
+  const std::size_t before = redactions().size();
+  for (const Case& c : cases) {
+    auto r = app_.call("add_manual_redaction", Json{{"documentId", c.document},
+                                                    {"page", 0},
+                                                    {"area", c.area},
+                                                    {"replacement", ""},
+                                                    {"category", "PersonName"},
+                                                    {"status", c.status}}
+                                                   .dump());
+    ASSERT_FALSE(r.has_value()) << c.area.dump();
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+  }
+  EXPECT_EQ(redactions().size(), before);
+  EXPECT_TRUE(db().get_redactions("word").value().empty());
+}
+
 TEST_F(ReviewTest, DatabaseFailuresBecomeTheirTexts) {
   ASSERT_TRUE(db().with_conn([](sqlite3* c) {
                     return storage::Database::exec_batch(c, "DROP TABLE redactions");

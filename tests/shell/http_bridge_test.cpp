@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "document/docx_builder.h"
 #include "shell/assets.h"
 #include "shell/http_client.h"
 #include "support/foreign_name_docx.h"
@@ -296,6 +297,53 @@ TEST_F(HttpBridgeTest, RepliesAndEventsStayUtf8WhateverBytesTheyQuote) {
   const std::string stream = read_until(fd, "caf\xef\xbf\xbd.pdf");
   close(fd);
   EXPECT_NE(stream.find("data: {\"file\":\"caf\xef\xbf\xbd.pdf\"}"), std::string::npos) << stream;
+}
+
+// The browser's download of a clean copy: the document's latest copy, streamed with its name, to
+// the holder of the secret only, and nothing from outside the document's own clean folder.
+TEST_F(HttpBridgeTest, DownloadsTheLatestCleanCopyOfADocument) {
+  HttpReply upload =
+      ipc("upload_document_bytes",
+          fmt::format(
+              R"({{"filename":"Acordo é.docx","data":"{}"}})",
+              util::base64_encode(testing::make_docx(testing::paragraphs({"Ana Lima paga."})))));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  const std::string id = commands::Json::parse(upload.body).get<std::string>();
+  const std::string h = "Host: " + host() + "\r\n";
+  EXPECT_EQ(send("GET", "/clean/" + id, h + token_header()).status, 404);
+
+  HttpReply exported = ipc("export_clean", fmt::format(R"({{"id":"{}"}})", id));
+  ASSERT_EQ(exported.status, 200) << exported.body;
+  const std::string path = commands::Json::parse(exported.body).get<std::string>();
+  HttpReply r = send("GET", "/clean/" + id, h + token_header());
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.body, testing::read_all(path));
+  EXPECT_EQ(r.headers["content-type"],
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
+  EXPECT_EQ(r.headers["content-disposition"],
+            "attachment; filename=\"Acordo ___redacted.docx\"; "
+            "filename*=UTF-8''Acordo%20%C3%A9_redacted.docx");
+
+  // A path stored outside the document's clean folder is not followed.
+  const std::string outside = (app_.data_dir() / "elsewhere.docx").string();
+  testing::write_all(outside, "secret");
+  ASSERT_TRUE(app_.state().db.update_document_clean_path(id, outside).has_value());
+  struct Case {
+    const char* what;
+    std::string target, headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"without the secret", "/clean/" + id, h, 403},
+      {"stored outside its folder", "/clean/" + id, h + token_header(), 404},
+      {"unknown document", "/clean/0b5a5c1e-0000-4000-8000-000000000000", h + token_header(), 404},
+      {"a path for an id", "/clean/..%2F..%2Fveldra.db", h + token_header(), 404},
+  };
+  for (const Case& c : cases) {
+    HttpReply bad = send("GET", c.target, c.headers);
+    EXPECT_EQ(bad.status, c.status) << c.what;
+    EXPECT_EQ(bad.body.find("secret"), std::string::npos) << c.what;
+  }
 }
 
 // Reads until the server closes the connection: true on its end, false on the read timeout.

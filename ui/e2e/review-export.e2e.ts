@@ -59,7 +59,8 @@ describe('PDF export', () => {
         expect(seen).not.toContain(hidden);
       }
       expect(ocrReads(seen, CONTROL), seen).toBe(true);
-      if (style === 'text_replace') expect(ocrReads(seen, '[REDACTED')).toBe(true);
+      // Labels in the interface's language, read from the text layer (no OCR of short words).
+      if (style === 'text_replace') expect(text).toContain('[NAME]');
     }
     await screenshot(page, 'review-pdf-exported');
 

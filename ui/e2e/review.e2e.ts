@@ -75,12 +75,12 @@ describe('PDF review', () => {
     // The list is grouped by category: the two names, then the e-mail, then the phone.
     await expect.poll(statuses).toEqual(['approved', 'approved', 'approved', 'rejected']);
 
+    // A mark made by hand is approved at once, labelled by its category in the export.
     await redactByHand(MANUAL);
     await expect.poll(() => rows().count()).toBe(5);
-    expect(await row(MANUAL).getAttribute('data-status')).toBe('pending');
-    expect(await row(MANUAL).innerText()).toContain('→ [REDACTED]');
+    expect(await row(MANUAL).getAttribute('data-status')).toBe('approved');
+    expect(await row(MANUAL).innerText()).toContain('→ [NAME]');
     await expect.poll(() => highlights().count()).toBe(4);
-    await page.locator('[data-testid=approve-all]').click();
     await expect.poll(counts).toBe('5 total 0 pending 4 approved 1 rejected');
     expect(await page.locator('[data-testid=approve-all]').isDisabled()).toBe(true);
 

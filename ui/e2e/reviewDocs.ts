@@ -10,10 +10,12 @@ export type Line = Piece[];
 
 const escapePdf = (s: string) => s.replace(/[\\()]/g, (c) => `\\${c}`);
 
-// How a page is shown: turned clockwise by `rotate` degrees, cut to `cropBox` (PDF user space).
+// How a page is shown: turned clockwise by `rotate` degrees, cut to `cropBox` (PDF user space);
+// `drawing` is content drawn after the text (shapes a scanner would see as ink but no text).
 export interface PageView {
   rotate?: number;
   cropBox?: [number, number, number, number];
+  drawing?: string;
 }
 
 // A PDF of US letter pages, one line per entry from the top, 14 pt, in Helvetica with
@@ -42,6 +44,7 @@ export function makePdfPages(pages: Line[][], views: PageView[] = []): Buffer {
       }
     });
     stream += 'ET';
+    if (view.drawing) stream += `\n${view.drawing}`;
     const content = add(
       `<< /Length ${Buffer.byteLength(stream, 'latin1')} >>\nstream\n${stream}\nendstream`,
     );

@@ -1,5 +1,6 @@
 import { invoke } from '@bridge';
 import type {
+  AreaBox,
   DocumentRow,
   EntityRow,
   EntitySummary,
@@ -38,16 +39,18 @@ export const scanDocument = (
   },
 ) => call<number>('scan_document', { id, ...settings });
 
-export const getPageModel = (id: string, page: number) =>
-  call<PageModel>('get_page_model', { id, page });
+// With `outline`, the reply also holds every page's size and whether it has text.
+export const getPageModel = (id: string, page: number, outline = false) =>
+  call<PageModel>('get_page_model', outline ? { id, page, outline } : { id, page });
 
+// A mark made by hand is approved at once: the person chose it. Its replacement is left to the
+// export, which labels it in the person's language.
 export const addManualRedaction = (
   documentId: string,
   page: number,
   startOffset: number,
   endOffset: number,
   originalText: string,
-  replacement: string,
   category: string,
 ) =>
   call<string>('add_manual_redaction', {
@@ -56,8 +59,20 @@ export const addManualRedaction = (
     startOffset,
     endOffset,
     originalText,
-    replacement,
+    replacement: '',
     category,
+    status: 'approved',
+  });
+
+// An area drawn over a page (a picture, a signature, a scanned page): removed as drawn.
+export const addManualArea = (documentId: string, page: number, area: AreaBox, category: string) =>
+  call<string>('add_manual_redaction', {
+    documentId,
+    page,
+    area,
+    replacement: '',
+    category,
+    status: 'approved',
   });
 
 export const getRedactions = (documentId: string) =>
@@ -100,8 +115,18 @@ export const decideOccurrences = (
 
 // The backend removes every occurrence of every approved text and checks the copy before it
 // keeps it; `flatten` turns the redacted pages of a PDF into images as well.
-export const exportClean = (id: string, redactionMode: ExportMode, flatten: boolean) =>
-  call<string>('export_clean', flatten ? { id, redactionMode, flatten } : { id, redactionMode });
+// `labels` gives each category's label in the person's language; a replacement the person wrote
+// is kept as written.
+export const exportClean = (
+  id: string,
+  redactionMode: ExportMode,
+  flatten: boolean,
+  labels: Record<string, string>,
+) =>
+  call<string>(
+    'export_clean',
+    flatten ? { id, redactionMode, flatten, labels } : { id, redactionMode, labels },
+  );
 
 export const openFile = (path: string) => call<null>('open_file', { path });
 

@@ -31,6 +31,9 @@ export interface RedactionRow {
   // "properties", a PDF's "bookmarks", ...), with the part's number where there are several.
   part?: string;
   part_number?: number | null;
+  // A mark drawn over part of a page: [left, top, right, bottom] in points from the page's
+  // top-left corner. It is removed as drawn and has no text of its own.
+  area: [number, number, number, number] | null;
 }
 
 // One text the document's findings hold, as the backend matches it: how many places of the
@@ -106,6 +109,26 @@ export interface PageModel {
   // PDF's bookmarks): its name and number; null on a page of a PDF.
   part?: string | null;
   partNumber?: number | null;
+  // Asked for with the first page: every page's size and whether it has text.
+  outline?: PageOutline[];
+}
+
+export interface PageOutline {
+  width: number;
+  height: number;
+  hasTextLayer: boolean;
+  ocr: boolean;
+  // Set on a model page that stands for a part of the document (see PageModel).
+  part?: string | null;
+  partNumber?: number | null;
+}
+
+// A rectangle on a page in points from its top-left corner.
+export interface AreaBox {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
 }
 
 export type ExportMode = 'black_bar' | 'text_replace';

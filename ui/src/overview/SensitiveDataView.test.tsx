@@ -69,6 +69,7 @@ function rowsOf(documentId: string, found: Found[]): [EntityRow[], RedactionRow[
         confidence: 1,
         status,
         reviewed_at: null,
+        area: null,
       });
     }
   }

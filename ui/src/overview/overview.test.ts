@@ -264,6 +264,7 @@ describe('grouping of findings', () => {
         confidence: 1,
         status,
         reviewed_at: null,
+        area: null,
       },
     ];
   };

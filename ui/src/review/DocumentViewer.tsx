@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { useTranslation } from 'react-i18next';
 import { listen } from '@bridge';
 import {
+  addManualArea,
   addManualRedaction,
   getDocument,
   getDocumentBytes,
@@ -10,11 +11,11 @@ import {
 } from '../api/commands';
 import { errorText } from '../api/errors';
 import { readScanSettings } from '../shared/preferences';
-import type { DocumentRow, RedactionRow } from '../api/types';
+import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
-import { DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
-import { isPartSection, partLabel } from './parts';
+import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import { partLabel } from './parts';
 import { base64ToBytes, openPdf, type PdfDocument } from './pdf';
 import {
   applyProgressEvent,
@@ -47,6 +48,8 @@ export interface DocumentViewerProps {
   documentId: string;
   advancedMode: boolean;
   redactionsHook: RedactionsStore;
+  // Every page's size and whether it has text, once the first page is read.
+  onOutline?: (outline: PageOutline[]) => void;
 }
 
 // A document is scanned once (and again only when asked: the backend then replaces the findings
@@ -66,13 +69,39 @@ function needsScan(row: DocumentRow): boolean {
   return row.status === 'processing' || scansInFlight.has(row.id);
 }
 
-// Every page of the backend's model, in page order; the first tells how many there are.
-async function loadPages(id: string): Promise<IndexedPage[]> {
-  const first = await getPageModel(id, 0);
-  const rest = await Promise.all(
-    Array.from({ length: Math.max(first.pageCount - 1, 0) }, (_, i) => getPageModel(id, i + 1)),
-  );
-  return [first, ...rest].map(indexPage);
+// The first page of the backend's model with the outline of every page. A PDF's other pages
+// are read when they come near the view, so a long document opens as fast as a short one; a
+// DOCX is read whole, as its text is one flow.
+async function loadFirstPages(
+  id: string,
+  fileType: string | undefined,
+): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
+  const first = await getPageModel(id, 0, true);
+  const outline = first.outline ?? [
+    {
+      width: first.width,
+      height: first.height,
+      hasTextLayer: first.hasTextLayer,
+      ocr: !!first.ocr,
+    },
+  ];
+  const models = new Map([[0, indexPage(first)]]);
+  // Texts kept outside the pages (a PDF's bookmarks, a DOCX's footnotes) are few and listed as
+  // text, so they are read at once too.
+  const eager = outline.flatMap((o, i) => (i > 0 && (fileType === 'docx' || o.part) ? [i] : []));
+  const rest = await Promise.all(eager.map((i) => getPageModel(id, i)));
+  rest.forEach((m, k) => models.set(eager[k], indexPage(m)));
+  return { outline, models };
+}
+
+// The pages without text (0-based), which only marks drawn by hand can clean.
+export function pagesWithoutText(outline: PageOutline[]): number[] {
+  return outline.flatMap((p, i) => (p.hasTextLayer || p.part ? [] : [i]));
+}
+
+// The document's own pages: a DOCX's body and a PDF's pages, not the texts outside them.
+function isOwnPage(o: PageOutline): boolean {
+  return !o.part || o.part === 'body';
 }
 
 // Brings a highlight into view when it is outside it, and flashes it.
@@ -94,7 +123,12 @@ function showHighlight(scroller: HTMLElement, id: string): boolean {
   return true;
 }
 
-export function DocumentViewer({ documentId, advancedMode, redactionsHook }: DocumentViewerProps) {
+export function DocumentViewer({
+  documentId,
+  advancedMode,
+  redactionsHook,
+  onOutline,
+}: DocumentViewerProps) {
   const { t } = useTranslation();
   const loader = useDocument();
   const { loadDocument } = loader;
@@ -103,12 +137,17 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
   const row = fresh && fresh.id === documentId ? fresh : loader.document;
   // The load reads the row as it is when it starts; a refreshed row must not start it again.
   const rowRef = useRef(row);
+  const onOutlineRef = useRef(onOutline);
   useLayoutEffect(() => {
     rowRef.current = row;
+    onOutlineRef.current = onOutline;
   });
 
   const [pdfDoc, setPdfDoc] = useState<PdfDocument | null>(null);
-  const [pages, setPages] = useState<IndexedPage[]>([]);
+  const [outline, setOutline] = useState<PageOutline[]>([]);
+  const [models, setModels] = useState<Map<number, IndexedPage>>(new Map());
+  const asked = useRef(new Set<number>());
+  const [areaMode, setAreaMode] = useState(false);
   const [loading, setLoading] = useState(true);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
@@ -169,17 +208,22 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
           setScanning(false);
           setProgress(NO_PROGRESS);
         }
-        const models = await loadPages(documentId);
-        if (cancelled) return;
-        if (fileType !== 'docx') {
-          const pdf = await openPdf(base64ToBytes(await getDocumentBytes(documentId)));
-          if (cancelled) {
-            void pdf.loadingTask.destroy();
-            return;
-          }
-          setPdfDoc(pdf);
+        // The model and the drawing library's copy of the file load side by side.
+        const [first, pdf] = await Promise.all([
+          loadFirstPages(documentId, fileType),
+          fileType === 'docx'
+            ? null
+            : getDocumentBytes(documentId).then((bytes) => openPdf(base64ToBytes(bytes))),
+        ]);
+        if (cancelled) {
+          void pdf?.loadingTask.destroy();
+          return;
         }
-        setPages(models);
+        if (pdf) setPdfDoc(pdf);
+        asked.current = new Set(first.models.keys());
+        setModels(first.models);
+        setOutline(first.outline);
+        onOutlineRef.current?.(first.outline);
         setLoading(false);
         await reload();
         if (!cancelled) await refreshRow();
@@ -203,6 +247,22 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
       cancelled = true;
     };
   }, [documentId, fileType, haveRow, reload, refreshRow]);
+
+  // A page near the view asks for its model once; a failure lets it ask again later.
+  const needPage = useCallback(
+    (pageIdx: number) => {
+      if (asked.current.has(pageIdx)) return;
+      asked.current.add(pageIdx);
+      getPageModel(documentId, pageIdx).then(
+        (model) => setModels((m) => new Map(m).set(pageIdx, indexPage(model))),
+        (e: unknown) => {
+          asked.current.delete(pageIdx);
+          console.error('[Veldra] Failed to read page', pageIdx + 1, e);
+        },
+      );
+    },
+    [documentId],
+  );
 
   useEffect(() => {
     const onScan = listen<Record<string, unknown>>('scan-progress', (payload) =>
@@ -257,11 +317,11 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
     if (++looks.current.count > 50) return;
     const timer = setTimeout(() => setDrawn((n) => n + 1), 100);
     return () => clearTimeout(timer);
-  }, [selectedId, drawn, pages, byPage, redactions]);
+  }, [selectedId, drawn, models, byPage, redactions]);
 
   const onManualRedaction: ManualRedaction = useCallback(
-    async (pageIdx, start, end) => {
-      const page = pages[pageIdx];
+    async (pageIdx, start, end, category) => {
+      const page = models.get(pageIdx);
       if (!page || end <= start) return;
       try {
         await addManualRedaction(
@@ -270,8 +330,7 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
           byteOfUnit(page, start),
           byteOfUnit(page, end),
           page.model.text.slice(start, end),
-          '[REDACTED]',
-          'PersonName',
+          category,
         );
         await reload();
         await refreshRow();
@@ -279,7 +338,20 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         console.error('Failed to add manual redaction:', e);
       }
     },
-    [pages, documentId, reload, refreshRow],
+    [models, documentId, reload, refreshRow],
+  );
+
+  const onAreaMark: AreaMark = useCallback(
+    async (pageIdx: number, area: AreaBox, category: string) => {
+      try {
+        await addManualArea(documentId, pageIdx, area, category);
+        await reload();
+        await refreshRow();
+      } catch (e) {
+        console.error('Failed to add an area:', e);
+      }
+    },
+    [documentId, reload, refreshRow],
   );
 
   const indicator = scanning && (
@@ -311,11 +383,12 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
 
   const fit = fitScale(
     viewerWidth,
-    pages.map((p) => p.model.width),
+    outline.filter((p) => !p.part).map((p) => p.width),
   );
+  const pageCount = outline.filter(isOwnPage).length;
+  const textless = pagesWithoutText(outline).length;
   const scale = manualScale ?? fit;
-  const pageProps = (page: IndexedPage, pageIdx: number) => ({
-    page,
+  const pageProps = (pageIdx: number) => ({
     pageIdx,
     redactions: byPage.get(pageIdx) ?? [],
     selectedId,
@@ -337,6 +410,18 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
         <div className="viewer-header-right">
           {indicator}
           {advancedMode && <span className="advanced-pill">{t('viewer.advancedMode')}</span>}
+          {row.file_type !== 'docx' && (
+            <button
+              type="button"
+              className={`button mark-area${areaMode ? ' mark-area-on' : ''}`}
+              data-testid="mark-area"
+              aria-pressed={areaMode}
+              title={t('viewer.markAreaHint')}
+              onClick={() => setAreaMode((on) => !on)}
+            >
+              {t('viewer.markArea')}
+            </button>
+          )}
           {row.file_type !== 'docx' && (
             <span className="zoom-controls">
               <button
@@ -373,41 +458,55 @@ export function DocumentViewer({ documentId, advancedMode, redactionsHook }: Doc
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', {
-              count: pages.filter((p) => !isPartSection(p.model)).length,
-              piiCount: row.pii_count ?? 0,
-            })}
+            {t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
+            {textless > 0 && (
+              <span className="page-warning" data-testid="pages-without-text">
+                {' | '}
+                {t('viewer.withoutText', { count: textless })}
+              </span>
+            )}
           </span>
         </div>
       </header>
       <div className="viewer-pages">
-        {pages.map((page, i) =>
-          row.file_type === 'docx' || page.model.part ? (
-            // Text without geometry: a DOCX part, or what a PDF keeps outside its pages.
-            <section
-              key={i}
-              className="part-section"
-              data-testid="part-section"
-              data-part={page.model.part ?? ''}
-            >
-              {/* A DOCX with nothing outside its body reads as one page, unlabelled. */}
-              {page.model.part && (page.model.part !== 'body' || pages.length > 1) && (
-                <h3 className="part-heading" data-testid="part-heading">
-                  {partLabel(t, page.model.part, page.model.partNumber)}
-                </h3>
-              )}
-              <DocxPageView {...pageProps(page, i)} />
-            </section>
-          ) : (
-            <PdfPageView
-              key={i}
-              pdfDoc={pdfDoc!}
-              scale={scale}
-              scrollRoot={scroller}
-              {...pageProps(page, i)}
-            />
-          ),
-        )}
+        {outline.map((o, i) => {
+          if (row.file_type !== 'docx' && !o.part) {
+            return (
+              <PdfPageView
+                key={i}
+                pdfDoc={pdfDoc!}
+                scale={scale}
+                scrollRoot={scroller}
+                page={models.get(i) ?? null}
+                outline={o}
+                areaMode={areaMode}
+                onAreaMark={onAreaMark}
+                onNeedPage={needPage}
+                {...pageProps(i)}
+              />
+            );
+          }
+          // Text without geometry: a DOCX part, or what a PDF keeps outside its pages.
+          const page = models.get(i);
+          return (
+            page && (
+              <section
+                key={i}
+                className="part-section"
+                data-testid="part-section"
+                data-part={o.part ?? ''}
+              >
+                {/* A DOCX with nothing outside its body reads as one page, unlabelled. */}
+                {o.part && (o.part !== 'body' || outline.length > 1) && (
+                  <h3 className="part-heading" data-testid="part-heading">
+                    {partLabel(t, o.part, o.partNumber)}
+                  </h3>
+                )}
+                <DocxPageView page={page} {...pageProps(i)} />
+              </section>
+            )
+          );
+        })}
       </div>
     </div>
   );

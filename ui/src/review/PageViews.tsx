@@ -1,20 +1,34 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { RedactionRow } from '../api/types';
-import { categoryLabel } from '../shared/categories';
+import type { AreaBox, PageOutline, RedactionRow } from '../api/types';
+import { categoryColors, categoryLabel } from '../shared/categories';
+import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
 import { highlightStyle } from './Highlights';
 import {
+  type Box,
+  boxesOfRange,
   boxesOfRedaction,
+  byteOfUnit,
+  dragArea,
   type IndexedPage,
+  isArea,
   linePieces,
   rangeOfRedaction,
+  snapToWords,
   textRuns,
 } from './pageModel';
 import type { PdfDocument } from './pdf';
 import { type PageSelection, readSelection } from './selection';
 
-// A manual redaction of the page text [start, end) (UTF-16 indices) on a page.
-export type ManualRedaction = (pageIdx: number, start: number, end: number) => void;
+// A manual redaction of the page text [start, end) (UTF-16 indices) on a page, as a category.
+export type ManualRedaction = (
+  pageIdx: number,
+  start: number,
+  end: number,
+  category: string,
+) => void;
+// An area drawn over a page, in points, as a category.
+export type AreaMark = (pageIdx: number, area: AreaBox, category: string) => void;
 
 interface PageViewProps {
   page: IndexedPage;
@@ -27,65 +41,173 @@ interface PageViewProps {
   onManualRedaction: ManualRedaction;
 }
 
-function SelectionPopup({
+// What a mark made by hand becomes: the category it is redacted as (the last one used unless
+// the person picks another) and the redaction itself, approved at once.
+function MarkPopup({
   text,
-  selection,
+  at,
   onRedact,
   onClose,
 }: {
   text: string;
-  selection: PageSelection;
-  onRedact: () => void;
+  at: { x: number; y: number };
+  onRedact: (category: string) => void;
   onClose: () => void;
 }) {
   const { t } = useTranslation();
+  const [category, setCategory] = useState(readMarkCategory);
+  const stop = (e: React.SyntheticEvent) => e.stopPropagation();
   return (
     <div
       className="selection-popup"
-      style={{ left: selection.x, top: selection.y }}
+      style={{ left: at.x, top: at.y }}
       data-testid="selection-popup"
-      onMouseUp={(e) => e.stopPropagation()}
+      onMouseUp={stop}
+      onPointerDown={stop}
+      onPointerUp={stop}
     >
-      <span className="selection-popup-text">“{text}”</span>
-      <button type="button" className="selection-popup-redact" onClick={onRedact}>
+      <span className="selection-popup-text">{text}</span>
+      <select
+        className="selection-popup-category"
+        data-testid="mark-category"
+        aria-label={t('viewer.markCategory')}
+        title={t('viewer.markCategory')}
+        value={category}
+        onChange={(e) => setCategory(e.target.value)}
+      >
+        {Object.keys(categoryColors).map((c) => (
+          <option key={c} value={c}>
+            {categoryLabel(c, t)}
+          </option>
+        ))}
+      </select>
+      <button
+        type="button"
+        className="selection-popup-redact"
+        data-testid="mark-redact"
+        onClick={() => {
+          writeMarkCategory(category);
+          onRedact(category);
+        }}
+      >
         {t('viewer.redact')}
       </button>
-      <button type="button" className="selection-popup-close" onClick={onClose}>
+      <button
+        type="button"
+        className="selection-popup-close"
+        aria-label={t('toast.close')}
+        onClick={onClose}
+      >
         ✕
       </button>
     </div>
   );
 }
 
-// The pop-up of advanced mode: appears when text is selected on the page and turns the
-// selection into a manual redaction.
+// The pop-up of advanced mode: appears when words are selected on the page and turns them into
+// a manual redaction. The selection is widened to whole words of the backend's text.
 function useSelectionPopup(
-  page: IndexedPage,
+  page: IndexedPage | null,
   pageIdx: number,
   advancedMode: boolean,
   onManualRedaction: ManualRedaction,
 ) {
   const [selection, setSelection] = useState<PageSelection | null>(null);
   const onMouseUp = (box: HTMLElement | null) => {
-    if (!advancedMode || !box) return;
-    setSelection(readSelection(box, page.model.text));
+    if (!advancedMode || !box || !page) return;
+    const read = readSelection(box, page.model.text);
+    if (!read) return setSelection(null);
+    const words = snapToWords(page.model.text, read.start, read.end);
+    setSelection(words.end > words.start ? { ...read, ...words } : null);
   };
   const close = () => {
     setSelection(null);
     window.getSelection()?.removeAllRanges();
   };
-  const popup = selection && (
-    <SelectionPopup
-      text={page.model.text.slice(selection.start, selection.end)}
-      selection={selection}
+  const popup = selection && page && (
+    <MarkPopup
+      text={`“${page.model.text.slice(selection.start, selection.end)}”`}
+      at={selection}
       onClose={close}
-      onRedact={() => {
-        onManualRedaction(pageIdx, selection.start, selection.end);
+      onRedact={(category) => {
+        onManualRedaction(pageIdx, selection.start, selection.end, category);
         close();
       }}
     />
   );
-  return { onMouseUp, popup };
+  return { onMouseUp, popup, selection };
+}
+
+// Drawing an area over a page: a drag from one corner to the other, in points of the page, then
+// the pop-up that redacts it.
+function AreaLayer({
+  scale,
+  size,
+  pageIdx,
+  onAreaMark,
+}: {
+  scale: number;
+  size: { width: number; height: number };
+  pageIdx: number;
+  onAreaMark: AreaMark;
+}) {
+  const { t } = useTranslation();
+  const [drag, setDrag] = useState<{
+    from: { x: number; y: number };
+    to: { x: number; y: number };
+  } | null>(null);
+  const [drawn, setDrawn] = useState<Box | null>(null);
+  const point = (e: React.PointerEvent<HTMLDivElement>) => {
+    const r = e.currentTarget.getBoundingClientRect();
+    return { x: (e.clientX - r.left) / scale, y: (e.clientY - r.top) / scale };
+  };
+  const box = drag ? dragArea(drag.from, drag.to, size) : drawn;
+  return (
+    <div
+      className="area-layer"
+      data-testid="area-layer"
+      onPointerDown={(e) => {
+        if (e.button !== 0) return;
+        e.currentTarget.setPointerCapture?.(e.pointerId);
+        const p = point(e);
+        setDrawn(null);
+        setDrag({ from: p, to: p });
+      }}
+      onPointerMove={(e) => {
+        if (drag) setDrag({ ...drag, to: point(e) });
+      }}
+      onPointerUp={(e) => {
+        if (!drag) return;
+        const area = dragArea(drag.from, point(e), size);
+        setDrag(null);
+        setDrawn(isArea(area) ? area : null);
+      }}
+    >
+      {box && (
+        <div
+          className="area-draft"
+          data-testid="area-draft"
+          style={{
+            left: box.x0 * scale,
+            top: box.y0 * scale,
+            width: (box.x1 - box.x0) * scale,
+            height: (box.y1 - box.y0) * scale,
+          }}
+        />
+      )}
+      {drawn && !drag && (
+        <MarkPopup
+          text={t('viewer.markArea')}
+          at={{ x: ((drawn.x0 + drawn.x1) / 2) * scale, y: drawn.y0 * scale - 8 }}
+          onClose={() => setDrawn(null)}
+          onRedact={(category) => {
+            onAreaMark(pageIdx, drawn, category);
+            setDrawn(null);
+          }}
+        />
+      )}
+    </div>
+  );
 }
 
 // The selectable text is invisible, but a drag selects what lies under the pointer: each word is
@@ -145,19 +267,33 @@ function highlightProps(
 
 // A PDF page: the library draws the page image; the highlights and the selectable text are
 // placed from the backend's character boxes, in points scaled to the drawing. Both measure the
-// visible page from its top-left corner, rotation and crop applied.
+// visible page from its top-left corner, rotation and crop applied. The page's model is asked
+// for only when the page comes near the view; until then the outline gives its size.
 export function PdfPageView({
   pdfDoc,
   scale,
   page,
+  outline,
   pageIdx,
   redactions,
   selectedId,
   onSelectRedaction,
   advancedMode,
   onManualRedaction,
+  areaMode,
+  onAreaMark,
+  onNeedPage,
   scrollRoot,
-}: PageViewProps & { pdfDoc: PdfDocument; scale: number; scrollRoot: HTMLElement | null }) {
+}: Omit<PageViewProps, 'page'> & {
+  pdfDoc: PdfDocument;
+  scale: number;
+  page: IndexedPage | null;
+  outline: PageOutline;
+  areaMode: boolean;
+  onAreaMark: AreaMark;
+  onNeedPage: (pageIdx: number) => void;
+  scrollRoot: HTMLElement | null;
+}) {
   const { t } = useTranslation();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
@@ -174,14 +310,33 @@ export function PdfPageView({
     renderedFor?.doc === pdfDoc &&
     renderedFor.page === pageNum &&
     renderedFor.scale === scale;
-  const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
-  const width = page.model.width * scale;
-  const height = page.model.height * scale;
+  const { onMouseUp, popup, selection } = useSelectionPopup(
+    page,
+    pageIdx,
+    advancedMode,
+    onManualRedaction,
+  );
+  const size = { width: outline.width, height: outline.height };
+  // The whole words the mark will take, drawn while its pop-up is open: the browser's own
+  // selection shows only the letters the drag passed over.
+  const preview = useMemo(
+    () =>
+      page && selection
+        ? boxesOfRange(page, byteOfUnit(page, selection.start), byteOfUnit(page, selection.end))
+        : [],
+    [page, selection],
+  );
+  const width = size.width * scale;
+  const height = size.height * scale;
   const boxes = useMemo(
-    () => redactions.map((r) => ({ redaction: r, boxes: boxesOfRedaction(page, r) })),
+    () => (page ? redactions.map((r) => ({ redaction: r, boxes: boxesOfRedaction(page, r) })) : []),
     [page, redactions],
   );
-  const runs = useMemo(() => (advancedMode ? textRuns(page) : []), [page, advancedMode]);
+  const runs = useMemo(() => (advancedMode && page ? textRuns(page) : []), [page, advancedMode]);
+
+  useEffect(() => {
+    if (near && !page) onNeedPage(pageIdx);
+  }, [near, page, pageIdx, onNeedPage]);
 
   useEffect(() => {
     let cancelled = false;
@@ -220,6 +375,7 @@ export function PdfPageView({
       data-testid="pdf-page"
       data-page={pageIdx}
       data-rendered={rendered}
+      data-model={page !== null}
       ref={pageRef}
       style={{ width, height }}
     >
@@ -237,7 +393,7 @@ export function PdfPageView({
               return (
                 <div
                   key={`${r.id}-${k}`}
-                  className="highlight"
+                  className={`highlight${r.area ? ' highlight-area' : ''}`}
                   {...shared}
                   style={{
                     ...shared.style,
@@ -250,7 +406,7 @@ export function PdfPageView({
               );
             }),
           )}
-        {rendered && advancedMode && (
+        {rendered && advancedMode && page && !areaMode && (
           <div
             className="text-layer"
             data-testid="text-layer"
@@ -280,17 +436,34 @@ export function PdfPageView({
             })}
           </div>
         )}
-        {popup}
+        {!areaMode &&
+          preview.map((b, k) => (
+            <div
+              key={k}
+              className="area-draft"
+              data-testid="mark-preview"
+              style={{
+                left: b.x0 * scale,
+                top: b.y0 * scale,
+                width: (b.x1 - b.x0) * scale,
+                height: (b.y1 - b.y0) * scale,
+              }}
+            />
+          ))}
+        {rendered && areaMode && (
+          <AreaLayer scale={scale} size={size} pageIdx={pageIdx} onAreaMark={onAreaMark} />
+        )}
+        {!areaMode && popup}
       </div>
       <div className="page-label">
         {t('viewer.page', { number: pageNum })}
-        {page.model.ocr && (
+        {outline.ocr && (
           <span className="page-note" data-testid="page-ocr">
             {' · '}
             {t('viewer.readByOcr')}
           </span>
         )}
-        {!page.model.hasTextLayer && (
+        {!outline.hasTextLayer && (
           <span className="page-note page-warning" data-testid="page-no-text">
             {' · '}
             {t('viewer.noText')}

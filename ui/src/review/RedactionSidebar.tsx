@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
 import type { RedactionRow } from '../api/types';
-import { categoryColor, categoryLabel } from '../shared/categories';
+import { categoryColor, categoryColors, categoryLabel } from '../shared/categories';
 import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
 import { scanOnce } from './DocumentViewer';
 import { type ExportChoice, ExportDialog } from './ExportDialog';
@@ -13,7 +13,7 @@ import { KeysHelp } from './KeysHelp';
 import { filterRows, isFiltered, type ListFilter, NO_FILTER } from './listFilter';
 import { placesOf, stillToDecide } from './occurrences';
 import { partLabel } from './parts';
-import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
+import { confidenceText, countStatuses, firstRows, groupByCategory } from './sidebarModel';
 import type { RedactionsStore } from './useRedactions';
 
 export interface RedactionSidebarProps {
@@ -24,7 +24,12 @@ export interface RedactionSidebarProps {
   redactionsHook: RedactionsStore;
   onExportSuccess: (path: string) => void;
   mobile: boolean;
+  // Pages without text (0-based): only areas drawn by hand can clean them.
+  textlessPages?: number[];
 }
+
+// Rows drawn at first, and added each time the list is scrolled near its end.
+const ROW_BATCH = 150;
 
 // After a decision on a finding whose text stands elsewhere too: the offer to decide every
 // place alike.
@@ -86,7 +91,9 @@ function RedactionItem({
       onClick={onSelect}
     >
       <div className="redaction-row-line">
-        <span className="redaction-text mono">{row.original_text}</span>
+        <span className="redaction-text mono">
+          {row.area ? t('sidebar.area', { number: row.page + 1 }) : row.original_text}
+        </span>
         {editing ? (
           <input
             className="redaction-edit"
@@ -138,7 +145,8 @@ function RedactionItem({
       </div>
       <div className="redaction-row-line">
         <span className="redaction-detail">
-          → {row.replacement} {confidenceText(row.confidence)}
+          → {row.replacement || t(`labels.${row.category}`, row.category)}{' '}
+          {confidenceText(row.confidence)}
         </span>
         {places > 1 && (
           <span className="redaction-places muted" data-testid="redaction-places">
@@ -194,6 +202,24 @@ function SidebarPanel(props: RedactionSidebarProps) {
   const groups = groupByCategory(shown);
   // The keys walk the rows in the order the list shows them.
   const order = groups.flatMap((g) => g.rows.map((r) => r.id));
+  // Rows are drawn a batch at a time as the list is scrolled, and always as far as the selected
+  // one, which the keys or the page may choose anywhere.
+  const [rowBudget, setRowBudget] = useState(ROW_BATCH);
+  const selectedAt = store.selectedId ? order.indexOf(store.selectedId) : -1;
+  const drawnGroups = firstRows(groups, Math.max(rowBudget, selectedAt + ROW_BATCH));
+  const drawnCount = drawnGroups.reduce((n, g) => n + g.rows.length, 0);
+  const [sentinel, setSentinel] = useState<HTMLDivElement | null>(null);
+  useEffect(() => {
+    if (!sentinel) return;
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setRowBudget((n) => n + ROW_BATCH);
+      },
+      { rootMargin: '400px 0px' },
+    );
+    observer.observe(sentinel);
+    return () => observer.disconnect();
+  }, [sentinel, drawnCount]);
 
   const decide = (id: string, status: 'approved' | 'rejected', replacement?: string) => {
     void store.updateRedaction(id, status, replacement);
@@ -272,7 +298,10 @@ function SidebarPanel(props: RedactionSidebarProps) {
     const rows = store.redactions;
     try {
       console.log('[Veldra] Exporting', fileType, mode, flatten ? 'flattened' : 'with its text');
-      const path = await exportClean(documentId, mode, flatten && fileType !== 'docx');
+      const labels = Object.fromEntries(
+        Object.keys(categoryColors).map((c) => [c, t(`labels.${c}`)]),
+      );
+      const path = await exportClean(documentId, mode, flatten && fileType !== 'docx', labels);
       console.log('[Veldra] Exported to:', path);
       setCheckedFor(rows);
       props.onExportSuccess(path);
@@ -328,6 +357,26 @@ function SidebarPanel(props: RedactionSidebarProps) {
             {t('sidebar.rejected', { count: counts.rejected })}
           </span>
         </div>
+        {props.textlessPages && props.textlessPages.length > 0 && (
+          <div className="sidebar-notice" data-testid="sidebar-no-text">
+            <span>{t('sidebar.noTextPages')}</span>
+            <span className="sidebar-notice-pages">
+              {props.textlessPages.map((n) => (
+                <button
+                  key={n}
+                  type="button"
+                  className="text-button"
+                  data-testid="no-text-page"
+                  onClick={() =>
+                    document.querySelector(`[data-page="${n}"]`)?.scrollIntoView({ block: 'start' })
+                  }
+                >
+                  {t('viewer.page', { number: n + 1 })}
+                </button>
+              ))}
+            </span>
+          </div>
+        )}
         <div className="sidebar-buttons">
           <button
             type="button"
@@ -382,48 +431,50 @@ function SidebarPanel(props: RedactionSidebarProps) {
         >
           {props.advancedMode ? t('sidebar.exitAdvanced') : t('sidebar.enterAdvanced')}
         </button>
-        <FindAndRedact
-          documentId={documentId}
-          category={markCategory}
-          onCategory={(c) => {
-            setMarkCategory(c);
-            writeMarkCategory(c);
-          }}
-          onRedact={store.findAndRedact}
-        />
-        <div className="list-filter" data-testid="list-filter">
-          <input
-            className="list-filter-text"
-            data-testid="filter-text"
-            aria-label={t('sidebar.filterText')}
-            placeholder={t('sidebar.filterText')}
-            value={filter.text}
-            onChange={(e) => setFilter({ ...filter, text: e.target.value })}
+        <div className="sidebar-tools">
+          <FindAndRedact
+            documentId={documentId}
+            category={markCategory}
+            onCategory={(c) => {
+              setMarkCategory(c);
+              writeMarkCategory(c);
+            }}
+            onRedact={store.findAndRedact}
           />
-          <select
-            data-testid="filter-category"
-            aria-label={t('sidebar.allCategories')}
-            value={filter.category}
-            onChange={(e) => setFilter({ ...filter, category: e.target.value })}
-          >
-            <option value="">{t('sidebar.allCategories')}</option>
-            {categories.map((c) => (
-              <option key={c} value={c}>
-                {categoryLabel(c, t)}
-              </option>
-            ))}
-          </select>
-          <select
-            data-testid="filter-status"
-            aria-label={t('sidebar.allStatuses')}
-            value={filter.status}
-            onChange={(e) => setFilter({ ...filter, status: e.target.value })}
-          >
-            <option value="">{t('sidebar.allStatuses')}</option>
-            <option value="pending">{t('sidebar.statusPending')}</option>
-            <option value="approved">{t('sidebar.statusApproved')}</option>
-            <option value="rejected">{t('sidebar.statusRejected')}</option>
-          </select>
+          <div className="list-filter" data-testid="list-filter">
+            <input
+              className="list-filter-text"
+              data-testid="filter-text"
+              aria-label={t('sidebar.filterText')}
+              placeholder={t('sidebar.filterText')}
+              value={filter.text}
+              onChange={(e) => setFilter({ ...filter, text: e.target.value })}
+            />
+            <select
+              data-testid="filter-category"
+              aria-label={t('sidebar.allCategories')}
+              value={filter.category}
+              onChange={(e) => setFilter({ ...filter, category: e.target.value })}
+            >
+              <option value="">{t('sidebar.allCategories')}</option>
+              {categories.map((c) => (
+                <option key={c} value={c}>
+                  {categoryLabel(c, t)}
+                </option>
+              ))}
+            </select>
+            <select
+              data-testid="filter-status"
+              aria-label={t('sidebar.allStatuses')}
+              value={filter.status}
+              onChange={(e) => setFilter({ ...filter, status: e.target.value })}
+            >
+              <option value="">{t('sidebar.allStatuses')}</option>
+              <option value="pending">{t('sidebar.statusPending')}</option>
+              <option value="approved">{t('sidebar.statusApproved')}</option>
+              <option value="rejected">{t('sidebar.statusRejected')}</option>
+            </select>
+          </div>
         </div>
       </div>
       <div className="sidebar-list">
@@ -432,7 +483,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
             {t('sidebar.noMatch')}
           </div>
         )}
-        {groups.map((group) => {
+        {drawnGroups.map((group) => {
           // The group's button acts on every pending row of its category, shown or not.
           const pending = store.redactions.filter(
             (r) => r.category === group.category && r.status === 'pending',
@@ -463,9 +514,13 @@ function SidebarPanel(props: RedactionSidebarProps) {
                       offer?.id === row.id
                         ? {
                             status: offer.status,
+                            // The row itself already holds the decision, even while the
+                            // backend is still storing it.
                             count: stillToDecide(
                               store.occurrences,
-                              store.redactions,
+                              store.redactions.map((r) =>
+                                r.id === row.id ? { ...r, status: offer.status } : r,
+                              ),
                               row.id,
                               offer.status,
                             ),
@@ -491,6 +546,9 @@ function SidebarPanel(props: RedactionSidebarProps) {
             </section>
           );
         })}
+        {drawnCount < shown.length && (
+          <div className="sidebar-more" data-testid="list-more" ref={setSentinel} />
+        )}
       </div>
       {help && <KeysHelp onClose={() => setHelp(false)} />}
     </div>

@@ -1,5 +1,6 @@
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { DocumentViewer } from './DocumentViewer';
+import { DocumentViewer, pagesWithoutText } from './DocumentViewer';
 import { RedactionSidebar } from './RedactionSidebar';
 import type { RedactionsStore } from './useRedactions';
 import './review.css';
@@ -17,6 +18,7 @@ export interface ReviewViewProps {
 }
 
 export function ReviewView(props: ReviewViewProps) {
+  const [textless, setTextless] = useState<number[]>([]);
   return (
     <div className={`review${props.narrow ? ' review-narrow' : ''}`} data-testid="review-view">
       <div className="review-main">
@@ -24,6 +26,7 @@ export function ReviewView(props: ReviewViewProps) {
           documentId={props.documentId}
           advancedMode={props.advancedMode}
           redactionsHook={props.redactionsHook}
+          onOutline={(outline) => setTextless(pagesWithoutText(outline))}
         />
       </div>
       <RedactionSidebar
@@ -34,6 +37,7 @@ export function ReviewView(props: ReviewViewProps) {
         redactionsHook={props.redactionsHook}
         onExportSuccess={props.onExportSuccess}
         mobile={props.narrow}
+        textlessPages={textless}
       />
     </div>
   );

@@ -4,9 +4,12 @@ import {
   boxesOfRange,
   boxesOfRedaction,
   byteOfUnit,
+  dragArea,
   indexPage,
+  isArea,
   linePieces,
   rangeOfRedaction,
+  snapToWords,
   textRuns,
   unitOfByte,
 } from './pageModel';
@@ -56,6 +59,7 @@ const redaction = (text: string, start: number, end: number): RedactionRow => ({
   confidence: 1,
   status: 'pending',
   reviewed_at: null,
+  area: null,
 });
 
 // "Client: " is 8 characters, "José " 5 characters and 6 bytes.
@@ -150,6 +154,14 @@ describe('where a redaction lies', () => {
     expect(range && text.slice(range.start, range.end)).toBe(expected);
   });
 
+  it('draws an area mark as its own box, whatever text its offsets or text name', () => {
+    const area = {
+      ...redaction('', -1, -1),
+      area: [10, 20, 110, 60] as [number, number, number, number],
+    };
+    expect(boxesOfRedaction(page, area)).toEqual([{ x0: 10, y0: 20, x1: 110, y1: 60 }]);
+  });
+
   it('is nowhere when its text is not on the page', () => {
     expect(rangeOfRedaction(page, redaction('Maria', 0, 5))).toBeNull();
     expect(boxesOfRedaction(page, redaction('Maria', 0, 5))).toEqual([]);
@@ -224,5 +236,46 @@ describe('pieces of a line', () => {
     ['a finding on another line', [{ id: 'a', start: 12, end: 15 }], [[0, 10, []]]],
   ])('%s', (_, ranges, expected) => {
     expect(linePieces(0, 10, ranges).map((p) => [p.start, p.end, p.ids])).toEqual(expected);
+  });
+});
+
+describe('marks made by hand', () => {
+  const sample = 'Client: José Smith\nWitness: john';
+  const snapped = (from: string, to: string) => {
+    const start = sample.indexOf(from);
+    const r = snapToWords(sample, start, sample.indexOf(to, start) + to.length);
+    return sample.slice(r.start, r.end);
+  };
+  it.each([
+    ['a piece of one word', 'os', 'é', 'José'],
+    ['from inside one word to inside the next', 'ient', 'Jo', 'Client: José'],
+    ['across a line feed', 'ith', 'Wit', 'Smith\nWitness:'],
+    ['white space at either end left out', ' José', 'é ', 'José'],
+    ['whole words unchanged', 'José Smith', 'Smith', 'José Smith'],
+  ])('widens %s to whole words', (_, from, to, expected) => {
+    expect(snapped(from, to)).toBe(expected);
+  });
+
+  it('marks nothing for a selection of white space only', () => {
+    const r = snapToWords(sample, 7, 8);
+    expect(r.start).toBe(r.end);
+  });
+
+  it('draws an area from either corner, kept on the page', () => {
+    const page = { width: 100, height: 200 };
+    expect(dragArea({ x: 80, y: 50 }, { x: 20, y: 10 }, page)).toEqual({
+      x0: 20,
+      y0: 10,
+      x1: 80,
+      y1: 50,
+    });
+    expect(dragArea({ x: -5, y: 190 }, { x: 120, y: 260 }, page)).toEqual({
+      x0: 0,
+      y0: 190,
+      x1: 100,
+      y1: 200,
+    });
+    expect(isArea({ x0: 0, y0: 0, x1: 2, y1: 50 })).toBe(false);
+    expect(isArea({ x0: 0, y0: 0, x1: 3, y1: 3 })).toBe(true);
   });
 });

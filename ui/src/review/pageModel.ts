@@ -153,8 +153,10 @@ export function rangeOfRedaction(
   return at < 0 ? null : { start: at, end: at + r.original_text.length };
 }
 
-// The boxes of a redaction on its page (none on a page without character boxes).
+// The boxes of a redaction on its page: an area drawn by hand is its own box; a finding in the
+// text has its characters' boxes (none on a page without them).
 export function boxesOfRedaction(page: IndexedPage, r: RedactionRow): Box[] {
+  if (r.area) return [areaBox(r.area)];
   const range = rangeOfRedaction(page, r);
   if (!range) return [];
   return boxesOfRange(page, byteOfUnit(page, range.start), byteOfUnit(page, range.end));
@@ -223,3 +225,46 @@ export function linePieces(
   }
   return pieces;
 }
+
+export const areaBox = ([x0, y0, x1, y1]: [number, number, number, number]): Box => ({
+  x0,
+  y0,
+  x1,
+  y1,
+});
+
+// A selection widened to whole words of the page text: a drag that starts or ends inside a word
+// marks the word, never a piece of it that the person could not see apart.
+export function snapToWords(
+  text: string,
+  start: number,
+  end: number,
+): { start: number; end: number } {
+  const inWord = (i: number) => i >= 0 && i < text.length && !/\s/.test(text[i]);
+  while (start < end && !inWord(start)) start++;
+  while (end > start && !inWord(end - 1)) end--;
+  if (start === end) return { start, end };
+  while (inWord(start - 1)) start--;
+  while (inWord(end)) end++;
+  return { start, end };
+}
+
+// The rectangle a drag from one point to another draws, in points of the page, kept on the page.
+export function dragArea(
+  from: { x: number; y: number },
+  to: { x: number; y: number },
+  page: { width: number; height: number },
+): Box {
+  const clamp = (v: number, max: number) => Math.min(Math.max(v, 0), max);
+  return {
+    x0: clamp(Math.min(from.x, to.x), page.width),
+    y0: clamp(Math.min(from.y, to.y), page.height),
+    x1: clamp(Math.max(from.x, to.x), page.width),
+    y1: clamp(Math.max(from.y, to.y), page.height),
+  };
+}
+
+// A drag shorter than this (in points) either way is a click, not an area.
+export const MIN_AREA = 3;
+
+export const isArea = (b: Box) => b.x1 - b.x0 >= MIN_AREA && b.y1 - b.y0 >= MIN_AREA;

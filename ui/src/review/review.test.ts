@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { createI18n, LANGUAGE_STORAGE_KEY } from '../i18n';
 import type { RedactionRow } from '../api/types';
 import { applyProgressEvent, NO_PROGRESS, scanIndicatorText } from './scanStatus';
-import { confidenceText, countStatuses, groupByCategory } from './sidebarModel';
+import { confidenceText, countStatuses, firstRows, groupByCategory } from './sidebarModel';
 import { approvePending } from './useRedactions';
 
 const row = (id: string, category: string, status: string): RedactionRow => ({
@@ -18,6 +18,7 @@ const row = (id: string, category: string, status: string): RedactionRow => ({
   confidence: 0.5,
   status,
   reviewed_at: null,
+  area: null,
 });
 
 const rows = [
@@ -129,5 +130,45 @@ describe('scan indicator', () => {
     const i18n = await createI18n();
     const state = llm(scan(1, 3, true), 'chunk 2/5');
     expect(scanIndicatorText(i18n.t, state.scan, state.llm)).toBe(expected);
+  });
+});
+
+describe('a long list drawn a batch at a time', () => {
+  const groups = [
+    { category: 'A', rows: ['a1', 'a2', 'a3'].map((id) => row(id, 'A', 'pending')) },
+    { category: 'B', rows: ['b1', 'b2'].map((id) => row(id, 'B', 'pending')) },
+    { category: 'C', rows: ['c1'].map((id) => row(id, 'C', 'pending')) },
+  ];
+  it.each([
+    [0, []],
+    [2, [['A', 'a1 a2']]],
+    [3, [['A', 'a1 a2 a3']]],
+    [
+      4,
+      [
+        ['A', 'a1 a2 a3'],
+        ['B', 'b1'],
+      ],
+    ],
+    [
+      6,
+      [
+        ['A', 'a1 a2 a3'],
+        ['B', 'b1 b2'],
+        ['C', 'c1'],
+      ],
+    ],
+    [
+      99,
+      [
+        ['A', 'a1 a2 a3'],
+        ['B', 'b1 b2'],
+        ['C', 'c1'],
+      ],
+    ],
+  ])('the first %i rows keep list order and group headers', (limit, expected) => {
+    expect(
+      firstRows(groups, limit).map((g) => [g.category, g.rows.map((r) => r.id).join(' ')]),
+    ).toEqual(expected);
   });
 });

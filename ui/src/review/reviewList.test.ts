@@ -17,6 +17,7 @@ const row = (id: string, category: string, status: string, text = id): Redaction
   confidence: 0.5,
   status,
   reviewed_at: null,
+  area: null,
 });
 
 describe('occurrences', () => {

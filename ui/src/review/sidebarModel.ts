@@ -16,6 +16,20 @@ export function groupByCategory(rows: RedactionRow[]): CategoryGroup[] {
   return [...groups].map(([category, list]) => ({ category, rows: list }));
 }
 
+// The first `limit` rows of the groups, in list order: a long document's list is drawn a batch
+// at a time, as it is scrolled, so opening it does not wait for thousands of rows. A group cut
+// short keeps its header; groups past the limit are left out until they are reached.
+export function firstRows(groups: CategoryGroup[], limit: number): CategoryGroup[] {
+  const out: CategoryGroup[] = [];
+  let left = Math.max(limit, 0);
+  for (const g of groups) {
+    if (left === 0) break;
+    out.push(g.rows.length <= left ? g : { ...g, rows: g.rows.slice(0, left) });
+    left -= Math.min(g.rows.length, left);
+  }
+  return out;
+}
+
 export interface StatusCounts {
   total: number;
   pending: number;

@@ -109,7 +109,7 @@ export function AppShell() {
         {main}
       </main>
       {narrow && <BottomBar {...nav} />}
-      {toastPath && <ExportToast path={toastPath} onClose={closeToast} />}
+      {toastPath && <ExportToast path={toastPath} documentId={documentId} onClose={closeToast} />}
     </div>
   );
 }

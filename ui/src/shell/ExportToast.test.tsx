@@ -13,7 +13,7 @@ describe('export toast', () => {
   it('names the whole path and closes itself after a while, not before', () => {
     vi.useFakeTimers();
     const onClose = vi.fn();
-    english.render(<ExportToast path={PATH} onClose={onClose} />);
+    english.render(<ExportToast path={PATH} documentId="d1" onClose={onClose} />);
     expect(screen.getByTestId('export-path').textContent).toBe(PATH);
     act(() => vi.advanceTimersByTime(TOAST_MS - 1));
     expect(onClose).not.toHaveBeenCalled();
@@ -22,13 +22,23 @@ describe('export toast', () => {
   });
 
   it.each([
-    // the transport knows file paths (the window), "Open folder" offered
+    // the transport knows file paths (the window): "Open folder"; a browser: a download
     [true, true],
     [false, false],
-  ])('with paths %s offers the folder: %s', (paths, offered) => {
+  ])('with paths %s offers the folder: %s, else the download', (paths, offered) => {
     bridge.hasFilePaths.mockReturnValue(paths);
     bridge.invoke.mockResolvedValue(null);
-    english.render(<ExportToast path={PATH} onClose={vi.fn()} />);
+    english.render(<ExportToast path={PATH} documentId="doc 1/x" onClose={vi.fn()} />);
+    expect(screen.getByTestId('toast-checked').textContent).toBe(
+      'Checked: no approved text remains',
+    );
+    const download = screen.queryByTestId('download-clean');
+    expect(download === null).toBe(offered);
+    if (download) {
+      expect(download.getAttribute('href')).toBe('/clean/doc%201%2Fx');
+      expect(download.hasAttribute('download')).toBe(true);
+      expect(download.textContent).toBe('Download');
+    }
     const button = screen.queryByTestId('open-folder');
     expect(button !== null).toBe(offered);
     if (!button) return;

@@ -12,9 +12,22 @@ export function folderOf(path: string): string {
   return slash <= 0 ? '/' : path.slice(0, slash);
 }
 
-// Names the whole path of the clean copy and closes itself after a while; the shell also
-// closes it when the view changes. Only the window can show a folder, so only it offers to.
-export function ExportToast({ path, onClose }: { path: string; onClose: () => void }) {
+// Where the browser downloads a document's latest clean copy from (`veldra serve`; the secret
+// travels in its cookie).
+export const cleanCopyUrl = (documentId: string) => `/clean/${encodeURIComponent(documentId)}`;
+
+// Names the whole path of the clean copy, says it was checked, and closes itself after a while;
+// the shell also closes it when the view changes. Only the window can show a folder, so only it
+// offers to; a browser gets the file as a download instead.
+export function ExportToast({
+  path,
+  documentId,
+  onClose,
+}: {
+  path: string;
+  documentId: string | null;
+  onClose: () => void;
+}) {
   const { t } = useTranslation();
   useEffect(() => {
     const timer = setTimeout(onClose, TOAST_MS);
@@ -28,6 +41,19 @@ export function ExportToast({ path, onClose }: { path: string; onClose: () => vo
         <div className="toast-file" data-testid="export-path" data-user-text>
           {path}
         </div>
+        <div className="toast-checked" data-testid="toast-checked">
+          {t('sidebar.exportChecked')}
+        </div>
+        {!hasFilePaths() && documentId && (
+          <a
+            className="toast-action"
+            data-testid="download-clean"
+            href={cleanCopyUrl(documentId)}
+            download
+          >
+            {t('toast.download')}
+          </a>
+        )}
         {hasFilePaths() && (
           <button
             type="button"
