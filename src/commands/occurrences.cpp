@@ -222,7 +222,12 @@ Result decide_occurrences(Call& c) {
           r.end_offset > static_cast<std::int32_t>(h.range.end)) {
         continue;
       }
-      covered = true;
+      // A finding of part of the place (a surname found alone) is decided too, but the place
+      // still needs one of its own to be covered whole.
+      if (r.start_offset == static_cast<std::int32_t>(h.range.begin) &&
+          r.end_offset == static_cast<std::int32_t>(h.range.end)) {
+        covered = true;
+      }
       if (!updated.insert(r.id).second) continue;
       if (auto u = db.update_redaction_status(r.id, *status, replacement); !u) {
         return std::unexpected(fmt::format("Database error: {}", u.error()));

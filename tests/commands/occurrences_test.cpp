@@ -2,6 +2,7 @@
 // stored document, found the way the export finds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "document/pdf_pages.h"
@@ -136,12 +137,23 @@ TEST_F(Occurrences, ApprovingEveryPlaceAddsTheUncoveredOnesAndCountsThemAll) {
   ASSERT_EQ(groups->size(), 1u);
   EXPECT_EQ((*groups)[0]["count"], 5);
 
+  // A finding of part of another place (the surname alone) is decided with it, and that place
+  // still gets a finding of its own.
+  auto surname = call("add_manual_redaction", {{"documentId", id_},
+                                               {"page", 1},
+                                               {"startOffset", 15},
+                                               {"endOffset", 20},
+                                               {"originalText", "Costa"},
+                                               {"replacement", "[NAME]"},
+                                               {"category", "PersonName"}});
+  ASSERT_TRUE(surname.has_value()) << surname.error();
+
   auto decided = call("decide_occurrences", {{"documentId", id_},
                                              {"text", "Marina Costa"},
                                              {"status", "approved"},
                                              {"category", "PersonName"}});
   ASSERT_TRUE(decided.has_value()) << decided.error();
-  EXPECT_EQ(*decided, (OJson{{"found", 5}, {"updated", 1}, {"added", 4}}));
+  EXPECT_EQ(*decided, (OJson{{"found", 5}, {"updated", 2}, {"added", 4}}));
   std::multiset<std::string> texts;
   for (const auto& r : rows()) {
     EXPECT_EQ(r.status, "approved") << r.original_text;
@@ -150,14 +162,15 @@ TEST_F(Occurrences, ApprovingEveryPlaceAddsTheUncoveredOnesAndCountsThemAll) {
   }
   EXPECT_EQ(texts,
             (std::multiset<std::string>{"0:Marina Costa", "0:MARINA COSTA", "0:Marina\nCosta",
-                                        "0:Mari-\nna Costa", "1:Marina Costa"}));
+                                        "0:Mari-\nna Costa", "1:Marina Costa", "1:Costa"}));
 
-  // Every finding now in the one group, which still counts five places.
+  // Every finding of the name now in its group, which still counts five places.
   groups = call("get_occurrences", {{"documentId", id_}});
   ASSERT_TRUE(groups.has_value());
-  ASSERT_EQ(groups->size(), 1u);
-  EXPECT_EQ((*groups)[0]["count"], 5);
-  EXPECT_EQ((*groups)[0]["ids"].size(), 5u);
+  const auto name_group =
+      std::find_if(groups->begin(), groups->end(), [](const OJson& g) { return g["count"] == 5; });
+  ASSERT_NE(name_group, groups->end()) << groups->dump();
+  EXPECT_EQ((*name_group)["ids"].size(), 5u);
 
   // Rejecting every place takes back each finding and adds none; asking again adds nothing.
   decided = call("decide_occurrences", {{"documentId", id_},
@@ -165,7 +178,7 @@ TEST_F(Occurrences, ApprovingEveryPlaceAddsTheUncoveredOnesAndCountsThemAll) {
                                         {"status", "rejected"},
                                         {"category", "PersonName"}});
   ASSERT_TRUE(decided.has_value()) << decided.error();
-  EXPECT_EQ(*decided, (OJson{{"found", 5}, {"updated", 5}, {"added", 0}}));
+  EXPECT_EQ(*decided, (OJson{{"found", 5}, {"updated", 6}, {"added", 0}}));
   for (const auto& r : rows()) EXPECT_EQ(r.status, "rejected");
 }
 

@@ -78,7 +78,7 @@ describe('PDF export', () => {
 describe('DOCX export', () => {
   it('writes a copy in which no part holds an approved text', async () => {
     await upload('lease.docx', docxFixture);
-    await scanned(4, 'lease.docx');
+    await scanned(6, 'lease.docx');
     await decide(row(PHONE), 'reject');
     await page.locator('[data-testid=approve-all]').click();
     await expect.poll(() => row(NAME, 1).getAttribute('data-status')).toBe('approved');

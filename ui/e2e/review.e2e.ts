@@ -124,27 +124,43 @@ describe('a file the backend cannot read', () => {
 });
 
 describe('DOCX review', () => {
-  it('scans, highlights both names and keeps its findings when reopened', async () => {
+  it('scans, highlights every name in the body and the header and keeps its findings when reopened', async () => {
     await upload('lease.docx', docxFixture);
-    await scanned(4, 'lease.docx');
-    expect(await page.locator('[data-testid=docx-page]').count()).toBe(1);
-    await expect.poll(() => highlights().count()).toBe(4);
-    expect(new Set(await nameHighlightTops()).size).toBe(2);
+    await scanned(6, 'lease.docx');
+    // The body, the header and the link's address, each a section of its own.
+    expect(await page.locator('[data-testid=docx-page]').count()).toBe(3);
+    await expect.poll(() => highlights().count()).toBe(6);
+    expect(new Set(await nameHighlightTops()).size).toBe(3);
     await screenshot(page, 'review-docx-scanned');
 
     await decide(row(NAME, 1), 'approve');
     await decide(row(PHONE), 'reject');
-    await expect.poll(counts).toBe('4 total 2 pending 1 approved 1 rejected');
-    await expect.poll(() => highlights().count()).toBe(3);
+    await expect.poll(counts).toBe('6 total 4 pending 1 approved 1 rejected');
+    await expect.poll(() => highlights().count()).toBe(5);
 
     await reopenFromHistory('lease.docx');
-    await scanned(4, 'lease.docx');
-    expect(await statuses()).toEqual(['pending', 'approved', 'pending', 'rejected']);
+    await scanned(6, 'lease.docx');
+    // By category: the three names (body, witness, header), the two e-mails, the phone.
+    expect(await statuses()).toEqual([
+      'pending',
+      'approved',
+      'pending',
+      'pending',
+      'pending',
+      'rejected',
+    ]);
 
-    // Scanning again finds the same four and keeps both decisions, with no second copy.
+    // Scanning again finds the same six and keeps both decisions, with no second copy.
     await page.locator('[data-testid=scan-again]').click();
     await page.waitForSelector('[data-testid=scan-again]:not([disabled])');
-    await scanned(4, 'lease.docx');
-    expect((await statuses()).sort()).toEqual(['approved', 'pending', 'pending', 'rejected']);
+    await scanned(6, 'lease.docx');
+    expect((await statuses()).sort()).toEqual([
+      'approved',
+      'pending',
+      'pending',
+      'pending',
+      'pending',
+      'rejected',
+    ]);
   }, 180_000);
 });

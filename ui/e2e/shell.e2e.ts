@@ -85,7 +85,7 @@ it('stores the redaction style and shows it again after a reload', async () => {
   );
 });
 
-it('resets detection settings held only in the view when it is reopened', async () => {
+it('keeps the detection settings when the view is reopened', async () => {
   await navButton('settings').click();
   await app.page.locator('[data-testid=sensitivity]').fill('80');
   await app.page.locator('[data-testid=jurisdiction-select]').selectOption('br');
@@ -95,9 +95,12 @@ it('resets detection settings held only in the view when it is reopened', async 
   await navButton('history').click();
   await navButton('settings').click();
   expect(await app.page.locator('[data-testid=sensitivity-label]').innerText()).toBe(
-    'Sensitivity: 50%',
+    'Sensitivity: 80%',
   );
-  expect(await app.page.locator('[data-testid=jurisdiction-select]').inputValue()).toBe('global');
+  expect(await app.page.locator('[data-testid=jurisdiction-select]').inputValue()).toBe('br');
+  // Back to the defaults, which the scans of the other tests expect.
+  await app.page.locator('[data-testid=sensitivity]').fill('50');
+  await app.page.locator('[data-testid=jurisdiction-select]').selectOption('global');
 });
 
 describe('upload through the file chooser', () => {
