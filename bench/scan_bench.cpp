@@ -15,7 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_ScanHundredPages(benchmark::State& state) {
+// Runs `body` with a started application and a dispatcher on a temporary data directory,
+// removed afterwards.
+template <class Body>
+void with_scratch_app(benchmark::State& state, const Body& body) {
   std::string tmpl = (fs::temp_directory_path() / "veldra-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) {
     state.SkipWithError("mkdtemp failed");
@@ -26,19 +29,26 @@ void BM_ScanHundredPages(benchmark::State& state) {
     auto app = veldra::start_up_in(home / "data");
     if (!app) {
       state.SkipWithError(app.error().c_str());
+      fs::remove_all(home);
       return;
     }
     veldra::commands::AppHandle handle;
     handle.emit = [](std::string_view, const veldra::commands::OJson&) {};
     veldra::commands::Dispatcher dispatcher(**app, handle, 1, 1);
+    body(**app, dispatcher);
+  }
+  fs::remove_all(home);
+}
 
+void BM_ScanHundredPages(benchmark::State& state) {
+  with_scratch_app(state, [&](veldra::AppState& app, veldra::commands::Dispatcher& dispatcher) {
     std::vector<std::string> pages;
     for (int i = 0; i < 100; ++i) pages.push_back(veldra::bench::page_text(1900, true, true, i));
     std::size_t bytes = 0;
     for (const auto& p : pages) bytes += p.size();
     // A scan needs its document's row.
     auto add_document = [&](const std::string& id) {
-      return (*app)->db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
+      return app.db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
     };
     // Compile the shared expressions outside the timing.
     (void)add_document("warm");
@@ -61,8 +71,7 @@ void BM_ScanHundredPages(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
     state.counters["findings"] = static_cast<double>(findings);
     state.counters["findings/page"] = static_cast<double>(findings) / 100.0;
-  }
-  fs::remove_all(home);
+  });
 }
 
 BENCHMARK(BM_ScanHundredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -70,21 +79,7 @@ BENCHMARK(BM_ScanHundredPages)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One dense page of Arg() MiB (a finding every few dozen bytes): storing its scan must grow
 // with the number of findings, not with findings times page size.
 void BM_ScanDensePage(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "veldra-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  const fs::path home = tmpl;
-  {
-    auto app = veldra::start_up_in(home / "data");
-    if (!app) {
-      state.SkipWithError(app.error().c_str());
-      return;
-    }
-    veldra::commands::AppHandle handle;
-    handle.emit = [](std::string_view, const veldra::commands::OJson&) {};
-    veldra::commands::Dispatcher dispatcher(**app, handle, 1, 1);
+  with_scratch_app(state, [&](veldra::AppState& app, veldra::commands::Dispatcher& dispatcher) {
     std::string page;
     for (int n = 0; page.size() < static_cast<std::size_t>(state.range(0)) << 20; ++n) {
       page += fmt::format("mail a{}@example.com call 555-123-{:04d}; ", n, n % 10000);
@@ -94,7 +89,7 @@ void BM_ScanDensePage(benchmark::State& state) {
     for (auto _ : state) {
       const std::string id = "dense" + std::to_string(n++);
       state.PauseTiming();
-      (void)(*app)->db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
+      (void)app.db.insert_document(id, id + ".pdf", "pdf", "hash", 0, "/x/" + id);
       state.ResumeTiming();
       auto r = dispatcher.call("scan_document_text", {{"id", id}, {"pages", {page}}});
       if (!r) {
@@ -105,8 +100,7 @@ void BM_ScanDensePage(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(page.size()) * state.iterations());
     state.counters["findings"] = static_cast<double>(findings);
-  }
-  fs::remove_all(home);
+  });
 }
 
 BENCHMARK(BM_ScanDensePage)
