@@ -423,7 +423,19 @@ std::expected<void, std::string> write_redacted_pdf(
   return util::write_file(out, *flat);
 }
 
+Result export_document(Call& c);
+
+// A document deleted while its copy was being made fails as not found, whatever step noticed.
 Result export_clean(Call& c) {
+  Result r = export_document(c);
+  if (r) return r;
+  if (auto row = c.state.db.get_document(c.args.str("id")); row && !*row) {
+    return std::unexpected("Document not found");
+  }
+  return r;
+}
+
+Result export_document(Call& c) {
   const std::string id = c.args.str("id");
   // Rectangles are what callers that measured the page themselves still send; they are
   // removed like any other area.

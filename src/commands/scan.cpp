@@ -278,7 +278,10 @@ Result scan_document_text(Call& c) {
 // A document whose file cannot be read is not left "processing": it is marked failed and the
 // reason goes to its audit log.
 Result fail_document(AppState& state, const std::string& id, const std::string& reason) {
-  if (auto row = state.db.get_document(id); row && !*row) return std::unexpected(reason);
+  // Deleted while it was being read: its file went with it, which is no fault of the file.
+  if (auto row = state.db.get_document(id); row && !*row) {
+    return std::unexpected("Document not found");
+  }
   (void)state.db.update_document_status(id, storage::DocumentStatus::kFailed, 0);
   (void)state.db.insert_audit_log(id, "scan_failed", reason);
   return std::unexpected(reason);
