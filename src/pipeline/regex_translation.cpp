@@ -679,6 +679,32 @@ std::size_t max_bytes(const Node& n) {
   }
 }
 
+// The fewest bytes a match of `n` takes, its consumed context aside.
+std::size_t min_bytes(const Node& n) {
+  switch (n.kind) {
+    case Node::kSet: {
+      const UChar32 low = n.set.isEmpty() ? 0 : n.set.getRangeStart(0);
+      return low < 0x80 ? 1 : low < 0x800 ? 2 : low < 0x10000 ? 3 : 4;
+    }
+    case Node::kConcat: {
+      std::size_t sum = 0;
+      for (const Node& k : n.kids) sum += min_bytes(k);
+      return sum;
+    }
+    case Node::kAlt: {
+      std::size_t least = SIZE_MAX;
+      for (const Node& k : n.kids) least = std::min(least, min_bytes(k));
+      return n.kids.empty() ? 0 : least;
+    }
+    case Node::kRepeat:
+      return min_bytes(n.kids[0]) * static_cast<std::size_t>(n.min);
+    case Node::kCapture:
+      return min_bytes(n.kids[0]);
+    default:
+      return 0;
+  }
+}
+
 // What every match holds at least one of: characters starting with one of `bytes`, or, when
 // `literals` is not empty, one of those strings (and `bytes` are their first bytes). The first
 // one a match holds starts at most `max_before` bytes into the match.
@@ -836,6 +862,7 @@ SkipHints skip_hints(const std::vector<Node>& seq) {
   std::sort(h.literals.begin(), h.literals.end());
   h.literals.erase(std::unique(h.literals.begin(), h.literals.end()), h.literals.end());
   h.max_before = req->max_before;
+  h.min_length = min_bytes(whole);
   icu::UnicodeSet held;
   add_held(whole, held);
   const ByteSet inside = lead_bytes(held);

@@ -46,6 +46,8 @@ struct SkipHints {
   // The most bytes of a match, its consumed context included, before the first trigger (or
   // literal) it holds; SIZE_MAX when unbounded.
   std::size_t max_before = SIZE_MAX;
+  // The fewest bytes a match holds between its barriers.
+  std::size_t min_length = 0;
   // No character a match holds starts with one of these, so a match lies within one stretch
   // of text between them.
   std::array<bool, 256> barrier{};

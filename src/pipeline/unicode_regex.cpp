@@ -17,7 +17,7 @@ namespace {
 
 // Windows that start within this many bytes of the last one's end are searched together: an
 // RE2 call costs more than scanning a few bytes more.
-constexpr std::size_t kJoinGap = 32;
+constexpr std::size_t kJoinGap = 96;
 // A stretch without a barrier that runs longer than this is not measured further: the search
 // goes on to the end of the text, as it would without hints.
 constexpr std::size_t kLongestStretch = 1024;
@@ -80,12 +80,22 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
     }
     std::size_t start = t;
     while (start > lowest && !h.barrier[s[start - 1]]) --start;
-    if (start > lowest && h.barrier[s[start - 1]]) --start;
     std::size_t end = stretch_end(t);
+    // Too short a stretch holds no match: there is nothing to search.
+    if (end - start < h.min_length) {
+      p = end;
+      continue;
+    }
+    if (start > lowest) --start;  // the barrier, as leading context
     while (end < size) {
-      const std::size_t next = next_trigger(end, std::min(size, end + kJoinGap));
-      if (next == std::min(size, end + kJoinGap)) break;
-      end = stretch_end(next);
+      const std::size_t limit = std::min(size, end + kJoinGap);
+      const std::size_t next = next_trigger(end, limit);
+      if (next == limit) break;
+      std::size_t from_barrier = next;
+      while (from_barrier > end && !h.barrier[s[from_barrier - 1]]) --from_barrier;
+      const std::size_t next_end = stretch_end(next);
+      if (next_end - from_barrier < h.min_length) break;
+      end = next_end;
     }
     // The barrier after the stretch may be a match's trailing context.
     std::size_t stop = size;
