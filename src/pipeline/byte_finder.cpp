@@ -1,5 +1,6 @@
 #include "pipeline/byte_finder.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,7 @@ namespace veldra::pipeline {
 namespace {
 
 using Block = unsigned char __attribute__((vector_size(16)));
+static_assert(std::endian::native == std::endian::little);
 
 }  // namespace
 
@@ -64,14 +66,16 @@ std::size_t ByteFinder::find(const unsigned char* s, std::size_t from, std::size
     std::memcpy(&x, s + p, 16);
     const auto hits =
         ((x - lo0) <= sp0) | ((x - lo1) <= sp1) | ((x - lo2) <= sp2) | ((x - lo3) <= sp3);
-    std::uint64_t a, b;
-    std::memcpy(&a, &hits, 8);
-    std::memcpy(&b, reinterpret_cast<const char*>(&hits) + 8, 8);
-    if (a | b) {
-      for (std::size_t e = p + 16; p < e; ++p) {
-        if (set_[s[p]]) return p;
+    std::uint64_t words[2];
+    std::memcpy(words, &hits, 16);
+    // Each byte of a hit is 0xFF, and the lower bits hold the earlier bytes.
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::uint64_t w = words[half]; w != 0;) {
+        const auto byte = static_cast<std::size_t>(__builtin_ctzll(w)) / 8;
+        const std::size_t at = p + 8 * half + byte;
+        if (set_[s[at]]) return at;
+        w &= ~(std::uint64_t{0xFF} << (8 * byte));
       }
-      continue;
     }
     p += 16;
   }

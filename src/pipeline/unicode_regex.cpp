@@ -45,7 +45,10 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
     const auto [first, last] = literal_ranges_[s[p]];
     for (std::size_t i = first; i < last; ++i) {
       const std::string& l = h.literals[i];
-      if (text.substr(p, l.size()) == l) return true;
+      if (l.size() > size - p) continue;
+      // The second byte turns most candidates away before a full comparison.
+      if (l.size() > 1 && s[p + 1] != static_cast<unsigned char>(l[1])) continue;
+      if (std::memcmp(s + p, l.data(), l.size()) == 0) return true;
     }
     return false;
   };
