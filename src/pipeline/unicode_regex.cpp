@@ -53,11 +53,8 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
     return false;
   };
   auto next_trigger = [&](std::size_t p, std::size_t limit) {
-    while (true) {
-      p = triggers_.find(s, p, limit);
-      if (p == limit || h.literals.empty() || literal_at(p)) return p;
-      ++p;
-    }
+    if (h.literals.empty()) return triggers_.find(s, p, limit);
+    return triggers_.find_if(s, p, limit, literal_at);
   };
   // The first barrier at or after `p`, or the text's end when none comes soon.
   auto stretch_end = [&](std::size_t p) {
