@@ -113,11 +113,12 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
 UnicodeRegex::~UnicodeRegex() = default;
 
 std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
-    std::string_view pattern) {
+    std::string_view pattern, Search search) {
   auto translation = translate_regex(pattern);
   if (!translation) return std::unexpected(translation.error());
   std::unique_ptr<UnicodeRegex> re(new UnicodeRegex());
   re->t_ = std::move(*translation);
+  if (search == Search::kWholeRest) re->t_.skip = SkipHints();
   re->triggers_ = ByteFinder(re->t_.skip.trigger);
   const std::vector<std::string>& literals = re->t_.skip.literals;
   for (std::size_t i = 0; i < literals.size(); ++i) {

@@ -39,10 +39,14 @@ struct Span {
 
 class UnicodeRegex {
  public:
+  // How a search finds the next match: by skipping text where none can lie (see SkipHints),
+  // or by handing RE2 the whole rest of the text, which gives the same matches more slowly.
+  enum class Search { kSkipAhead, kWholeRest };
+
   // Translates and compiles `pattern`; fails on syntax the translation does not cover (a \b
   // anywhere but at an end of the pattern, back-references, look-around).
   static std::expected<std::unique_ptr<UnicodeRegex>, std::string> compile(
-      std::string_view pattern);
+      std::string_view pattern, Search search = Search::kSkipAhead);
 
   ~UnicodeRegex();
   UnicodeRegex(const UnicodeRegex&) = delete;
