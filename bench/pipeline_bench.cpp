@@ -76,9 +76,8 @@ BENCHMARK(BM_CompileAllExpressions)->Unit(benchmark::kMillisecond);
 // by priority, then the heuristic passes.
 int main(int argc, char** argv) {
   std::vector<std::string_view> all;
-  for (const auto& row : veldra::pipeline::RegexScanner(all_jurisdictions()).patterns()) {
-    all.push_back(row.source);
-  }
+  const veldra::pipeline::RegexScanner scanner(all_jurisdictions());
+  for (const auto& row : scanner.patterns()) all.push_back(row.source);
   for (auto e : veldra::pipeline::HeuristicScanner::expressions()) all.push_back(e);
   for (std::size_t i = 0; i < all.size(); ++i) {
     benchmark::RegisterBenchmark(("BM_Expression/" + std::to_string(i)).c_str(), BM_Expression,
