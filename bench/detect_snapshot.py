@@ -12,7 +12,8 @@ literal of the detection tests, shuffled splices of all of these with characters
 the edges of the expressions' classes (accented capitals, dashes, non-breaking and other
 Unicode spaces, combining marks, line breaks), strings of identifier-like tokens, and the
 sample documents under ../shared/fixtures/real when present. Everything is seeded: the same
-build gives the same file byte for byte.
+build gives the same file byte for byte. The test sources are part of the input, so compare
+two builds on the same test tree.
 """
 
 import argparse
