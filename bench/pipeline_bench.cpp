@@ -52,6 +52,18 @@ void BM_CompileAllExpressions(benchmark::State& state) {
   }
 }
 
+// One expression of the first two layers alone over a mixed page, to find the expensive ones.
+void BM_Expression(benchmark::State& state, std::string_view pattern) {
+  const std::string page = veldra::bench::page_text(1 << 16, true, true, 3);
+  const auto re = veldra::pipeline::fixed_regex(pattern);
+  std::size_t matches = 0;
+  for (auto _ : state) {
+    re->for_each_match(page, [&](const auto&) { ++matches; });
+  }
+  benchmark::DoNotOptimize(matches);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+}
+
 BENCHMARK(BM_Layers12_EnglishPage);
 BENCHMARK(BM_Layers12_PortuguesePage);
 BENCHMARK(BM_Layers12_MixedPage);
@@ -60,4 +72,21 @@ BENCHMARK(BM_CompileAllExpressions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The per-expression cases are registered here, numbered in scan order: the regex layer's rows
+// by priority, then the heuristic passes.
+int main(int argc, char** argv) {
+  std::vector<std::string_view> all;
+  const veldra::pipeline::RegexScanner scanner(all_jurisdictions());
+  for (const auto& row : scanner.patterns()) all.push_back(row.source);
+  for (auto e : veldra::pipeline::HeuristicScanner::expressions()) all.push_back(e);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    benchmark::RegisterBenchmark(("BM_Expression/" + std::to_string(i)).c_str(), BM_Expression,
+                                 all[i])
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

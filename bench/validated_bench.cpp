@@ -1,10 +1,11 @@
-// All rule layers together (regex, heuristics, validated identifiers, names) and the validated
-// and name layers alone, on generated English and Portuguese contract pages with accented letters,
+// All rule layers together (regex, heuristics, validated identifiers, names) and each layer
+// alone, on generated English and Portuguese contract pages with accented letters,
 // dashes and curly quotes. One core; throughput is in bytes of page text.
 #include <benchmark/benchmark.h>
 
 #include "contract_text.h"
 #include "detection/pipeline.h"
+#include "pipeline/heuristic_scanner.h"
 #include "pipeline/names/name_scanner.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/validated/validated_scanner.h"
@@ -14,7 +15,9 @@ namespace {
 using veldra::detection::run_rule_layers;
 using veldra::pipeline::all_jurisdictions;
 using veldra::pipeline::ClaimedRange;
+using veldra::pipeline::HeuristicScanner;
 using veldra::pipeline::NameScanner;
+using veldra::pipeline::RegexScanner;
 using veldra::pipeline::ValidatedScanner;
 
 std::vector<std::string> mixed_pages(std::size_t bytes) {
@@ -32,6 +35,41 @@ void BM_RuleLayers_MixedPage(benchmark::State& state) {
     auto found = run_rule_layers(page, 0, all_jurisdictions());
     benchmark::DoNotOptimize(found.data());
     bytes += page.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+// The first layer's own share.
+void BM_RegexLayer_MixedPage(benchmark::State& state) {
+  const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
+  const RegexScanner scanner(all_jurisdictions());
+  std::size_t bytes = 0, i = 0;
+  for (auto _ : state) {
+    const std::string& page = pages[i++ % pages.size()];
+    auto found = scanner.scan(page, 0);
+    benchmark::DoNotOptimize(found.data());
+    bytes += page.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+// The heuristic layer's own share, with the first layer's claims worked out beforehand.
+void BM_HeuristicLayer_MixedPage(benchmark::State& state) {
+  const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
+  const RegexScanner regex(all_jurisdictions());
+  std::vector<std::vector<ClaimedRange>> claims;
+  for (const std::string& page : pages) {
+    claims.emplace_back();
+    for (const auto& e : regex.scan(page, 0))
+      claims.back().emplace_back(e.start_offset, e.end_offset);
+  }
+  const HeuristicScanner scanner;
+  std::size_t bytes = 0, i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ % pages.size();
+    auto found = scanner.scan(pages[k], 0, claims[k]);
+    benchmark::DoNotOptimize(found.data());
+    bytes += pages[k].size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
@@ -100,6 +138,8 @@ void BM_ValidatedRuleExpression(benchmark::State& state, std::size_t index) {
 }
 
 BENCHMARK(BM_RuleLayers_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RegexLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeuristicLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValidatedLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NameLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <unicode/uniset.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -582,6 +584,295 @@ std::expected<std::vector<Node>, Error> rewrite_trailing(std::vector<Node> seq,
   return seq;
 }
 
+// ---- Skip hints --------------------------------------------------------------------------
+
+using ByteSet = std::array<bool, 256>;
+
+unsigned lead_byte(UChar32 c) {
+  const auto u = static_cast<std::uint32_t>(c);
+  if (u < 0x80) return u;
+  if (u < 0x800) return 0xC0 | (u >> 6);
+  if (u < 0x10000) return 0xE0 | (u >> 12);
+  return 0xF0 | (u >> 18);
+}
+
+// The bytes the characters of `set` start with. Lead bytes grow with the code point, so a
+// range's non-ASCII part starts with the lead bytes between those of its ends.
+ByteSet lead_bytes(const icu::UnicodeSet& set) {
+  ByteSet out{};
+  for (int32_t i = 0; i < set.getRangeCount(); ++i) {
+    const UChar32 a = set.getRangeStart(i), b = set.getRangeEnd(i);
+    for (UChar32 c = a; c <= b && c < 0x80; ++c) out[static_cast<unsigned>(c)] = true;
+    if (b >= 0x80) {
+      for (unsigned l = lead_byte(std::max<UChar32>(a, 0x80)); l <= lead_byte(b); ++l) {
+        out[l] = true;
+      }
+    }
+  }
+  return out;
+}
+
+// How often a byte starts a character of English or Portuguese contract text, roughly, in
+// percent: the measure by which the rarest character a match needs is chosen.
+double byte_share(unsigned b) {
+  // Letter shares of English prose, a..z.
+  static constexpr double kSmall[26] = {6.5, 1.2, 2.2, 3.4, 10.2, 1.8, 1.6, 4.9, 5.6,
+                                        0.1, 0.6, 3.2, 1.9, 5.4,  6.0, 1.5, 0.1, 4.8,
+                                        5.1, 7.3, 2.2, 0.8, 1.5,  0.1, 1.6, 0.1};
+  if (b == ' ') return 16;
+  if (b >= 'a' && b <= 'z') return kSmall[b - 'a'] * 0.8;
+  if (b >= 'A' && b <= 'Z') return 0.5;
+  if (b >= '0' && b <= '9') return 0.4;
+  if (b == '.' || b == ',') return 1;
+  if (b == 0xC3) return 1;  // accented Latin letters
+  return 0.2;
+}
+
+double share_of(const ByteSet& bytes) {
+  double sum = 0;
+  for (unsigned b = 0; b < 256; ++b) sum += bytes[b] ? byte_share(b) : 0;
+  return sum;
+}
+
+// One character, when `n` stands for exactly one.
+std::optional<std::string> single_char(const Node& n) {
+  if (n.kind != Node::kSet || n.set.size() != 1) return std::nullopt;
+  std::string out;
+  icu::UnicodeString(n.set.charAt(0)).toUTF8String(out);
+  return out;
+}
+
+constexpr std::size_t kUnbounded = SIZE_MAX;
+
+std::size_t add_lengths(std::size_t a, std::size_t b) {
+  return a == kUnbounded || b == kUnbounded ? kUnbounded : a + b;
+}
+
+// The most bytes a match of `n` can take; the consumed context counts as one character.
+std::size_t max_bytes(const Node& n) {
+  switch (n.kind) {
+    case Node::kSet: {
+      const UChar32 top = n.set.isEmpty() ? 0 : n.set.getRangeEnd(n.set.getRangeCount() - 1);
+      return top < 0x80 ? 1 : top < 0x800 ? 2 : top < 0x10000 ? 3 : 4;
+    }
+    case Node::kConcat: {
+      std::size_t sum = 0;
+      for (const Node& k : n.kids) sum = add_lengths(sum, max_bytes(k));
+      return sum;
+    }
+    case Node::kAlt: {
+      std::size_t most = 0;
+      for (const Node& k : n.kids) most = std::max(most, max_bytes(k));
+      return most;
+    }
+    case Node::kRepeat: {
+      if (n.max < 0) return kUnbounded;
+      const std::size_t one = max_bytes(n.kids[0]);
+      return one == kUnbounded ? kUnbounded : one * static_cast<std::size_t>(n.max);
+    }
+    case Node::kCapture:
+      return max_bytes(n.kids[0]);
+    case Node::kRaw:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The fewest bytes a match of `n` takes, its consumed context aside.
+std::size_t min_bytes(const Node& n) {
+  switch (n.kind) {
+    case Node::kSet: {
+      const UChar32 low = n.set.isEmpty() ? 0 : n.set.getRangeStart(0);
+      return low < 0x80 ? 1 : low < 0x800 ? 2 : low < 0x10000 ? 3 : 4;
+    }
+    case Node::kConcat: {
+      std::size_t sum = 0;
+      for (const Node& k : n.kids) sum += min_bytes(k);
+      return sum;
+    }
+    case Node::kAlt: {
+      std::size_t least = SIZE_MAX;
+      for (const Node& k : n.kids) least = std::min(least, min_bytes(k));
+      return n.kids.empty() ? 0 : least;
+    }
+    case Node::kRepeat:
+      return min_bytes(n.kids[0]) * static_cast<std::size_t>(n.min);
+    case Node::kCapture:
+      return min_bytes(n.kids[0]);
+    default:
+      return 0;
+  }
+}
+
+// What every match holds at least one of: characters starting with one of `bytes`, or, when
+// `literals` is not empty, one of those strings (and `bytes` are their first bytes). The first
+// one a match holds starts at most `max_before` bytes into the match.
+struct Required {
+  ByteSet bytes{};
+  std::vector<std::string> literals;
+  double share = 0;
+  std::size_t max_before = 0;
+};
+
+Required of_literals(std::vector<std::string> literals) {
+  Required r;
+  for (const std::string& l : literals) {
+    r.bytes[static_cast<unsigned char>(l[0])] = true;
+    // A literal of several characters is far rarer than its first byte.
+    std::size_t chars = 0;
+    for (unsigned char c : l) chars += (c & 0xC0) != 0x80 ? 1 : 0;
+    r.share += byte_share(static_cast<unsigned char>(l[0])) * (chars >= 3   ? 0.0025
+                                                               : chars == 2 ? 0.05
+                                                                            : 1);
+  }
+  r.literals = std::move(literals);
+  return r;
+}
+
+// The texts one of which every match of `n` starts with; empty when a match may start
+// otherwise. An optional single character ("Inc\.?") gives both forms.
+std::vector<std::string> literal_prefixes(const Node& n) {
+  constexpr std::size_t kMostForms = 8;
+  if (auto c = single_char(n)) return {*c};
+  switch (n.kind) {
+    case Node::kConcat: {
+      std::vector<std::string> forms = {""};
+      for (const Node& k : n.kids) {
+        if (k.kind == Node::kMarker) continue;
+        if (auto c = single_char(k)) {
+          for (std::string& f : forms) f += *c;
+          continue;
+        }
+        if (k.kind == Node::kRepeat && k.min == 0 && k.max == 1 && forms.size() < kMostForms) {
+          if (auto c = single_char(k.kids[0])) {
+            const std::size_t count = forms.size();
+            for (std::size_t i = 0; i < count; ++i) forms.push_back(forms[i] + *c);
+            continue;
+          }
+        }
+        break;
+      }
+      for (const std::string& f : forms) {
+        if (f.empty()) return {};
+      }
+      return forms;
+    }
+    case Node::kAlt: {
+      std::vector<std::string> all;
+      for (const Node& k : n.kids) {
+        std::vector<std::string> forms = literal_prefixes(k);
+        if (forms.empty()) return {};
+        all.insert(all.end(), forms.begin(), forms.end());
+      }
+      return all;
+    }
+    case Node::kRepeat:
+      return n.min > 0 ? literal_prefixes(n.kids[0]) : std::vector<std::string>{};
+    case Node::kCapture:
+      return literal_prefixes(n.kids[0]);
+    default:
+      return {};
+  }
+}
+
+void keep_rarer(std::optional<Required>& best, std::optional<Required> r) {
+  if (r && (!best || r->share < best->share)) best = std::move(r);
+}
+
+// The rarest thing every match of `n` holds, if there is one. The consumed context of a \b
+// (kRaw) is not held by the match.
+std::optional<Required> required(const Node& n) {
+  switch (n.kind) {
+    case Node::kSet: {
+      if (auto c = single_char(n)) return of_literals({*c});
+      Required r;
+      r.bytes = lead_bytes(n.set);
+      r.share = share_of(r.bytes);
+      return r;
+    }
+    case Node::kConcat: {
+      std::optional<Required> best;
+      std::size_t before = 0;  // the most bytes of the kids before kid i
+      for (std::size_t i = 0; i < n.kids.size(); ++i) {
+        std::optional<Required> r = required(n.kids[i]);
+        if (r) r->max_before = add_lengths(before, r->max_before);
+        keep_rarer(best, std::move(r));
+        // The single characters and optional ones from here on form literals.
+        Node rest = Node::make(Node::kConcat);
+        rest.kids.assign(n.kids.begin() + static_cast<std::ptrdiff_t>(i), n.kids.end());
+        std::vector<std::string> forms = literal_prefixes(rest);
+        if (!forms.empty()) {
+          Required l = of_literals(std::move(forms));
+          l.max_before = before;
+          keep_rarer(best, std::move(l));
+        }
+        before = add_lengths(before, max_bytes(n.kids[i]));
+      }
+      return best;
+    }
+    case Node::kAlt: {
+      // Each branch's own opening text, when every branch has one.
+      std::optional<Required> best;
+      if (std::vector<std::string> forms = literal_prefixes(n); !forms.empty()) {
+        best = of_literals(std::move(forms));
+      }
+      Required any;
+      for (const Node& k : n.kids) {
+        auto r = required(k);
+        if (!r) return best;
+        for (unsigned b = 0; b < 256; ++b) any.bytes[b] = any.bytes[b] || r->bytes[b];
+        any.max_before = std::max(any.max_before, r->max_before);
+      }
+      any.share = share_of(any.bytes);
+      keep_rarer(best, std::move(any));
+      return best;
+    }
+    case Node::kRepeat:
+      // The first repetition holds it.
+      if (n.min == 0) return std::nullopt;
+      return required(n.kids[0]);
+    case Node::kCapture:
+      return required(n.kids[0]);
+    default:
+      return std::nullopt;
+  }
+}
+
+// Every character a match may hold, its consumed context aside.
+void add_held(const Node& n, icu::UnicodeSet& out) {
+  if (n.kind == Node::kSet) out.addAll(n.set);
+  for (const Node& k : n.kids) add_held(k, out);
+}
+
+// A trigger that starts more characters than this share of the text saves too little.
+constexpr double kMostTriggerShare = 8;
+
+SkipHints skip_hints(const std::vector<Node>& seq) {
+  SkipHints h;
+  std::size_t i = 0;
+  while (i < seq.size() && seq[i].kind == Node::kMarker) ++i;
+  h.line_start = i < seq.size() && seq[i].kind == Node::kLineStart;
+  const Node whole = Node::concat(seq);
+  const auto req = required(whole);
+  if (!req || (req->share > kMostTriggerShare && !h.line_start)) return h;
+  h.usable = true;
+  h.trigger = req->bytes;
+  h.literals = req->literals;
+  std::sort(h.literals.begin(), h.literals.end());
+  h.literals.erase(std::unique(h.literals.begin(), h.literals.end()), h.literals.end());
+  h.max_before = req->max_before;
+  h.min_length = min_bytes(whole);
+  icu::UnicodeSet held;
+  add_held(whole, held);
+  const ByteSet inside = lead_bytes(held);
+  for (unsigned b = 0; b < 256; ++b) {
+    const bool starts_characters = b < 0x80 || (b >= 0xC2 && b <= 0xF4);
+    h.barrier[b] = starts_characters && !inside[b];
+  }
+  return h;
+}
+
 // ---- Emission ----------------------------------------------------------------------------
 
 struct Emitter {
@@ -694,6 +985,7 @@ std::expected<RegexTranslation, std::string> translate_regex(std::string_view pa
     t.lead = context_kind(seq.front());
   }
   t.lookbehind = leading;
+  t.skip = skip_hints(seq);
 
   Emitter emitter;
   std::string body = emitter.emit(Node::concat(std::move(seq)));

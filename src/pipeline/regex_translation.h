@@ -14,6 +14,8 @@
 //
 // The translation is pure text work: it never compiles the result (UnicodeRegex does).
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -30,6 +32,29 @@ enum class BoundaryContext {
   kMarkersOnly,    // differs between branches: only the markers tell where the match lies
 };
 
+// What every match needs, so a search can skip text where no match can lie. Bytes are those a
+// character starts with: an ASCII byte or a UTF-8 lead byte (continuation and invalid bytes are
+// neither triggers nor barriers). The consumed context of a \b is not part of what a match
+// holds here: it may be any character.
+struct SkipHints {
+  bool usable = false;
+  // Every match holds a character that starts with one of these bytes.
+  std::array<bool, 256> trigger{};
+  // When not empty: every match holds one of these strings, and `trigger` are their first
+  // bytes. Sorted.
+  std::vector<std::string> literals;
+  // The most bytes of a match, its consumed context included, before the first trigger (or
+  // literal) it holds; SIZE_MAX when unbounded.
+  std::size_t max_before = SIZE_MAX;
+  // The fewest bytes a match holds between its barriers.
+  std::size_t min_length = 0;
+  // No character a match holds starts with one of these, so a match lies within one stretch
+  // of text between them.
+  std::array<bool, 256> barrier{};
+  // Every match starts where a line starts ((?m)^ first).
+  bool line_start = false;
+};
+
 struct RegexTranslation {
   std::string re2;                // the pattern to hand to RE2
   int groups = 0;                 // the capture groups of the written pattern
@@ -40,6 +65,7 @@ struct RegexTranslation {
   // For each group, 0 the whole match: the RE2 group numbers of its start and end markers; the
   // first one that took part in a match gives the position.
   std::vector<std::vector<int>> starts, ends;
+  SkipHints skip;
 };
 
 // Fails, with the reason and for parse errors the code-point position, on syntax the

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -12,14 +13,119 @@
 
 namespace veldra::pipeline {
 
+namespace {
+
+// Windows that start within this many bytes of the last one's end are searched together: an
+// RE2 call costs more than scanning a few bytes more.
+constexpr std::size_t kJoinGap = 96;
+// A stretch without a barrier that runs longer than this is not measured further: the search
+// goes on to the end of the text, as it would without hints.
+constexpr std::size_t kLongestStretch = 1024;
+
+}  // namespace
+
+// RE2's leftmost match at or after `from` in `text`, the same one a search over the whole rest
+// of the text finds, but looking only where a match can lie: every match holds a trigger
+// character and lies, with at most one character of context on either side, between two
+// barriers, and starts at most max_before bytes ahead of its first trigger. So a search window
+// runs from the barrier (or that distance) before a trigger to the barrier after it; the rest
+// of the text is only scanned for bytes. RE2 sees the whole text as context, so the
+// text's edges and line starts are judged as before, and a match found in a window is one of
+// the whole text: no match at that start reaches past the window's closing barrier, so it is
+// also the one RE2 prefers there.
+bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPiece* out,
+                          int n) const {
+  const RE2& re = *re_;
+  const SkipHints& h = t_.skip;
+  const re2::StringPiece subject(text.data(), text.size());
+  if (!h.usable) return re.Match(subject, from, text.size(), RE2::UNANCHORED, out, n);
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  auto literal_at = [&](std::size_t p) {
+    const auto [first, last] = literal_ranges_[s[p]];
+    for (std::size_t i = first; i < last; ++i) {
+      const std::string& l = h.literals[i];
+      if (l.size() > size - p) continue;
+      // The second byte turns most candidates away before a full comparison.
+      if (l.size() > 1 && s[p + 1] != static_cast<unsigned char>(l[1])) continue;
+      if (std::memcmp(s + p, l.data(), l.size()) == 0) return true;
+    }
+    return false;
+  };
+  auto next_trigger = [&](std::size_t p, std::size_t limit) {
+    if (h.literals.empty()) return triggers_.find(s, p, limit);
+    return triggers_.find_if(s, p, limit, literal_at);
+  };
+  // The first barrier at or after `p`, or the text's end when none comes soon.
+  auto stretch_end = [&](std::size_t p) {
+    const std::size_t limit = std::min(size, p + kLongestStretch);
+    while (p < limit && !h.barrier[s[p]]) ++p;
+    return p < limit ? p : size;
+  };
+  std::size_t p = from;
+  while (p < size) {
+    if (h.line_start && p > 0 && s[p - 1] != '\n') {
+      const void* nl = std::memchr(s + p, '\n', size - p);
+      if (!nl) return false;
+      p = static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - s) + 1;
+      continue;
+    }
+    const std::size_t t = next_trigger(p, size);
+    if (t == size) return false;
+    // No match starts further before its first trigger than max_before, nor before the barrier
+    // ahead of the trigger, which may be its leading context.
+    std::size_t lowest = p;
+    if (h.max_before != SIZE_MAX && t > p + h.max_before) {
+      lowest = unicode::floor_boundary(text, t - h.max_before);
+    }
+    std::size_t start = t;
+    while (start > lowest && !h.barrier[s[start - 1]]) --start;
+    std::size_t end = stretch_end(t);
+    // Too short a stretch holds no match: there is nothing to search.
+    if (end - start < h.min_length) {
+      p = end;
+      continue;
+    }
+    if (start > lowest) --start;  // the barrier, as leading context
+    while (end < size) {
+      const std::size_t limit = std::min(size, end + kJoinGap);
+      const std::size_t next = next_trigger(end, limit);
+      if (next == limit) break;
+      std::size_t from_barrier = next;
+      while (from_barrier > end && !h.barrier[s[from_barrier - 1]]) --from_barrier;
+      const std::size_t next_end = stretch_end(next);
+      if (next_end - from_barrier < h.min_length) break;
+      end = next_end;
+    }
+    // The barrier after the stretch may be a match's trailing context.
+    std::size_t stop = size;
+    if (end < size) {
+      std::size_t len;
+      unicode::decode(text, end, &len);
+      stop = end + len;
+    }
+    if (re.Match(subject, start, stop, RE2::UNANCHORED, out, n)) return true;
+    p = end;
+  }
+  return false;
+}
+
 UnicodeRegex::~UnicodeRegex() = default;
 
 std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
-    std::string_view pattern) {
+    std::string_view pattern, Search search) {
   auto translation = translate_regex(pattern);
   if (!translation) return std::unexpected(translation.error());
   std::unique_ptr<UnicodeRegex> re(new UnicodeRegex());
   re->t_ = std::move(*translation);
+  if (search == Search::kWholeRest) re->t_.skip = SkipHints();
+  re->triggers_ = ByteFinder(re->t_.skip.trigger);
+  const std::vector<std::string>& literals = re->t_.skip.literals;
+  for (std::size_t i = 0; i < literals.size(); ++i) {
+    auto& range = re->literal_ranges_[static_cast<unsigned char>(literals[i][0])];
+    if (range.first == range.second) range.first = static_cast<std::uint16_t>(i);
+    range.second = static_cast<std::uint16_t>(i + 1);
+  }
   RE2::Options options;
   options.set_log_errors(false);
   options.set_max_mem(std::int64_t{64} << 20);
@@ -72,7 +178,7 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
     out = many.data();
   }
   while (true) {
-    if (!re_->Match(subject, from, text.size(), RE2::UNANCHORED, out, static_cast<int>(wanted))) {
+    if (!search(text, from, out, static_cast<int>(wanted))) {
       return false;
     }
     for (std::size_t i = 0; i < wanted; ++i) {

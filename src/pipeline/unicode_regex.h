@@ -13,18 +13,22 @@
 //
 // A compiled UnicodeRegex is immutable and may be shared between threads.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pipeline/byte_finder.h"
 #include "pipeline/regex_translation.h"
 
 namespace re2 {
 class RE2;
-}
+class StringPiece;
+}  // namespace re2
 
 namespace veldra::pipeline {
 
@@ -35,10 +39,14 @@ struct Span {
 
 class UnicodeRegex {
  public:
+  // How a search finds the next match: by skipping text where none can lie (see SkipHints),
+  // or by handing RE2 the whole rest of the text, which gives the same matches more slowly.
+  enum class Search { kSkipAhead, kWholeRest };
+
   // Translates and compiles `pattern`; fails on syntax the translation does not cover (a \b
   // anywhere but at an end of the pattern, back-references, look-around).
   static std::expected<std::unique_ptr<UnicodeRegex>, std::string> compile(
-      std::string_view pattern);
+      std::string_view pattern, Search search = Search::kSkipAhead);
 
   ~UnicodeRegex();
   UnicodeRegex(const UnicodeRegex&) = delete;
@@ -101,6 +109,10 @@ class UnicodeRegex {
 
   std::unique_ptr<re2::RE2> re_;
   RegexTranslation t_;
+  ByteFinder triggers_;  // t_.skip.trigger
+  // For each first byte, the range of t_.skip.literals that start with it.
+  std::array<std::pair<std::uint16_t, std::uint16_t>, 256> literal_ranges_{};
+  bool search(std::string_view text, std::size_t from, re2::StringPiece* out, int n) const;
 };
 
 }  // namespace veldra::pipeline

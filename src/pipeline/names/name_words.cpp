@@ -578,25 +578,63 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
   return c == '\n' || c == '\r' || (before < start && (c == '.' || c == '!' || c == '?'));
 }
 
+void PageWords::ViewSet::reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  slots_.assign(size, std::string_view());
+  used_ = 0;
+}
+
+std::size_t PageWords::ViewSet::slot_of(std::string_view word) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = std::hash<std::string_view>()(word) & mask;
+  while (slots_[i].data() && slots_[i] != word) i = (i + 1) & mask;
+  return i;
+}
+
+void PageWords::ViewSet::insert(std::string_view word) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    std::vector<std::string_view> old = std::move(slots_);
+    reserve(old.size());
+    for (std::string_view w : old) {
+      if (w.data()) slots_[slot_of(w)] = w, ++used_;
+    }
+  }
+  std::string_view& slot = slots_[slot_of(word)];
+  if (!slot.data()) {
+    slot = word;
+    ++used_;
+  }
+}
+
+bool PageWords::ViewSet::contains(std::string_view word) const {
+  return !slots_.empty() && slots_[slot_of(word)].data();
+}
+
 bool PageWords::written_small(std::string_view key) const {
   if (!built_) {
     built_ = true;
+    // About one word in six bytes of running text.
+    ascii_.reserve(text_.size() / 6);
     // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"):
-    // only words of running text count.
+    // only words of running text count. Words are split at ASCII white space, as the C locale
+    // has it: a byte of a UTF-8 letter is never a space.
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t pos = 0;
     while (pos < text_.size()) {
-      while (pos < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos]))) ++pos;
+      while (pos < text_.size() && space(text_[pos])) ++pos;
       std::size_t end = pos;
-      while (end < text_.size() && !std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
-      const std::string_view chunk = text_.substr(pos, end - pos);
-      if (chunk.find_first_of("@/_") == std::string_view::npos &&
-          chunk.find("www.") == std::string_view::npos) {
-        add_small_words(chunk);
+      bool address = false;
+      for (; end < text_.size() && !space(text_[end]); ++end) {
+        const char c = text_[end];
+        address = address || c == '@' || c == '/' || c == '_';
       }
+      const std::string_view chunk = text_.substr(pos, end - pos);
+      if (!address && chunk.find("www.") == std::string_view::npos) add_small_words(chunk);
       pos = end;
     }
   }
-  return ascii_.contains(key) || folded_.contains(std::string(key));
+  return ascii_.contains(key) || (!folded_.empty() && folded_.contains(std::string(key)));
 }
 
 void PageWords::add_small_words(std::string_view chunk) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace veldra::pipeline::names {
 
@@ -45,10 +46,24 @@ class PageWords {
  private:
   void add_small_words(std::string_view chunk) const;
 
+  // A set of views into the page, open addressing: a page adds hundreds of words, and a node
+  // allocation for each cost more than the rest of the work.
+  class ViewSet {
+   public:
+    void reserve(std::size_t count);
+    void insert(std::string_view word);
+    bool contains(std::string_view word) const;
+
+   private:
+    std::size_t slot_of(std::string_view word) const;
+    std::vector<std::string_view> slots_;  // a null view is a free slot
+    std::size_t used_ = 0;
+  };
+
   std::string_view text_;
   mutable bool built_ = false;
-  mutable std::unordered_set<std::string_view> ascii_;  // words of small ASCII letters
-  mutable std::unordered_set<std::string> folded_;      // the others, by key
+  mutable ViewSet ascii_;                           // words of small ASCII letters
+  mutable std::unordered_set<std::string> folded_;  // the others, by key
 };
 
 }  // namespace veldra::pipeline::names

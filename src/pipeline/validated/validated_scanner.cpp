@@ -93,7 +93,9 @@ struct ValidatedScanner::AnyRule {
   // hits[i] is false only when rule i surely has no match in `text`.
   std::vector<bool> hits(std::string_view text, std::size_t count) const {
     std::vector<int> found;
-    if (!usable || !set.Match(re2::StringPiece(text.data(), text.size()), &found, nullptr)) {
+    RE2::Set::ErrorInfo error{RE2::Set::kNoError};
+    if (!usable || (!set.Match(re2::StringPiece(text.data(), text.size()), &found, &error) &&
+                    error.kind != RE2::Set::kNoError)) {
       return std::vector<bool>(count, true);
     }
     std::vector<bool> out(count, false);
