@@ -32,6 +32,24 @@ std::expected<CleanCopy, std::string> find_clean_copy(AppState& state, std::stri
                        : "application/pdf"};
 }
 
+std::expected<CleanCopy, std::string> find_original(AppState& state, std::string_view id) {
+  constexpr const char* kNone = "Document not found";
+  if (!util::is_plain_component(id)) return std::unexpected(kNone);
+  auto row = state.db.get_document(std::string(id));
+  if (!row || !*row) return std::unexpected(kNone);
+  std::error_code ec;
+  const fs::path folder = fs::canonical(state.app_data_dir / "documents", ec);
+  if (ec) return std::unexpected(kNone);
+  const fs::path file = fs::canonical(fs::path((*row)->original_path), ec);
+  if (ec || file.parent_path() != folder || !fs::is_regular_file(file, ec)) {
+    return std::unexpected(kNone);
+  }
+  return CleanCopy{file, (*row)->filename,
+                   (*row)->file_type == "docx"
+                       ? "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+                       : "application/pdf"};
+}
+
 std::string attachment_header(std::string_view filename) {
   std::string ascii;
   std::string encoded;

@@ -25,6 +25,10 @@ struct CleanCopy {
 // The clean copy of document `id`, or why there is none to serve (as a 404's text).
 std::expected<CleanCopy, std::string> find_clean_copy(AppState& state, std::string_view id);
 
+// The stored original of document `id`, which the browser's viewer draws, from the data
+// directory's documents folder only; or why there is none (as a 404's text).
+std::expected<CleanCopy, std::string> find_original(AppState& state, std::string_view id);
+
 // `attachment` with the name as UTF-8 (RFC 6266) and a plain ASCII stand-in for old clients.
 std::string attachment_header(std::string_view filename);
 

@@ -33,6 +33,7 @@ constexpr auto kEventStreamPing = std::chrono::seconds(15);
 constexpr std::size_t kEventStreamBlock = 64 * 1024;
 // GET /clean/<document id>: the document's latest clean copy, as a download.
 constexpr std::string_view kCleanRoute = "/clean/";
+constexpr std::string_view kOriginalRoute = "/original/";
 
 std::string random_secret() {
   unsigned char bytes[32];
@@ -280,7 +281,14 @@ struct BridgeCallbacks {
                                               bridge.cookie_name(), bridge.secret_)}});
     }
     if (path.starts_with(kCleanRoute)) {
-      return send_clean_copy(bridge, c, path.substr(kCleanRoute.size()));
+      auto copy = find_clean_copy(bridge.state_, path.substr(kCleanRoute.size()));
+      if (!copy) return text(c, 404, copy.error());
+      return send_file(c, *copy, {{"Content-Disposition", attachment_header(copy->filename)}});
+    }
+    if (path.starts_with(kOriginalRoute)) {
+      auto original = find_original(bridge.state_, path.substr(kOriginalRoute.size()));
+      if (!original) return text(c, 404, original.error());
+      return send_file(c, *original, {});
     }
     const Asset* asset = resolve_asset(embedded_assets(), path);
     if (!asset) return text(c, 404, "Not Found");
@@ -290,15 +298,14 @@ struct BridgeCallbacks {
     return queue(c, 200, r, std::string(asset->content_type).c_str());
   }
 
-  // The browser's download of a clean copy: streamed from the file, never held in memory.
-  static MHD_Result send_clean_copy(HttpBridge& bridge, MHD_Connection* c, std::string_view id) {
-    auto copy = find_clean_copy(bridge.state_, id);
-    if (!copy) return text(c, 404, copy.error());
-    const int fd = ::open(copy->path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A document's file (a clean copy to download, the original for the viewer): streamed
+  // from the file, never held in memory.
+  static MHD_Result send_file(MHD_Connection* c, const CleanCopy& file, Headers headers) {
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (fd >= 0) ::close(fd);
-      return text(c, 404, "No clean copy of this document");
+      return text(c, 404, "Not Found");
     }
     // The response owns the descriptor from here and closes it when it is done.
     MHD_Response* r = MHD_create_response_from_fd64(static_cast<std::uint64_t>(st.st_size), fd);
@@ -306,8 +313,7 @@ struct BridgeCallbacks {
       ::close(fd);
       return MHD_NO;
     }
-    return queue(c, 200, r, std::string(copy->content_type).c_str(),
-                 {{"Content-Disposition", attachment_header(copy->filename)}});
+    return queue(c, 200, r, std::string(file.content_type).c_str(), headers);
   }
 
   static MHD_Result run_command(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req) {

@@ -2,11 +2,13 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <set>
 #include <thread>
 
 #include "document/docx_builder.h"
+#include "document/pdf_pages.h"
 #include "shell/assets.h"
 #include "shell/http_client.h"
 #include "support/foreign_name_docx.h"
@@ -301,6 +303,45 @@ TEST_F(HttpBridgeTest, RepliesAndEventsStayUtf8WhateverBytesTheyQuote) {
 
 // The browser's download of a clean copy: the document's latest copy, streamed with its name, to
 // the holder of the secret only, and nothing from outside the document's own clean folder.
+TEST_F(HttpBridgeTest, ServesADocumentsOriginalFromItsFileForTheViewer) {
+  const std::string pdf = testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Ana Lima) Tj ET"}});
+  HttpReply upload =
+      ipc("upload_document_bytes",
+          fmt::format(R"({{"filename":"c.pdf","data":"{}"}})", util::base64_encode(pdf)));
+  ASSERT_EQ(upload.status, 200) << upload.body;
+  const std::string id = commands::Json::parse(upload.body).get<std::string>();
+  const std::string h = "Host: " + host() + "\r\n";
+  HttpReply r = send("GET", "/original/" + id, h + token_header());
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.body, pdf);
+  EXPECT_EQ(r.headers["content-type"], "application/pdf");
+
+  // A row whose file lies outside the documents folder is not followed.
+  const std::string outside = (app_.data_dir() / "veldra.db").string();
+  ASSERT_TRUE(app_.state()
+                  .db
+                  .with_conn([&](sqlite3* db) {
+                    return storage::Database::exec_batch(
+                        db,
+                        fmt::format("UPDATE documents SET original_path = '{}'", outside).c_str());
+                  })
+                  .has_value());
+  struct Case {
+    const char* what;
+    std::string target, headers;
+    int status;
+  };
+  const Case cases[] = {
+      {"without the secret", "/original/" + id, h, 403},
+      {"stored outside its folder", "/original/" + id, h + token_header(), 404},
+      {"unknown document", "/original/0b5a5c1e-0000-4000-8000-000000000000", h + token_header(),
+       404},
+      {"a path for an id", "/original/..%2Fveldra.db", h + token_header(), 404},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(send("GET", c.target, c.headers).status, c.status) << c.what;
+}
+
 TEST_F(HttpBridgeTest, DownloadsTheLatestCleanCopyOfADocument) {
   HttpReply upload =
       ipc("upload_document_bytes",

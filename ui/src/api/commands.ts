@@ -1,4 +1,4 @@
-import { invoke } from '@bridge';
+import { documentFile, invoke } from '@bridge';
 import type {
   AreaBox,
   DocumentRow,
@@ -25,7 +25,8 @@ export const uploadDocumentBytes = (filename: string, data: string) =>
 
 export const getDocument = (id: string) => call<DocumentRow>('get_document', { id });
 
-export const getDocumentBytes = (id: string) => call<string>('get_document_bytes', { id });
+// The original file's bytes, for drawing its pages.
+export const getDocumentFile = (id: string) => documentFile(id);
 
 // Scans the stored document from the backend's own reading of it; resolves to the number of
 // findings. A file that cannot be read marks the document failed and rejects with the reason.

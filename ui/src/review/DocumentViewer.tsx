@@ -5,7 +5,7 @@ import {
   addManualArea,
   addManualRedaction,
   getDocument,
-  getDocumentBytes,
+  getDocumentFile,
   getPageModel,
   scanDocument,
 } from '../api/commands';
@@ -16,7 +16,7 @@ import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { partLabel } from './parts';
-import { base64ToBytes, openPdf, type PdfDocument } from './pdf';
+import { openPdf, type PdfDocument } from './pdf';
 import {
   applyProgressEvent,
   NO_PROGRESS,
@@ -211,9 +211,7 @@ export function DocumentViewer({
         // The model and the drawing library's copy of the file load side by side.
         const [first, pdf] = await Promise.all([
           loadFirstPages(documentId, fileType),
-          fileType === 'docx'
-            ? null
-            : getDocumentBytes(documentId).then((bytes) => openPdf(base64ToBytes(bytes))),
+          fileType === 'docx' ? null : getDocumentFile(documentId).then((bytes) => openPdf(bytes)),
         ]);
         if (cancelled) {
           void pdf?.loadingTask.destroy();
