@@ -28,7 +28,10 @@ Result to_result(std::expected<std::string, std::string> r) {
 Result upload_document(Call& c) {
   const std::string file_path = c.args.str("filePath");
   const std::int32_t page_count = c.args.i32("pageCount");
-  std::string name = util::final_component(file_path);
+  // The name to show; by default the file's own (a browser's upload arrives under a temporary
+  // name and sends the one it had).
+  std::string name =
+      c.args.has("filename") ? c.args.str("filename") : util::final_component(file_path);
   if (name.empty()) name = "unknown";
   return to_result(process_upload(file_path, name, page_count, c.state));
 }

@@ -13,15 +13,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <utility>
 
+#include "context/app_state.h"
 #include "shell/assets.h"
 #include "shell/clean_copy.h"
 #include "shell/command_router.h"
 #include "shell/policy.h"
 #include "util/files.h"
+#include "util/uuid.h"
 
 namespace veldra::shell {
 
@@ -141,6 +144,18 @@ struct HttpBridge::Request {
   std::string command;
   std::string body;
   std::size_t cap = 0;
+  // A file upload's body goes to this file as it arrives; the file goes with the request.
+  int upload_fd = -1;
+  std::filesystem::path upload_path;
+  std::size_t uploaded = 0;
+
+  ~Request() {
+    if (upload_fd >= 0) ::close(upload_fd);
+    if (!upload_path.empty()) {
+      std::error_code ec;
+      std::filesystem::remove(upload_path, ec);
+    }
+  }
 
   // Shared with the worker that runs the command.
   std::mutex mu;
@@ -209,6 +224,10 @@ struct BridgeCallbacks {
       case Stage::kNew:
         return first_look(bridge, c, req, path, method);
       case Stage::kBody:
+        if (*size == 0 && req.upload_fd >= 0) {
+          ::close(std::exchange(req.upload_fd, -1));
+          return run_command(bridge, c, req);
+        }
         if (*size == 0)
           return req.is_command ? run_command(bridge, c, req)
                                 : respond(bridge, c, req, path, method);
@@ -216,6 +235,7 @@ struct BridgeCallbacks {
           *size = 0;  // a body where none belongs is read and dropped
           return MHD_YES;
         }
+        if (req.upload_fd >= 0) return receive_upload(req, data, size);
         if (*size > req.cap - req.body.size()) return MHD_NO;  // past the cap: hang up
         req.body.append(data, *size);
         *size = 0;
@@ -256,12 +276,58 @@ struct BridgeCallbacks {
         const unsigned long long n = std::strtoull(length, nullptr, 10);
         if (errno != 0 || n > req.cap) return refuse(c, 413, "Content Too Large");
       }
+    } else if (path == "/upload") {
+      if (method != "POST") return refuse(c, 405, "Method Not Allowed");
+      if (auto r = begin_upload(bridge, c, req); r != MHD_YES) return r;
     } else if (path == "/events") {
       if (method != "GET") return refuse(c, 405, "Method Not Allowed");
     } else if (method != "GET" && method != "HEAD") {
       return refuse(c, 405, "Method Not Allowed");
     }
     req.stage = Stage::kBody;
+    return MHD_YES;
+  }
+
+  // `POST /upload?filename=NAME` with the file as the body: written to a temporary file in the
+  // data directory as it arrives (never held in memory), then stored by upload_document.
+  static MHD_Result begin_upload(HttpBridge& bridge, MHD_Connection* c, HttpBridge::Request& req) {
+    const char* name = header(c, MHD_GET_ARGUMENT_KIND, "filename");
+    if (!name || !*name) return refuse(c, 400, "An upload names its file: /upload?filename=NAME");
+    req.cap = bridge.limits_.upload_body;
+    if (const char* length = header(c, MHD_HEADER_KIND, "Content-Length")) {
+      errno = 0;
+      const unsigned long long n = std::strtoull(length, nullptr, 10);
+      if (errno != 0 || n > req.cap) return refuse(c, 413, "Content Too Large");
+    }
+    // The received name's final component stays last, so its extension is the one checked.
+    req.upload_path =
+        bridge.state_.app_data_dir /
+        fmt::format("upload_{}_{}", util::uuid_v4().substr(0, 8), util::final_component(name));
+    req.upload_fd = ::open(req.upload_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (req.upload_fd < 0) {
+      req.upload_path.clear();
+      return refuse(c, 500,
+                    fmt::format("Failed to write temp file: {}", util::os_error_text(errno)));
+    }
+    req.is_command = true;
+    req.command = "upload_document";
+    req.body = commands::Json{{"filePath", req.upload_path.string()},
+                              {"pageCount", 0},
+                              {"filename", std::string(name)}}
+                   .dump(-1, ' ', false, commands::Json::error_handler_t::replace);
+    return MHD_YES;
+  }
+
+  static MHD_Result receive_upload(HttpBridge::Request& req, const char* data, std::size_t* size) {
+    if (*size > req.cap - req.uploaded) return MHD_NO;  // past the cap: hang up
+    for (std::size_t done = 0; done < *size;) {
+      const ssize_t n = ::write(req.upload_fd, data + done, *size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return MHD_NO;  // a full disk: the request fails and its file goes
+      done += static_cast<std::size_t>(n);
+    }
+    req.uploaded += *size;
+    *size = 0;
     return MHD_YES;
   }
 

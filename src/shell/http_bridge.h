@@ -55,8 +55,9 @@ class HttpBridge {
     std::chrono::milliseconds stranger_grace{250};
     // A connection that has shown the secret may idle this long between requests.
     std::chrono::seconds idle_timeout{120};
-    std::size_t small_body = 8 << 20;   // most commands' arguments
-    std::size_t bulk_body = 512 << 20;  // a Base64 upload of a large contract, page images
+    std::size_t small_body = 8 << 20;        // most commands' arguments
+    std::size_t bulk_body = 512 << 20;       // a Base64 upload of a large contract, page images
+    std::uint64_t upload_body = 4ULL << 30;  // a file sent to /upload, written to disk
   };
 
   // `port` 0 lets the system choose a free port.

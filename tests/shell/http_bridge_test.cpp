@@ -19,6 +19,7 @@
 namespace veldra::shell {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::exchange;
 using testing::HttpReply;
 
@@ -342,6 +343,43 @@ TEST_F(HttpBridgeTest, ServesADocumentsOriginalFromItsFileForTheViewer) {
     EXPECT_EQ(send("GET", c.target, c.headers).status, c.status) << c.what;
 }
 
+// Files a browser uploads go to disk as they arrive; the temporary file never outlives the
+// request, whatever its outcome.
+TEST_F(HttpBridgeTest, UploadsAFileBodyUnderItsOwnName) {
+  const std::string pdf = testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Ana Lima) Tj ET"}});
+  const std::string h = "Host: " + host() + "\r\n";
+  auto leftovers = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(app_.data_dir())) {
+      if (e.path().filename().string().starts_with("upload_")) ++n;
+    }
+    return n;
+  };
+  HttpReply up = send("POST", "/upload?filename=Acordo%20%C3%A9.pdf", h + token_header(), pdf);
+  ASSERT_EQ(up.status, 200) << up.body;
+  const std::string id = commands::Json::parse(up.body).get<std::string>();
+  auto row = app_.state().db.get_document(id).value();
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->filename, "Acordo é.pdf");
+  EXPECT_EQ(testing::read_all(row->original_path), pdf);
+
+  struct Case {
+    const char* what;
+    std::string target, headers, body;
+    int status;
+  };
+  const Case cases[] = {
+      {"without the secret", "/upload?filename=c.pdf", h, pdf, 403},
+      {"without a name", "/upload", h + token_header(), pdf, 400},
+      {"another type", "/upload?filename=notes.doc", h + token_header(), pdf, 422},
+      {"empty", "/upload?filename=c.pdf", h + token_header(), "", 422},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(send("POST", c.target, c.headers, c.body).status, c.status) << c.what;
+  }
+  EXPECT_EQ(leftovers(), 0);
+}
+
 TEST_F(HttpBridgeTest, DownloadsTheLatestCleanCopyOfADocument) {
   HttpReply upload =
       ipc("upload_document_bytes",
@@ -432,6 +470,7 @@ class HttpBridgeLimitsTest : public ::testing::Test {
     l.stranger_grace = std::chrono::milliseconds(0);
     l.small_body = 1024;
     l.bulk_body = 64 * 1024;
+    l.upload_body = 64 * 1024;
     return l;
   }
   void SetUp() override { ASSERT_TRUE(bridge_.start().has_value()); }
@@ -468,6 +507,14 @@ TEST_F(HttpBridgeLimitsTest, BodiesAreCappedByCommand) {
   for (const Case& c : cases) {
     EXPECT_EQ(ipc(c.command, c.body).status, c.status) << c.command << " " << c.body.size();
   }
+  // A file upload past its own cap is refused from its length, before a byte is written.
+  const std::string big(128 * 1024, 'x');
+  HttpReply r = exchange(
+      bridge_.port(),
+      fmt::format("POST /upload?filename=c.pdf HTTP/1.1\r\nHost: 127.0.0.1:{}\r\n"
+                  "X-Veldra-Token: {}\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
+                  bridge_.port(), bridge_.secret(), big.size(), big));
+  EXPECT_EQ(r.status, 413);
 }
 
 TEST_F(HttpBridgeLimitsTest, SilentConnectionsTimeOut) {

@@ -1,4 +1,4 @@
-import { documentFile, invoke } from '@bridge';
+import { documentFile, invoke, uploadFile } from '@bridge';
 import type {
   AreaBox,
   DocumentRow,
@@ -20,8 +20,8 @@ const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke<
 export const uploadDocument = (filePath: string, pageCount: number) =>
   call<string>('upload_document', { filePath, pageCount });
 
-export const uploadDocumentBytes = (filename: string, data: string) =>
-  call<string>('upload_document_bytes', { filename, data });
+// A picked or dropped file (a browser's, without a path); resolves to the new document's id.
+export const uploadDocumentFile = (file: File) => uploadFile(file);
 
 export const getDocument = (id: string) => call<DocumentRow>('get_document', { id });
 

@@ -3,7 +3,7 @@
 //   (commands go through WebKit's script message handler, events are pushed by the shell);
 // - in a browser (`veldra serve`) commands are `POST /ipc/<command>` and events arrive as
 //   Server-Sent Events on `/events`. There are no file paths there: no dialog, and drops carry
-//   `File` objects that the interface sends with `upload_document_bytes`.
+//   `File` objects that `uploadFile` sends to `POST /upload`.
 // Every failed command rejects with the backend's error string, never with an Error object.
 
 export type FileFilter = { name: string; extensions: string[] };
@@ -68,18 +68,40 @@ export async function documentFile(id: string): Promise<Uint8Array> {
   return new Uint8Array(await response.arrayBuffer());
 }
 
-async function httpInvoke<T>(command: string, args: Record<string, unknown>): Promise<T> {
+// The whole file as standard Base64, each byte taken as one character code. Chunked so that
+// large files do not overflow the argument list of fromCharCode.
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = '';
+  const chunk = 0x8000;
+  for (let i = 0; i < bytes.length; i += chunk) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
+  }
+  return btoa(binary);
+}
+
+// Stores a file the person picked or dropped as a new document; resolves to its id. In a
+// browser the file is sent as it is to the server's upload route, which writes it to disk as it
+// arrives; the window has only commands, which carry it as Base64.
+export async function uploadFile(file: File): Promise<string> {
+  if (shell()) {
+    const data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
+    return invoke<string>('upload_document_bytes', { filename: file.name, data });
+  }
   let response: Response;
   try {
-    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+    response = await fetch(`/upload?filename=${encodeURIComponent(file.name)}`, {
       method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
+      body: file,
       credentials: 'same-origin',
     });
   } catch (e) {
     return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
   }
+  return reply<string>(response);
+}
+
+// A command's reply: its JSON value, or a rejection with the backend's error text.
+async function reply<T>(response: Response): Promise<T> {
   const text = await response.text();
   let value: unknown = null;
   if (text !== '') {
@@ -93,6 +115,21 @@ async function httpInvoke<T>(command: string, args: Record<string, unknown>): Pr
     return Promise.reject(typeof value === 'string' ? value : `HTTP ${response.status}`);
   }
   return value as T;
+}
+
+async function httpInvoke<T>(command: string, args: Record<string, unknown>): Promise<T> {
+  let response: Response;
+  try {
+    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(args),
+      credentials: 'same-origin',
+    });
+  } catch (e) {
+    return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
+  }
+  return reply<T>(response);
 }
 
 // Browser transport: one event stream shared by all listeners, closed when the last one goes.

@@ -9,12 +9,14 @@ const bridge = vi.hoisted(() => ({
   invoke: vi.fn(),
   openFileDialog: vi.fn(),
   hasFilePaths: vi.fn(() => true),
+  uploadFile: vi.fn(async () => 'doc-1'),
   drop: null as null | ((e: { kind: string; paths?: string[]; files?: File[] }) => void),
 }));
 vi.mock('@bridge', () => ({
   invoke: bridge.invoke,
   openFileDialog: bridge.openFileDialog,
   hasFilePaths: bridge.hasFilePaths,
+  uploadFile: bridge.uploadFile,
   listen: () => () => {},
   onFileDrop: (handler: DropHandler) => {
     bridge.drop = handler;
@@ -88,18 +90,12 @@ describe('drag and drop', () => {
     expect(zone.className).not.toContain('drop-zone-dragging');
   });
 
-  it('sends a dropped file through the byte upload when the transport has no paths', async () => {
+  it('sends a dropped file itself when the transport has no paths', async () => {
     const { onDocumentReady } = renderUpload();
-    const bytes = new Uint8Array([0, 255, 10]);
-    const file = new File([bytes], 'Contract.PDF');
-    // jsdom's File cannot read itself back; the browser's can.
-    Object.defineProperty(file, 'arrayBuffer', { value: async () => bytes.buffer });
+    const file = new File([new Uint8Array([0, 255, 10])], 'Contract.PDF');
     await act(async () => bridge.drop!({ kind: 'drop', files: [file] }));
     await vi.waitFor(() => expect(onDocumentReady).toHaveBeenCalledWith('doc-1', 'pdf'));
-    expect(bridge.invoke).toHaveBeenCalledWith('upload_document_bytes', {
-      filename: 'Contract.PDF',
-      data: 'AP8K',
-    });
+    expect(bridge.uploadFile).toHaveBeenCalledWith(file);
   });
 
   it('stops listening when the view is left', () => {

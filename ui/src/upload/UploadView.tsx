@@ -1,14 +1,13 @@
 import { hasFilePaths, onFileDrop, openFileDialog } from '@bridge';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getDocument, uploadDocumentBytes } from '../api/commands';
+import { getDocument, uploadDocumentFile } from '../api/commands';
 import { errorText } from '../api/errors';
 import { CloudUploadIcon } from '../shared/icons';
 import { useDocument } from '../shared/useDocument';
 import {
   acceptsChooser,
   acceptsDrop,
-  bytesToBase64,
   CHOOSER_ACCEPT,
   chooserFileType,
   DIALOG_FILTERS,
@@ -51,8 +50,7 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
       setBytesBusy(true);
       setBytesError(null);
       try {
-        const data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
-        const id = await uploadDocumentBytes(file.name, data);
+        const id = await uploadDocumentFile(file);
         const row = await getDocument(id);
         if (row) onDocumentReady(id, fileType);
       } catch (e) {

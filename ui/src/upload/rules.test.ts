@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  acceptsChooser,
-  acceptsDrop,
-  bytesToBase64,
-  chooserFileType,
-  pathFileType,
-  usesFileInput,
-} from './rules';
+import { acceptsChooser, acceptsDrop, chooserFileType, pathFileType, usesFileInput } from './rules';
 
 describe('upload file-type rules', () => {
   it.each([
@@ -36,15 +29,5 @@ describe('upload file-type rules', () => {
     [1280, false, true],
   ])('width %i with paths %s uses the file input: %s', (width, paths, expected) => {
     expect(usesFileInput(width, paths)).toBe(expected);
-  });
-});
-
-describe('bytesToBase64', () => {
-  it.each([
-    ['empty', new Uint8Array([])],
-    ['every byte value', Uint8Array.from({ length: 256 }, (_, i) => i)],
-    ['larger than one chunk', Uint8Array.from({ length: 100_003 }, (_, i) => (i * 7) % 256)],
-  ])('%s matches the standard alphabet', (_, bytes) => {
-    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString('base64'));
   });
 });

@@ -25,17 +25,6 @@ export const DIALOG_FILTERS = [{ name: 'PDF, DOCX', extensions: UPLOAD_TYPES }];
 export const acceptsDrop = (type: string) => UPLOAD_TYPES.includes(type);
 export const acceptsChooser = acceptsDrop;
 
-// The whole file as standard Base64, each byte taken as one character code. Chunked so that
-// large files do not overflow the argument list of fromCharCode.
-export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = '';
-  const chunk = 0x8000;
-  for (let i = 0; i < bytes.length; i += chunk) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + chunk));
-  }
-  return btoa(binary);
-}
-
 // The chooser and the small-window click use the web view's own file input; so does a browser,
 // where the transport knows no file paths.
 export function usesFileInput(innerWidth: number, hasFilePaths: boolean): boolean {
