@@ -16,6 +16,7 @@
 #include "context/app_state.h"
 #include "context/startup.h"
 #include "shell/assets.h"
+#include "shell/clean_copy.h"
 #include "shell/command_router.h"
 #include "shell/file_drop.h"
 #include "shell/front_door_support.h"
@@ -31,6 +32,8 @@ namespace {
 using commands::OJson;
 
 constexpr const char* kScheme = "veldra";
+// The viewer's route to a document's original, the same path as `veldra serve`'s.
+constexpr std::string_view kOriginalRoute = "/original/";
 constexpr const char* kOrigin = "veldra://app";
 constexpr std::size_t kMaxWaitingScripts = 10000;
 
@@ -355,6 +358,37 @@ class Window {
     return TRUE;
   }
 
+  // A document's original for the viewer, streamed from its file (as `veldra serve` does).
+  static void send_original(WebKitURISchemeRequest* request, AppState& state, std::string_view id) {
+    auto original = find_original(state, id);
+    GFile* file = original ? g_file_new_for_path(original->path.c_str()) : nullptr;
+    GFileInputStream* stream = file ? g_file_read(file, nullptr, nullptr) : nullptr;
+    std::error_code ec;
+    const auto size = original ? std::filesystem::file_size(original->path, ec) : 0;
+    if (!stream || ec) {
+      if (stream) g_object_unref(stream);
+      if (file) g_object_unref(file);
+      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                          original ? "Not found" : original.error().c_str());
+      webkit_uri_scheme_request_finish_error(request, error);
+      g_error_free(error);
+      return;
+    }
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), static_cast<gint64>(size));
+    const std::string type(original->content_type);
+    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_object_unref(file);
+  }
+
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* w = static_cast<Window*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -362,6 +396,10 @@ class Window {
     std::optional<std::string> path = percent_decode(raw_path ? raw_path : "/");
     const Asset* asset = nullptr;
     if (path && uri && g_str_has_prefix(uri, "veldra://app/")) {
+      if (path->starts_with(kOriginalRoute)) {
+        send_original(request, *w->state_, std::string_view(*path).substr(kOriginalRoute.size()));
+        return;
+      }
       asset = resolve_asset(w->config_.assets, *path);
     }
     if (!asset) {

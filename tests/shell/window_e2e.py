@@ -129,6 +129,16 @@ def window_checks(xdg):
               row.get("id") == doc_id and row.get("filename") == "Contrato de serviços.pdf"
               and row.get("page_count") == 0, r)
 
+        # The viewer reads the stored original from the application's scheme, not as Base64.
+        got = d.run_async("""
+const done = arguments[arguments.length - 1];
+fetch('/original/' + encodeURIComponent(arguments[0]))
+  .then((r) => (r.ok ? r.arrayBuffer() : Promise.reject(r.status)))
+  .then((b) => done(new TextDecoder().decode(b)), (e) => done('failed: ' + e));
+""", doc_id)
+        check("the viewer reads a document's original from the application's scheme",
+              got == "%PDF-1.4\n%%EOF\n", got)
+
         # Events: listen, then have the backend emit. The scan command emits scan-progress
         # once it is in the build; until then the event goes through the commands' AppHandle.
         d.run("window.__events = []; window.__veldra.listen('scan-progress', "

@@ -48,16 +48,9 @@ export function invoke<T>(command: string, args: Record<string, unknown> = {}): 
   return httpInvoke<T>(command, args);
 }
 
-// A stored document's original file. In a browser it is fetched from the server's file route,
-// which streams it from disk; the window has only commands, which carry it as Base64.
+// A stored document's original file, streamed from disk by the same route in both transports:
+// the server's, and the window's own scheme (the page's origin either way).
 export async function documentFile(id: string): Promise<Uint8Array> {
-  if (shell()) {
-    const base64 = await invoke<string>('get_document_bytes', { id });
-    const binary = atob(base64);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-    return bytes;
-  }
   let response: Response;
   try {
     response = await fetch(`/original/${encodeURIComponent(id)}`, { credentials: 'same-origin' });
