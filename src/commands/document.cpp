@@ -177,6 +177,11 @@ std::expected<storage::DocumentRow, std::string> fetch_document(AppState& state,
   return std::move(**row);
 }
 
+bool document_deleted(AppState& state, const std::string& id) {
+  auto row = state.db.get_document(id);
+  return row && !*row;
+}
+
 void register_document_commands(CommandTable& t) {
   t["upload_document"] = upload_document;
   t["upload_document_bytes"] = upload_document_bytes;

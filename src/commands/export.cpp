@@ -183,7 +183,7 @@ Result record_export(AppState& state, const std::string& id, const fs::path& out
     return std::unexpected(fmt::format("Database error: {}", r.error()));
   }
   // Deleted while it was being exported: the copy would belong to nothing.
-  if (auto row = state.db.get_document(id); row && !*row) {
+  if (document_deleted(state, id)) {
     remove_document_files(state.app_data_dir, id);
     return std::unexpected("Document not found");
   }
@@ -429,7 +429,7 @@ Result export_document(Call& c);
 Result export_clean(Call& c) {
   Result r = export_document(c);
   if (r) return r;
-  if (auto row = c.state.db.get_document(c.args.str("id")); row && !*row) {
+  if (document_deleted(c.state, c.args.str("id"))) {
     return std::unexpected("Document not found");
   }
   return r;

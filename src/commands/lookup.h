@@ -20,6 +20,10 @@ namespace veldra::commands {
 std::expected<storage::DocumentRow, std::string> fetch_document(AppState& state,
                                                                 const std::string& id);
 
+// True only when the database answers that document `id` does not exist (deleted while work on
+// it ran); a failed read answers false.
+bool document_deleted(AppState& state, const std::string& id);
+
 // A database read returned as JSON, or its failure as "Database error: {}".
 template <class T>
 Result rows_or_error(storage::DbResult<T> rows) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/channel.h"
+#include "commands/lookup.h"
 #include "context/app_state.h"
 #include "context/document_files.h"
 #include "document/docx_parts.h"
@@ -159,7 +160,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
     return std::unexpected(fmt::format("Failed to store the page model: {}", ec.message()));
   }
   // Deleted while it was being read: the model would belong to nothing.
-  if (auto row = state.db.get_document(document.id); row && !*row) {
+  if (document_deleted(state, document.id)) {
     fs::remove_all(dir, ec);
     return std::unexpected("Document not found");
   }

@@ -192,7 +192,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   // after the deletion removed its files go too.
   auto store = [&](const std::vector<storage::ScannedPage>& batch) {
     auto r = store_pages(state.db, id, batch);
-    if (auto row = state.db.get_document(id); !r && row && !*row) {
+    if (!r && document_deleted(state, id)) {
       remove_document_files(state.app_data_dir, id);
     }
     return r;
@@ -253,8 +253,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
 // A scan stopped before its last page leaves the document "processing" (it is scanned again
 // when opened) with what it found so far still pending.
 Result stop_scan(AppState& state, const std::string& id) {
-  if (auto row = state.db.get_document(id); row && !*row)
-    return std::unexpected("Document not found");
+  if (document_deleted(state, id)) return std::unexpected("Document not found");
   (void)state.db.update_document_status(id, storage::DocumentStatus::kProcessing, 0);
   (void)state.db.insert_audit_log(id, "scan_cancelled", "Scan stopped before its last page");
   return std::unexpected(std::string(util::kCancelled));
@@ -279,7 +278,7 @@ Result scan_document_text(Call& c) {
 // reason goes to its audit log.
 Result fail_document(AppState& state, const std::string& id, const std::string& reason) {
   // Deleted while it was being read: its file went with it, which is no fault of the file.
-  if (auto row = state.db.get_document(id); row && !*row) {
+  if (document_deleted(state, id)) {
     return std::unexpected("Document not found");
   }
   (void)state.db.update_document_status(id, storage::DocumentStatus::kFailed, 0);
