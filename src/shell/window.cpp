@@ -359,34 +359,42 @@ class Window {
   }
 
   // A document's original for the viewer, streamed from its file (as `veldra serve` does).
-  static void send_original(WebKitURISchemeRequest* request, AppState& state, std::string_view id) {
-    auto original = find_original(state, id);
-    GFile* file = original ? g_file_new_for_path(original->path.c_str()) : nullptr;
-    GFileInputStream* stream = file ? g_file_read(file, nullptr, nullptr) : nullptr;
-    std::error_code ec;
-    const auto size = original ? std::filesystem::file_size(original->path, ec) : 0;
-    if (!stream || ec) {
-      if (stream) g_object_unref(stream);
-      if (file) g_object_unref(file);
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
-                                          original ? "Not found" : original.error().c_str());
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-      return;
-    }
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), static_cast<gint64>(size));
-    const std::string type(original->content_type);
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  static void not_found(WebKitURISchemeRequest* request) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
+
+  // Answers with `size` bytes of `stream`; a page also carries the content policy.
+  static void respond(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size,
+                      const std::string& type, bool page) {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    webkit_uri_scheme_response_set_content_type(response, type.substr(0, type.find(';')).c_str());
+    // Without an explicit Content-Type header fetch() sees none and WebAssembly streaming fails.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
+    if (page)
+      soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
-    g_object_unref(stream);
+  }
+
+  // A document's original for the viewer, streamed from its file (as `veldra serve` does).
+  static void send_original(WebKitURISchemeRequest* request, AppState& state, std::string_view id) {
+    auto original = find_original(state, id);
+    if (!original) return not_found(request);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(original->path, ec);
+    GFile* file = g_file_new_for_path(original->path.c_str());
+    GFileInputStream* stream = ec ? nullptr : g_file_read(file, nullptr, nullptr);
     g_object_unref(file);
+    if (!stream) return not_found(request);
+    respond(request, G_INPUT_STREAM(stream), static_cast<gint64>(size),
+            std::string(original->content_type), false);
+    g_object_unref(stream);
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -394,36 +402,18 @@ class Window {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* raw_path = webkit_uri_scheme_request_get_path(request);
     std::optional<std::string> path = percent_decode(raw_path ? raw_path : "/");
-    const Asset* asset = nullptr;
-    if (path && uri && g_str_has_prefix(uri, "veldra://app/")) {
-      if (path->starts_with(kOriginalRoute)) {
-        send_original(request, *w->state_, std::string_view(*path).substr(kOriginalRoute.size()));
-        return;
-      }
-      asset = resolve_asset(w->config_.assets, *path);
+    if (!path || !uri || !g_str_has_prefix(uri, "veldra://app/")) return not_found(request);
+    if (path->starts_with(kOriginalRoute)) {
+      return send_original(request, *w->state_,
+                           std::string_view(*path).substr(kOriginalRoute.size()));
     }
-    if (!asset) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
-      return;
-    }
+    const Asset* asset = resolve_asset(w->config_.assets, *path);
+    if (!asset) return not_found(request);
     // The bytes are static, so the stream borrows them.
     GInputStream* stream =
         g_memory_input_stream_new_from_data(asset->bytes.data(), asset->bytes.size(), nullptr);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->bytes.size()));
-    const std::string type(asset->content_type);
-    webkit_uri_scheme_response_set_content_type(response, type.substr(0, type.find(';')).c_str());
-    // Without an explicit Content-Type header fetch() sees none and WebAssembly streaming fails.
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type.c_str());
-    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", kOrigin);
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
+    respond(request, stream, static_cast<gint64>(asset->bytes.size()),
+            std::string(asset->content_type), true);
     g_object_unref(stream);
   }
 
