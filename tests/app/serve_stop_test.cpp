@@ -1,10 +1,8 @@
 // `veldra serve` asked to stop (SIGTERM) while a long scan runs: the scan stops at its next
 // page instead of being waited for, and the process ends.
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +14,6 @@
 #include "context/startup.h"
 #include "shell/http_client.h"
 #include "support/test_support.h"
-
-extern char** environ;
 
 namespace veldra {
 namespace {
@@ -34,28 +30,13 @@ struct Server {
 
 // Starts `veldra serve --port 0` and reads the address it prints.
 Server start_serve(const fs::path& xdg) {
-  int out[2];
-  EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  std::vector<std::string> env_s{"XDG_DATA_HOME=" + xdg.string()};
-  for (char** e = environ; *e; ++e) {
-    if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) env_s.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (auto& e : env_s) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string bin = VELDRA_BINARY, serve = "serve", flag = "--port", zero = "0";
-  char* argv[] = {bin.data(), serve.data(), flag.data(), zero.data(), nullptr};
   Server s;
-  EXPECT_EQ(posix_spawn(&s.pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
+  int out = -1;
+  s.pid = veldra::testing::spawn_veldra({"serve", "--port", "0"}, xdg, &out);
   std::string line;
   char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  close(out[0]);
+  while (read(out, &c, 1) == 1 && c != '\n') line += c;
+  close(out);
   std::smatch m;
   const std::regex address(R"(127\.0\.0\.1:(\d+)/\?token=(\w+))");
   EXPECT_TRUE(std::regex_search(line, m, address)) << line;

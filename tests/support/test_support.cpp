@@ -141,16 +141,26 @@ ProcessResult run_veldra(const std::vector<std::string>& args, const fs::path& x
   return r;
 }
 
-pid_t spawn_veldra(const std::vector<std::string>& args, const fs::path& xdg) {
+pid_t spawn_veldra(const std::vector<std::string>& args, const fs::path& xdg, int* out) {
+  int out_pipe[2] = {-1, -1};
+  if (out && pipe2(out_pipe, O_CLOEXEC)) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   for (int fd : {0, 1, 2}) {
-    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    if (fd == 1 && out) {
+      posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
   }
   VeldraCommand cmd(args, xdg);
   pid_t pid;
   const int rc = posix_spawn(&pid, cmd.argv[0], &fa, nullptr, cmd.argv.data(), cmd.envp.data());
   posix_spawn_file_actions_destroy(&fa);
+  if (out) {
+    close(out_pipe[1]);
+    *out = out_pipe[0];
+  }
   if (rc != 0) throw std::runtime_error("posix_spawn failed");
   return pid;
 }

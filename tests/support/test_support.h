@@ -63,8 +63,10 @@ ProcessResult run_veldra(const std::vector<std::string>& args, const std::filesy
                          const std::string& input = "");
 
 // Starts the built veldra binary like run_veldra, without waiting for it: its standard streams
-// are /dev/null. The caller reaps it.
-pid_t spawn_veldra(const std::vector<std::string>& args, const std::filesystem::path& xdg);
+// are /dev/null, except its output when `out` is given, which then receives the reading end of
+// a pipe (the caller closes it). The caller reaps the process.
+pid_t spawn_veldra(const std::vector<std::string>& args, const std::filesystem::path& xdg,
+                   int* out = nullptr);
 
 std::string read_all(const std::filesystem::path& p);
 void write_all(const std::filesystem::path& p, const std::string& bytes);
