@@ -51,13 +51,8 @@ export function invoke<T>(command: string, args: Record<string, unknown> = {}): 
 // A stored document's original file, streamed from disk by the same route in both transports:
 // the server's, and the window's own scheme (the page's origin either way).
 export async function documentFile(id: string): Promise<Uint8Array> {
-  let response: Response;
-  try {
-    response = await fetch(`/original/${encodeURIComponent(id)}`, { credentials: 'same-origin' });
-  } catch (e) {
-    return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
-  }
-  if (!response.ok) return Promise.reject((await response.text()) || `HTTP ${response.status}`);
+  const response = await reach(`/original/${encodeURIComponent(id)}`, {});
+  if (!response.ok) return reply<never>(response);
   return new Uint8Array(await response.arrayBuffer());
 }
 
@@ -80,17 +75,19 @@ export async function uploadFile(file: File): Promise<string> {
     const data = bytesToBase64(new Uint8Array(await file.arrayBuffer()));
     return invoke<string>('upload_document_bytes', { filename: file.name, data });
   }
-  let response: Response;
-  try {
-    response = await fetch(`/upload?filename=${encodeURIComponent(file.name)}`, {
+  return reply<string>(
+    await reach(`/upload?filename=${encodeURIComponent(file.name)}`, {
       method: 'POST',
       body: file,
-      credentials: 'same-origin',
-    });
-  } catch (e) {
-    return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
-  }
-  return reply<string>(response);
+    }),
+  );
+}
+
+// A request to the page's own origin; a failure to connect rejects with a sentence.
+function reach(url: string, init: RequestInit): Promise<Response> {
+  return fetch(url, { ...init, credentials: 'same-origin' }).catch((e: unknown) =>
+    Promise.reject(`Cannot reach Veldra: ${String(e)}`),
+  );
 }
 
 // A command's reply: its JSON value, or a rejection with the backend's error text.
@@ -111,17 +108,11 @@ async function reply<T>(response: Response): Promise<T> {
 }
 
 async function httpInvoke<T>(command: string, args: Record<string, unknown>): Promise<T> {
-  let response: Response;
-  try {
-    response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(args),
-      credentials: 'same-origin',
-    });
-  } catch (e) {
-    return Promise.reject(`Cannot reach Veldra: ${String(e)}`);
-  }
+  const response = await reach(`/ipc/${encodeURIComponent(command)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
   return reply<T>(response);
 }
 
