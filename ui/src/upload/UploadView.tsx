@@ -18,9 +18,11 @@ import {
 interface Props {
   narrow: boolean;
   onDocumentReady: (id: string, fileType: string) => void;
+  // Why files handed to the program could not be opened, if they could not.
+  openError?: string | null;
 }
 
-export function UploadView({ narrow, onDocumentReady }: Props) {
+export function UploadView({ narrow, onDocumentReady, openError = null }: Props) {
   const { t } = useTranslation();
   const loader = useDocument();
   const [bytesBusy, setBytesBusy] = useState(false);
@@ -31,7 +33,9 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
   const input = useRef<HTMLInputElement>(null);
 
   const busy = loader.loading || bytesBusy;
-  const error = refused ? t('dashboard.unsupportedType') : (loader.error ?? bytesError);
+  const error = refused
+    ? t('dashboard.unsupportedType')
+    : (loader.error ?? bytesError ?? openError);
   const { upload } = loader;
 
   const uploadPath = useCallback(
