@@ -30,6 +30,8 @@ int run_window_or_serve(const std::vector<std::string>& files) {
   if (auto status = veldra::shell::run_window(files)) return *status;
   // Without a display the same interface is served to a browser.
   std::cerr << "No display available; serving the interface to a browser instead." << std::endl;
+  // A browser cannot be handed paths; the person uploads the files there.
+  if (!files.empty()) std::cerr << "Upload the files given in the browser." << std::endl;
   return veldra::shell::run_serve(0, nullptr);
 }
 
