@@ -42,6 +42,10 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   auto literal_at = [&](std::size_t p) {
+    if (p + 1 < size) {
+      const unsigned pair = static_cast<unsigned>(s[p]) << 8 | s[p + 1];
+      if (!((literal_pairs_[pair / 64] >> (pair % 64)) & 1)) return false;
+    }
     const auto [first, last] = literal_ranges_[s[p]];
     for (std::size_t i = first; i < last; ++i) {
       const std::string& l = h.literals[i];
@@ -125,6 +129,16 @@ std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
     auto& range = re->literal_ranges_[static_cast<unsigned char>(literals[i][0])];
     if (range.first == range.second) range.first = static_cast<std::uint16_t>(i);
     range.second = static_cast<std::uint16_t>(i + 1);
+  }
+  if (!literals.empty()) {
+    re->literal_pairs_.assign(65536 / 64, 0);
+    for (const std::string& l : literals) {
+      const unsigned first = static_cast<unsigned char>(l[0]) << 8;
+      for (unsigned second = 0; second < 256; ++second) {
+        if (l.size() > 1 && second != static_cast<unsigned char>(l[1])) continue;
+        re->literal_pairs_[(first | second) / 64] |= std::uint64_t{1} << ((first | second) % 64);
+      }
+    }
   }
   RE2::Options options;
   options.set_log_errors(false);

@@ -112,6 +112,9 @@ class UnicodeRegex {
   ByteFinder triggers_;  // t_.skip.trigger
   // For each first byte, the range of t_.skip.literals that start with it.
   std::array<std::pair<std::uint16_t, std::uint16_t>, 256> literal_ranges_{};
+  // Bit (a << 8 | b) is set when some literal can start with bytes a, b (a one-byte literal
+  // allows every b): one look-up turns most trigger bytes away.
+  std::vector<std::uint64_t> literal_pairs_;
   bool search(std::string_view text, std::size_t from, re2::StringPiece* out, int n) const;
 };
 
