@@ -3,10 +3,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makePdfPages } from './reviewDocs';
+import { makePdfPages, pdfText } from './reviewDocs';
 import {
   decide,
   EMAIL,
+  exportedPath,
   highlights,
   NAME,
   page,
@@ -98,6 +99,8 @@ describe('highlights on turned and cut pages', () => {
     await upload('turned.pdf', turnedPdf);
     await scanned(6, 'turned.pdf');
     await expect.poll(() => highlights().count()).toBe(6);
+    // Text from the file's own text layer: no finding says OCR.
+    expect(await page.locator('[data-testid=redaction-ocr]').count()).toBe(0);
     await expect
       .poll(() => page.locator('[data-testid=pdf-page][data-rendered=true]').count())
       .toBe(3);
@@ -171,7 +174,7 @@ describe('the list', () => {
 // A scanned page: the same contract drawn into pictures by `veldra redact --flatten` (approving
 // nothing), then opened like any file. OCR reads it; its page says so and its findings are listed.
 describe('scanned pages', () => {
-  it('are read by OCR, say so, and list their findings', async () => {
+  it('are read by OCR, say so, list their findings and give a searchable copy', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'veldra-scan-'));
     writeFileSync(join(dir, 'contract.pdf'), makePdfPages([lines]));
     const made = spawnSync(
@@ -195,7 +198,24 @@ describe('scanned pages', () => {
     await expect.poll(() => page.locator('[data-testid=page-ocr]').count()).toBe(1);
     expect(await page.locator('[data-testid=page-no-text]').count()).toBe(0);
     await expect.poll(() => row(EMAIL).count()).toBe(1);
+    // Every finding of a scan was read by OCR, and says so with the engine's confidence.
+    const badges = page.locator('[data-testid=redaction-ocr]');
+    expect(await badges.count()).toBe(await page.locator('[data-testid=redaction-row]').count());
+    const badge = row(EMAIL).locator('[data-testid=redaction-ocr]');
+    expect(await badge.textContent()).toBe('OCR');
+    expect(await badge.getAttribute('title')).toMatch(
+      /^Read by OCR from the page image \(\d+% sure\)$/,
+    );
     await screenshot(page, 'review-scanned-page');
+
+    // A searchable copy: the words read on the scan that were not removed are text again,
+    // the approved ones are not.
+    await page.locator('[data-testid=approve-all]').click();
+    await expect.poll(() => row(EMAIL).getAttribute('data-status')).toBe('approved');
+    const text = pdfText(await exportedPath({ searchable: true })).replace(/\s+/g, ' ');
+    expect(text).toContain('Client:');
+    expect(text).toContain('Contact:');
+    for (const hidden of ['Smith', 'smith@', 'example.com']) expect(text).not.toContain(hidden);
     rmSync(dir, { recursive: true, force: true });
   });
 });
