@@ -17,7 +17,7 @@ import {
   setUpReviewSession,
   upload,
 } from './reviewSession';
-import { binary, screenshot } from './support';
+import { binary, makeDocx, screenshot } from './support';
 
 // The review on pages as viewers show them: turned and cut. The highlights come from the
 // backend's character boxes and the page image from the PDF library; both must land on the
@@ -217,5 +217,27 @@ describe('scanned pages', () => {
     expect(text).toContain('Contact:');
     for (const hidden of ['Smith', 'smith@', 'example.com']) expect(text).not.toContain(hidden);
     rmSync(dir, { recursive: true, force: true });
+  });
+
+  // A DOCX whose body is a pasted picture and nothing else: nothing on it could be looked at,
+  // and the review says so instead of showing a clean document.
+  it('say so for a DOCX that is only a pasted picture', async () => {
+    const picture =
+      '<w:p><w:r><w:drawing><a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">' +
+      '<a:graphicData><a:blip r:embed="rId5" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"/>' +
+      '</a:graphicData></a:graphic></w:drawing></w:r></w:p>';
+    await upload(
+      'pasted.docx',
+      makeDocx([], {
+        'word/document.xml': `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${picture}</w:body></w:document>`,
+      }),
+    );
+    await scanned(0, 'pasted.docx');
+    expect(await page.locator('[data-testid=pages-without-text]').innerText()).toContain(
+      '1 page without text',
+    );
+    expect(await page.locator('[data-testid=sidebar-no-text]').innerText()).toContain(
+      'The document shows only pictures',
+    );
   });
 });
