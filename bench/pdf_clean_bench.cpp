@@ -5,12 +5,14 @@
 //   page, redact them, and check the copy;
 // - the bare engine doing the same removal: per page one text extraction, a search for
 //   each of the 1,000 names, a redaction of every hit, one save; no check.
-// The export's target is at most twice the bare run. Then OCR of scanned pages.
+// The export's target is at most twice the bare run. Then OCR of scanned pages, alone and from
+// opening a scan to its findings.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
+#include <functional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -21,6 +23,8 @@
 #include "document/pdf_true_redaction.h"
 #include "document/redaction_areas.h"
 #include "document/text_match.h"
+#include "scratch_app.h"
+#include "util/base64.h"
 
 namespace {
 
@@ -31,34 +35,39 @@ constexpr int kPeople = 1000;
 
 std::string person(int i) { return fmt::format("Pessoa{:04} Sobrenome{:03}", i, i % 997); }
 
-std::string contract_of(int pages) {
-  {
-    QPDF pdf;
-    pdf.emptyPDF();
-    QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
-    QPDFPageDocumentHelper helper(pdf);
-    for (int i = 0; i < pages; ++i) {
-      std::string text;
-      for (int line = 0; line < 45; ++line) {
-        const int who = (i * 45 + line) % kPeople;
-        text += fmt::format(
-            "BT /F1 10 Tf 56 {} Td (Clause {}.{}: the party {} shall pay on time.) "
-            "Tj ET\n",
-            760 - line * 16, i, line, person(who));
-      }
-      auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-          "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
-      page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
-      page.replaceKey("/Contents", pdf.newStream(text));
-      helper.addPage(QPDFPageObjectHelper(page), false);
-    }
-    QPDFWriter w(pdf);
-    w.setOutputMemory();
-    w.write();
-    auto buf = w.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+// A PDF of `pages` pages in Helvetica, each page's content stream made by `content_of(page)`.
+std::string text_pdf(int pages, const std::function<std::string(int)>& content_of) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+  QPDFPageDocumentHelper helper(pdf);
+  for (int i = 0; i < pages; ++i) {
+    auto page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+    page.replaceKey("/Contents", pdf.newStream(content_of(i)));
+    helper.addPage(QPDFPageObjectHelper(page), false);
   }
+  QPDFWriter w(pdf);
+  w.setOutputMemory();
+  w.write();
+  auto buf = w.getBufferSharedPointer();
+  return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+}
+
+std::string contract_of(int pages) {
+  return text_pdf(pages, [](int i) {
+    std::string text;
+    for (int line = 0; line < 45; ++line) {
+      const int who = (i * 45 + line) % kPeople;
+      text += fmt::format(
+          "BT /F1 10 Tf 56 {} Td (Clause {}.{}: the party {} shall pay on time.) "
+          "Tj ET\n",
+          760 - line * 16, i, line, person(who));
+    }
+    return text;
+  });
 }
 
 const std::string& contract_pdf() {
@@ -192,6 +201,45 @@ void BM_OcrTenPageScan(benchmark::State& state) {
       benchmark::Counter(10.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OcrTenPageScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A contract whose every line names a person with an e-mail address and a CPF, scanned: its
+// pages drawn at 150 dpi into an image-only PDF.
+std::string scanned_contract(int pages) {
+  const std::string text = text_pdf(pages, [](int i) {
+    std::string content;
+    for (int line = 0; line < 30; ++line) {
+      content += fmt::format(
+          "BT /F1 11 Tf 56 {} Td (Clause {}.{}: Maria Silva, maria.silva{}@example.com, "
+          "CPF 123.456.789-09, signs.) Tj ET\n",
+          760 - line * 22, i + 1, line + 1, i * 30 + line);
+    }
+    return content;
+  });
+  return document::flatten_pdf(text, 150).value_or("");
+}
+
+// From opening a 10-page scan to its findings, as the review does it: the upload, the scan
+// (its pages read by OCR, one at a time, then detection) and the list of findings.
+void BM_OcrScanToFindings(benchmark::State& state) {
+  static const std::string scan = scanned_contract(10);
+  if (scan.empty()) return state.SkipWithError("the scan could not be made");
+  const std::string data = util::base64_encode(scan);
+  bench::with_scratch_app(state, [&](AppState&, commands::Dispatcher& dispatcher) {
+    std::size_t findings = 0;
+    for (auto _ : state) {
+      auto id =
+          dispatcher.call("upload_document_bytes", {{"filename", "scan.pdf"}, {"data", data}});
+      if (!id) return state.SkipWithError(id.error().c_str());
+      auto scanned = dispatcher.call("scan_document", {{"id", *id}});
+      if (!scanned) return state.SkipWithError(scanned.error().c_str());
+      auto rows = dispatcher.call("get_redactions", {{"documentId", *id}});
+      if (!rows) return state.SkipWithError(rows.error().c_str());
+      findings = rows->size();
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+  });
+}
+BENCHMARK(BM_OcrScanToFindings)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

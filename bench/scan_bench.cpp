@@ -10,35 +10,11 @@
 #include "commands/dispatcher.h"
 #include "context/startup.h"
 #include "contract_text.h"
+#include "scratch_app.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Runs `body` with a started application and a dispatcher on a temporary data directory,
-// removed afterwards.
-template <class Body>
-void with_scratch_app(benchmark::State& state, const Body& body) {
-  std::string tmpl = (fs::temp_directory_path() / "veldra-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) {
-    state.SkipWithError("mkdtemp failed");
-    return;
-  }
-  const fs::path home = tmpl;
-  {
-    auto app = veldra::start_up_in(home / "data");
-    if (!app) {
-      state.SkipWithError(app.error().c_str());
-      fs::remove_all(home);
-      return;
-    }
-    veldra::commands::AppHandle handle;
-    handle.emit = [](std::string_view, const veldra::commands::OJson&) {};
-    veldra::commands::Dispatcher dispatcher(**app, handle, 1, 1);
-    body(**app, dispatcher);
-  }
-  fs::remove_all(home);
-}
+using veldra::bench::with_scratch_app;
 
 void BM_ScanHundredPages(benchmark::State& state) {
   with_scratch_app(state, [&](veldra::AppState& app, veldra::commands::Dispatcher& dispatcher) {

@@ -8,7 +8,9 @@
 // reads them and, under "parts", the texts kept outside them (a DOCX's headers, notes,
 // comments, properties, ...; a PDF's annotations, form fields, bookmarks, metadata), each
 // {"part", "number", "findings"}; with --ocr, PDF pages without text are read by OCR (listed in
-// "ocrPages"), else they are listed in "pagesWithoutText" and have no findings.
+// "ocrPages", their findings with the "ocrConfidence" of their least sure word), else they are
+// listed in "pagesWithoutText" and have no findings. A DOCX whose body is only pictures lists
+// its page 0 there too.
 //
 // --jurisdiction, --sensitivity and --layers choose what the scan keeps, as the settings do
 // (detection/pipeline.h); by default every pack and layer runs and nothing is dropped.
@@ -76,6 +78,7 @@ std::string describe_file(const std::string& file, bool ocr,
     if (!docx) return OJson{{"file", file}, {"error", docx.error()}}.dump();
     for (const auto& p : *docx) {
       if (p.part == "body") {
+        if (p.only_pictures) without_text.push_back(p.page_number);
         pages.push_back(findings_of(p.text, p.page_number, settings));
       } else {
         parts.push_back(part_of(p, settings));
@@ -88,7 +91,13 @@ std::string describe_file(const std::string& file, bool ocr,
         [&](document::PdfPage&& page, std::uint32_t) -> std::expected<void, std::string> {
           if (page.ocr) ocr_pages.push_back(page.page_number);
           if (!page.has_text_layer) without_text.push_back(page.page_number);
-          pages.push_back(findings_of(page.text, page.page_number, settings));
+          OJson findings = findings_of(page.text, page.page_number, settings);
+          for (OJson& f : findings) {
+            const auto confidence =
+                document::ocr_confidence(page.ocr_words, f.value("start", 0u), f.value("end", 0u));
+            if (confidence) f["ocrConfidence"] = *confidence;
+          }
+          pages.push_back(std::move(findings));
           ++count;
           return {};
         },

@@ -36,6 +36,7 @@ using commands::OJson;
 
 constexpr const char* kUsage =
     "usage: veldra redact [--categories LIST | --all] [--style black|label] [--flatten]\n"
+    "                     [--searchable]\n"
     "                     [--jurisdiction CODE] [--sensitivity N]\n"
     "                     [--out DIR] [--report FILE] [--jobs N] FILE|FOLDER...\n"
     "  --categories LIST  approve only these categories (comma-separated, e.g. "
@@ -43,6 +44,8 @@ constexpr const char* kUsage =
     "  --all              approve every finding (the default)\n"
     "  --style            black boxes (default) or white boxes with the category label\n"
     "  --flatten          write pictures of the pages instead of a PDF with text\n"
+    "  --searchable       lay the words OCR read on scanned pages, except those removed,\n"
+    "                     over them as invisible text, so the copy can be searched\n"
     "  --jurisdiction CODE  pattern packs: global (all, the default), us, eu, br or de\n"
     "  --sensitivity N    lowest confidence kept: 0 (every finding, the default) to 100\n"
     "                     (only checked identifiers)\n"
@@ -54,6 +57,7 @@ struct Options {
   std::vector<std::string> categories;  // empty: all
   bool labels = false;
   bool flatten = false;
+  bool searchable = false;
   std::optional<fs::path> out;
   std::optional<fs::path> report;
   std::string jurisdiction = "global";
@@ -111,6 +115,8 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
       all = true;
     } else if (arg == "--flatten") {
       o.flatten = true;
+    } else if (arg == "--searchable") {
+      o.searchable = true;
     } else if (arg == "--categories" || arg == "--style" || arg == "--out" || arg == "--report" ||
                arg == "--jobs" || arg == "--jurisdiction" || arg == "--sensitivity") {
       auto v = value(arg.c_str());
@@ -223,7 +229,8 @@ class Batch {
     auto path =
         call("export_clean", Json{{"id", r.document_id},
                                   {"redactionMode", options_.labels ? "text_replace" : "black_bar"},
-                                  {"flatten", options_.flatten}});
+                                  {"flatten", options_.flatten},
+                                  {"searchable", options_.searchable}});
     if (!path) return fail(path.error());
     r.clean_path = path->get<std::string>();
     if (options_.out) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -345,6 +346,24 @@ void add_page_areas(const document::PdfPage& page, const ApprovedNeedles& needle
   }
 }
 
+// The words of the page read by OCR, each with the box of its characters, to be laid over the
+// clean copy; the redaction leaves out those under an area or holding an approved text.
+void add_searchable_words(const document::PdfPage& page,
+                          std::vector<document::SearchableWord>& words) {
+  for (const document::PdfOcrWord& w : page.ocr_words) {
+    const auto first = std::lower_bound(
+        page.chars.begin(), page.chars.end(), w.offset,
+        [](const document::PdfChar& c, std::uint32_t at) { return c.offset < at; });
+    std::optional<document::PdfBox> box;
+    for (auto it = first; it != page.chars.end() && it->offset < w.offset + w.length; ++it) {
+      box = box ? document::PdfBox{std::min(box->x0, it->box.x0), std::min(box->y0, it->box.y0),
+                                   std::max(box->x1, it->box.x1), std::max(box->y1, it->box.y1)}
+                : it->box;
+    }
+    if (box) words.push_back({page.page_number, *box, page.text.substr(w.offset, w.length)});
+  }
+}
+
 document::RedactionArea area_of_rect(const RedactionRect& r) {
   const auto x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
   const auto x1 = static_cast<float>(r.x + r.width), y1 = static_cast<float>(r.y + r.height);
@@ -357,9 +376,16 @@ document::RedactionArea area_of_rect(const RedactionRect& r) {
           true};
 }
 
+// How a clean copy is read back: pictures of pages are read by OCR even under a text layer, so
+// invisible words laid over a scan cannot stand in for what the scan shows.
+document::ReadOptions check_options(bool ocr, const std::function<bool()>& cancelled) {
+  return {.ocr = ocr, .ocr_pictures_under_text = ocr, .cancelled = cancelled};
+}
+
 struct PdfExport {
   bool labels = false;
   bool flatten = false;
+  bool searchable = false;  // OCR words left standing go back in as invisible text
   int dpi = document::kDefaultFlattenDpi;
 };
 
@@ -376,10 +402,12 @@ std::expected<void, std::string> write_redacted_pdf(
   for (const auto* r : approved) by_page[r->page].push_back(r);
 
   std::vector<document::RedactionArea> areas;
+  std::vector<document::SearchableWord> searchable;
   for (std::uint32_t n = 0; n < *count; ++n) {
     if (cancelled()) return std::unexpected(std::string(util::kCancelled));
     auto page = read_model_page(state, row.id, n);
     if (!page) return std::unexpected(page.error());
+    if (options.searchable && !options.flatten) add_searchable_words(*page, searchable);
     auto on_page = by_page.find(static_cast<std::int32_t>(n));
     add_page_areas(
         *page, needles,
@@ -400,8 +428,9 @@ std::expected<void, std::string> write_redacted_pdf(
   for (const auto& a : checked) texts.push_back(a.text);
   const auto style = options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
                                     : document::RedactionStyle::kBlackBoxes;
-  if (!options.flatten)
-    return document::redact_pdf_file(row.original_path, out, areas, style, texts);
+  if (!options.flatten) {
+    return document::redact_pdf_file(row.original_path, out, areas, style, texts, searchable);
+  }
 
   // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
   // and OCR alike, and the pictures need no second reading.
@@ -410,8 +439,8 @@ std::expected<void, std::string> write_redacted_pdf(
       !r) {
     return r;
   }
-  if (auto clean = refuse_unclean(document::find_pdf_file_leaks(
-          redacted.path, checked, document::ReadOptions{.ocr = true, .cancelled = cancelled}));
+  if (auto clean = refuse_unclean(
+          document::find_pdf_file_leaks(redacted.path, checked, check_options(true, cancelled)));
       !clean) {
     return std::unexpected(clean.error());
   }
@@ -449,6 +478,7 @@ Result export_document(Call& c) {
   PdfExport options;
   options.labels = mode == "text_replace";
   options.flatten = c.args.has("flatten") && c.args.boolean("flatten");
+  options.searchable = c.args.has("searchable") && c.args.boolean("searchable");
   if (c.args.has("flattenDpi"))
     options.dpi = static_cast<int>(std::min(c.args.u32("flattenDpi"), 10000u));
 
@@ -496,8 +526,8 @@ Result export_document(Call& c) {
                                   cancelled);
       },
       [&](const fs::path& written) {
-        return document::find_pdf_file_leaks(
-            written, texts, document::ReadOptions{.ocr = !options.flatten, .cancelled = cancelled});
+        return document::find_pdf_file_leaks(written, texts,
+                                             check_options(!options.flatten, cancelled));
       },
       options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
 }

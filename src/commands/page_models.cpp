@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "commands/channel.h"
@@ -54,6 +56,7 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
     page.text = std::move(p.text);
     page.part = p.part;
     page.part_number = p.part_number;
+    page.only_pictures = p.only_pictures;
     auto w = document::write_page_file(page_path(dir, p.page_number), page);
     if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
     list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};
@@ -68,11 +71,20 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
                                                           const ExtractProgress& progress,
                                                           const std::function<bool()>& cancelled) {
   std::uint32_t pages = 0;
+  nlohmann::json ocr = nlohmann::json::object();
   auto r = document::for_each_pdf_file_page(
       original,
       [&](document::PdfPage&& page, std::uint32_t count) -> std::expected<void, std::string> {
         if (progress) progress(page.page_number, count);
         pages = count;
+        if (!page.ocr_words.empty()) {
+          nlohmann::json& words = ocr[std::to_string(page.page_number)] = nlohmann::json::array();
+          for (const auto& w : page.ocr_words) {
+            for (std::uint32_t v : {w.offset, w.length, std::uint32_t{w.confidence}}) {
+              words.push_back(v);
+            }
+          }
+        }
         auto w = document::write_page_file(page_path(dir, page.page_number), page);
         if (!w)
           return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
@@ -80,6 +92,9 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
       },
       document::ReadOptions{.ocr = true, .cancelled = cancelled});
   if (!r) return std::unexpected(r.error());
+  if (auto w = util::write_file(dir / "ocr", ocr.dump()); !w) {
+    return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+  }
   auto parts = document::read_pdf_file_parts(original, pages);
   if (!parts) return std::unexpected(parts.error());
   auto stored = write_parts(*parts, dir);
@@ -176,37 +191,69 @@ std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
   return p;
 }
 
-std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string& document_id) {
-  std::map<std::uint32_t, PagePart> parts;
-  if (!util::is_plain_component(document_id)) return parts;
-  auto text = util::read_file(model_dir(state, document_id) / "parts");
-  if (!text) return parts;
+namespace {
+
+// Hands each entry of the model's list `name` (a JSON object keyed by page number) to `visit`;
+// a missing or damaged list has none, and keys that are not page numbers are passed over.
+void each_listed_page(AppState& state, const std::string& document_id, const char* name,
+                      const std::function<void(std::uint32_t, const nlohmann::json&)>& visit) {
+  if (!util::is_plain_component(document_id)) return;
+  auto text = util::read_file(model_dir(state, document_id) / name);
+  if (!text) return;
   const auto list = nlohmann::json::parse(*text, nullptr, false);
-  if (!list.is_object()) return parts;
-  for (const auto& [page, part] : list.items()) {
+  if (!list.is_object()) return;
+  for (const auto& [page, value] : list.items()) {
     std::uint32_t n = 0;
     const auto [end, ec] = std::from_chars(page.data(), page.data() + page.size(), n);
-    if (ec != std::errc() || end != page.data() + page.size() || !part.is_object()) continue;
-    parts[n] = PagePart{part.value("part", std::string()), part.value("number", std::uint32_t{0})};
+    if (ec == std::errc() && end == page.data() + page.size()) visit(n, value);
   }
+}
+
+}  // namespace
+
+std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string& document_id) {
+  std::map<std::uint32_t, PagePart> parts;
+  each_listed_page(state, document_id, "parts", [&](std::uint32_t n, const nlohmann::json& part) {
+    if (!part.is_object()) return;
+    parts[n] = PagePart{part.value("part", std::string()), part.value("number", std::uint32_t{0})};
+  });
   return parts;
+}
+
+std::map<std::uint32_t, std::vector<document::PdfOcrWord>> model_ocr_words(
+    AppState& state, const std::string& document_id) {
+  std::map<std::uint32_t, std::vector<document::PdfOcrWord>> out;
+  each_listed_page(state, document_id, "ocr", [&](std::uint32_t n, const nlohmann::json& words) {
+    if (!words.is_array() || words.size() % 3 != 0) return;
+    auto& into = out[n];
+    for (std::size_t i = 0; i < words.size(); i += 3) {
+      if (!words[i].is_number_unsigned() || !words[i + 1].is_number_unsigned() ||
+          !words[i + 2].is_number_unsigned()) {
+        return;
+      }
+      into.push_back({words[i].get<std::uint32_t>(), words[i + 1].get<std::uint32_t>(),
+                      static_cast<std::uint8_t>(
+                          std::min<std::uint64_t>(words[i + 2].get<std::uint64_t>(), 100))});
+    }
+  });
+  return out;
 }
 
 namespace {
 
-// [[width, height, has text, read by OCR, part, part number], ...] in page order.
+// [[width, height, has text, read by OCR, part, part number, only pictures], ...] in page order.
 std::expected<std::vector<PageOutline>, std::string> parse_outline(const std::string& text) {
   const auto j = Json::parse(text, nullptr, false);
   if (!j.is_array()) return std::unexpected("the stored outline is damaged");
   std::vector<PageOutline> out;
   for (const auto& e : j) {
-    if (!e.is_array() || e.size() != 6 || !e[0].is_number() || !e[1].is_number() ||
+    if (!e.is_array() || e.size() != 7 || !e[0].is_number() || !e[1].is_number() ||
         !e[2].is_boolean() || !e[3].is_boolean() || !e[4].is_string() ||
-        !e[5].is_number_unsigned()) {
+        !e[5].is_number_unsigned() || !e[6].is_boolean()) {
       return std::unexpected("the stored outline is damaged");
     }
     out.push_back({e[0].get<float>(), e[1].get<float>(), e[2].get<bool>(), e[3].get<bool>(),
-                   e[4].get<std::string>(), e[5].get<std::uint32_t>()});
+                   e[4].get<std::string>(), e[5].get<std::uint32_t>(), e[6].get<bool>()});
   }
   return out;
 }
@@ -228,9 +275,9 @@ std::expected<std::vector<PageOutline>, std::string> read_outline(
     auto page = read_model_page(state, document.id, n);
     if (!page) return std::unexpected(page.error());
     out.push_back({page->width, page->height, page->has_text_layer, page->ocr, page->part,
-                   page->part_number});
+                   page->part_number, page->only_pictures});
     stored.push_back(Json::array({page->width, page->height, page->has_text_layer, page->ocr,
-                                  page->part, page->part_number}));
+                                  page->part, page->part_number, page->only_pictures}));
   }
   // Written under a name of its own and renamed, so a reader never sees half of it; a failure
   // only means it is made again next time.

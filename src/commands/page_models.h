@@ -8,7 +8,7 @@
 // A PDF's pages carry character boxes. After them come model pages for the texts a PDF keeps
 // outside its pages (document/pdf_parts.h). A DOCX has no geometry: its body is page 0 and each
 // other part with text one page after it (document/docx_parts.h). Those part pages are listed
-// in `model/<id>/parts`.
+// in `model/<id>/parts`, and the words a PDF's pages had read by OCR in `model/<id>/ocr`.
 
 #include <cstdint>
 #include <expected>
@@ -47,6 +47,8 @@ struct PageOutline {
   // The part of the document a model page stands for ("footnote", "bookmarks"), or empty.
   std::string part;
   std::uint32_t part_number = 0;
+  // A DOCX body that shows pictures and holds no text: nothing on it can be found.
+  bool only_pictures = false;
 };
 
 std::expected<std::vector<PageOutline>, std::string> read_outline(
@@ -65,5 +67,11 @@ struct PagePart {
 
 // The part pages of a stored model by page; none when the model is not stored yet.
 std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string& document_id);
+
+// The words read by OCR on each page of a stored PDF model (`model/<id>/ocr`), for telling
+// which findings came from a page's picture and how sure the engine was; pages without any
+// are left out, and a model stored before the list existed has none.
+std::map<std::uint32_t, std::vector<document::PdfOcrWord>> model_ocr_words(
+    AppState& state, const std::string& document_id);
 
 }  // namespace veldra::commands

@@ -3,7 +3,9 @@
 // database operations; the manual steps are separate operations, not one transaction.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "commands/dispatcher.h"
@@ -18,16 +20,25 @@ namespace veldra::commands {
 namespace {
 
 // A finding on a model page that stands for a part of the document (a footnote, the
-// properties, a PDF's bookmarks) says which, so the review can show where it lies.
+// properties, a PDF's bookmarks) says which, so the review can show where it lies; one made
+// from words read by OCR gives the engine's confidence in them ("ocrConfidence").
 Result get_redactions(Call& c) {
   const std::string document_id = c.args.str("documentId");
   auto rows = rows_or_error(c.state.db.get_redactions(document_id));
   if (!rows) return rows;
   const auto parts = model_parts(c.state, document_id);
-  if (parts.empty()) return rows;
+  const auto ocr = model_ocr_words(c.state, document_id);
+  if (parts.empty() && ocr.empty()) return rows;
   for (OJson& row : *rows) {
     const auto page = row.value("page", -1);
     if (page < 0) continue;
+    if (auto words = ocr.find(static_cast<std::uint32_t>(page)); words != ocr.end()) {
+      const int start = std::max(row.value("start_offset", 0), 0);
+      const int end = std::max(row.value("end_offset", 0), start);
+      if (auto confidence = document::ocr_confidence(words->second, start, end)) {
+        row["ocrConfidence"] = *confidence;
+      }
+    }
     auto part = parts.find(static_cast<std::uint32_t>(page));
     if (part == parts.end()) continue;
     row["part"] = part->second.part;

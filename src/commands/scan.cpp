@@ -368,7 +368,8 @@ Result get_page_model(Call& c) {
                             {"hasTextLayer", o.has_text_layer},
                             {"ocr", o.ocr},
                             {"part", o.part.empty() ? OJson() : OJson(o.part)},
-                            {"partNumber", o.part_number ? OJson(o.part_number) : OJson()}});
+                            {"partNumber", o.part_number ? OJson(o.part_number) : OJson()},
+                            {"onlyPictures", o.only_pictures}});
     }
     out["outline"] = std::move(pages);
   }

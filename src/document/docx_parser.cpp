@@ -67,6 +67,7 @@ class TextCollector {
       for (std::string_view a : {"title", "descr"}) add(texts_.descriptions, attribute(a));
     }
     if (local == "hyperlink") add(texts_.tooltips, attribute("tooltip"));
+    if (local == "blip" || local == "imagedata") ++texts_.pictures;
     text_.markup(docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
       for (const XML_Char** a = attributes; a[0]; a += 2) {
         if (std::strcmp(a[0], "xml:space") == 0) return a[1];

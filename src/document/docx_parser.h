@@ -39,6 +39,7 @@ struct PartTexts {
   std::vector<std::string> change_authors;  // of tracked changes, each once
   std::vector<std::string> descriptions;    // titles and alternative texts of pictures, shapes
   std::vector<std::string> tooltips;        // of hyperlinks
+  std::size_t pictures = 0;                 // pictures drawn (DrawingML blips and VML image data)
 };
 std::expected<PartTexts, std::string> texts_of_part_xml(std::string_view xml,
                                                         std::string_view item = {});

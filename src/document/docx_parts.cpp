@@ -262,6 +262,7 @@ std::expected<std::vector<PageText>, std::string> extract_docx_parts_from_bytes(
   out.keep_side_texts(**body);
   // The body is a page even when empty: the review always has one to show.
   out.parts.push_back({0, std::move((*body)->items.front().text), "body", 0});
+  out.parts.back().only_pictures = (*body)->pictures > 0 && blank(out.parts.back().text);
 
   for (auto step : {
            std::function([&] { return add_numbered_parts(package, "word/header", "header", out); }),

@@ -14,7 +14,8 @@
 //   "properties"      the values of the core, extended and custom document properties a
 //                     person writes (title, author, company, ...), one per line
 //
-// The body always comes first, as page 0; the others follow in that order, each only when it
+// The body always comes first, as page 0, marked `only_pictures` when it shows pictures and
+// holds no text (a pasted scan); the others follow in that order, each only when it
 // holds text. Texts come out as the redactor (redactor.h) finds them, so an approved finding
 // in any of them is replaced in the clean copy.
 

@@ -22,6 +22,11 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     offsets.push_back(c.offset);
     for (float v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) boxes.push_back(hundredths(v));
   }
+  Json ocr_words = Json::array();
+  for (const PdfOcrWord& w : page.ocr_words) {
+    for (std::uint32_t v : {w.offset, w.length, std::uint32_t{w.confidence}})
+      ocr_words.push_back(v);
+  }
   Json j{{"page", page.page_number},
          {"width", hundredths(page.width)},
          {"height", hundredths(page.height)},
@@ -30,6 +35,8 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
          {"text", page.text},
          {"offsets", std::move(offsets)},
          {"boxes", std::move(boxes)}};
+  if (!page.ocr_words.empty()) j["ocrWords"] = std::move(ocr_words);
+  if (page.only_pictures) j["onlyPictures"] = true;
   if (!page.part.empty()) {
     j["part"] = page.part;
     j["partNumber"] = page.part_number;
@@ -51,6 +58,7 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
     page.height = j.at("height").get<float>();
     page.has_text_layer = j.at("textLayer").get<bool>();
     page.ocr = j.value("ocr", false);
+    page.only_pictures = j.value("onlyPictures", false);
     page.text = j.at("text").get<std::string>();
     page.part = j.value("part", std::string());
     page.part_number = j.value("partNumber", std::uint32_t{0});
@@ -66,6 +74,19 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
       page.chars.push_back({offset,
                             {boxes[4 * i].get<float>(), boxes[4 * i + 1].get<float>(),
                              boxes[4 * i + 2].get<float>(), boxes[4 * i + 3].get<float>()}});
+    }
+    if (const auto words = j.find("ocrWords"); words != j.end()) {
+      if (!words->is_array() || words->size() % 3 != 0) {
+        return std::unexpected("the OCR words are damaged");
+      }
+      for (std::size_t i = 0; i < words->size(); i += 3) {
+        const PdfOcrWord w{(*words)[i].get<std::uint32_t>(), (*words)[i + 1].get<std::uint32_t>(),
+                           (*words)[i + 2].get<std::uint8_t>()};
+        if (w.offset + std::uint64_t{w.length} > page.text.size()) {
+          return std::unexpected("an OCR word lies outside the text");
+        }
+        page.ocr_words.push_back(w);
+      }
     }
   } catch (const Json::exception&) {
     return std::unexpected("a field is missing or of the wrong type");

@@ -14,6 +14,9 @@ struct PageText {
   // has several of the kind (footnote 3); empty and 0 for a page.
   std::string part;
   std::uint32_t part_number = 0;
+  // The text is empty but the place shows pictures (a scan pasted into a DOCX): what they show
+  // cannot be read, found or removed by its text, and the person must be told.
+  bool only_pictures = false;
 };
 
 }  // namespace veldra::document

@@ -1,9 +1,11 @@
 #include "document/pdf_page_model.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
 #include "document/mupdf_context.h"
+#include "document/page_ocr.h"
 #include "util/cancel.h"
 #include "util/files.h"
 
@@ -29,7 +31,9 @@ fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect&
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
     bounds = fz_bound_page(ctx, page);
+    // Pictures are kept as blocks so the page can tell how much of it they fill.
     fz_stext_options options{};
+    options.flags = FZ_STEXT_PRESERVE_IMAGES;
     text = fz_new_stext_page_from_page(ctx, page, &options);
   }
   fz_always(ctx) { fz_drop_page(ctx, page); }
@@ -44,65 +48,43 @@ fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect&
 constexpr const char* kOcrLanguages = "eng+por";
 
 // Tesseract reads best at about 300 dots per inch; the page is drawn at that scale for it.
-constexpr float kOcrScale = 300.0f / 72.0f;
+constexpr int kOcrDpi = 300;
+constexpr float kOcrScale = kOcrDpi / 72.0f;
 
-// Brings the characters OCR placed on the scaled drawing back into page space.
-void unscale(fz_stext_page* text, fz_matrix to_page) {
-  for (fz_stext_block* block = text->first_block; block; block = block->next) {
-    if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
-    for (fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
-      for (fz_stext_char* ch = line->first_char; ch; ch = ch->next) {
-        ch->quad = fz_transform_quad(ch->quad, to_page);
-        ch->origin = fz_transform_point(ch->origin, to_page);
-      }
-    }
-  }
-}
+using Pixmap = std::unique_ptr<fz_pixmap, mupdf::Dropper<fz_pixmap, fz_drop_pixmap>>;
 
-// Page `number` read by OCR: its image drawn and handed to Tesseract, whose words come back
-// as structured text in the same page space as extracted text.
-// Tesseract asks this between steps of a page; a non-zero answer stops it.
-int ocr_progress(fz_context*, void* arg, int) {
-  const auto* cancelled = static_cast<const std::function<bool()>*>(arg);
-  return *cancelled && (*cancelled)() ? 1 : 0;
-}
-
-fz_stext_page* ocr_text(fz_context* ctx, fz_document* doc, int number,
-                        const std::function<bool()>& cancelled, std::string& error) {
+// Page `number` drawn in grey at the OCR scale, in the page space of to_page.
+fz_pixmap* draw_for_ocr(fz_context* ctx, fz_document* doc, int number, std::string& error) {
   fz_page* page = nullptr;
-  fz_stext_page* text = nullptr;
-  fz_device* target = nullptr;
-  fz_device* ocr = nullptr;
+  fz_pixmap* pixmap = nullptr;
   fz_var(page);
-  fz_var(text);
-  fz_var(target);
-  fz_var(ocr);
+  fz_var(pixmap);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
-    const fz_rect bounds = fz_bound_page(ctx, page);
-    const fz_matrix scale = fz_scale(kOcrScale, kOcrScale);
-    text = fz_new_stext_page(ctx, fz_transform_rect(bounds, scale));
-    fz_stext_options options{};
-    target = fz_new_stext_device(ctx, text, &options);
-    // Tesseract finds its language data where Debian installs it (or TESSDATA_PREFIX says).
-    ocr = fz_new_ocr_device(ctx, target, scale, bounds, 1, kOcrLanguages, nullptr, ocr_progress,
-                            const_cast<std::function<bool()>*>(&cancelled));
-    fz_run_page(ctx, page, ocr, scale, nullptr);
-    fz_close_device(ctx, ocr);
-    fz_close_device(ctx, target);
-    unscale(text, fz_invert_matrix(scale));
+    pixmap =
+        fz_new_pixmap_from_page(ctx, page, fz_scale(kOcrScale, kOcrScale), fz_device_gray(ctx), 0);
   }
-  fz_always(ctx) {
-    fz_drop_device(ctx, ocr);
-    fz_drop_device(ctx, target);
-    fz_drop_page(ctx, page);
-  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
   fz_catch(ctx) {
-    fz_drop_stext_page(ctx, text);
     error = caught(ctx);
     return nullptr;
   }
-  return text;
+  return pixmap;
+}
+
+// The words of page `number` as Tesseract reads its drawing, in pixels of that drawing.
+std::expected<std::vector<OcrLine>, std::string> ocr_lines(fz_context* ctx, fz_document* doc,
+                                                           int number,
+                                                           const std::function<bool()>& cancelled,
+                                                           fz_point& origin) {
+  std::string error;
+  Pixmap pixmap(draw_for_ocr(ctx, doc, number, error), {ctx});
+  if (!pixmap) return std::unexpected(error);
+  origin = {static_cast<float>(pixmap->x), static_cast<float>(pixmap->y)};
+  const GreyImage image{fz_pixmap_samples(ctx, pixmap.get()), fz_pixmap_width(ctx, pixmap.get()),
+                        fz_pixmap_height(ctx, pixmap.get()),
+                        static_cast<int>(fz_pixmap_stride(ctx, pixmap.get())), kOcrDpi};
+  return read_words(image, kOcrLanguages, cancelled);
 }
 
 int valid_code_point(int c) {
@@ -114,34 +96,121 @@ bool is_blank(int c) {
   return c <= 0x20 || c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x3000;
 }
 
+PdfBox box_of(fz_rect r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+float area(const PdfBox& b) { return std::max(0.0f, b.x1 - b.x0) * std::max(0.0f, b.y1 - b.y0); }
+
+PdfBox intersection(const PdfBox& a, const PdfBox& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
 void append_line(const fz_stext_line& line, PdfPage& page) {
   for (const fz_stext_char* ch = line.first_char; ch; ch = ch->next) {
     char utf8[FZ_UTFMAX];
     const int n = fz_runetochar(utf8, valid_code_point(ch->c));
-    const fz_rect r = fz_rect_from_quad(ch->quad);
-    page.chars.push_back({static_cast<std::uint32_t>(page.text.size()), {r.x0, r.y0, r.x1, r.y1}});
+    page.chars.push_back(
+        {static_cast<std::uint32_t>(page.text.size()), box_of(fz_rect_from_quad(ch->quad))});
     page.text.append(utf8, n);
     if (!is_blank(ch->c)) page.has_text_layer = true;
   }
   page.text += '\n';
 }
 
-PdfPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number) {
+// A page as its text layer gives it, with what OCR needs to know of it: the boxes of its lines
+// and how much of the page its text and its largest picture fill.
+struct ExtractedPage {
   PdfPage page;
+  std::vector<PdfBox> lines;
+  float text_share = 0;
+  float picture_share = 0;
+};
+
+ExtractedPage to_page(const fz_stext_page& text, fz_rect bounds, std::uint32_t number) {
+  ExtractedPage out;
+  PdfPage& page = out.page;
   page.page_number = number;
   page.width = bounds.x1 - bounds.x0;
   page.height = bounds.y1 - bounds.y0;
+  const PdfBox whole = box_of(bounds);
+  const float page_area = std::max(area(whole), 1.0f);
+  float text_area = 0;
   for (const fz_stext_block* block = text.first_block; block; block = block->next) {
+    if (block->type == FZ_STEXT_BLOCK_IMAGE) {
+      out.picture_share =
+          std::max(out.picture_share, area(intersection(box_of(block->bbox), whole)) / page_area);
+    }
     if (block->type != FZ_STEXT_BLOCK_TEXT) continue;
     for (const fz_stext_line* line = block->u.t.first_line; line; line = line->next) {
       append_line(*line, page);
+      out.lines.push_back(box_of(line->bbox));
+      text_area += area(intersection(out.lines.back(), whole));
     }
   }
+  out.text_share = text_area / page_area;
   if (!page.has_text_layer) {
     page.text.clear();
     page.chars.clear();
+    out.lines.clear();
   }
-  return page;
+  return out;
+}
+
+// A picture filling at least this share of the page, under text that fills at most kSmallText
+// of it, is a scan with a few typed lines on it (a stamped header, a form's labels): the
+// picture is read by OCR too.
+constexpr float kMostOfThePage = 0.5f;
+constexpr float kSmallText = 0.1f;
+
+bool wants_ocr(const ExtractedPage& read, const ReadOptions& options) {
+  if (!options.ocr) return false;
+  if (!read.page.has_text_layer) return true;
+  if (read.picture_share < kMostOfThePage) return false;
+  return options.ocr_pictures_under_text || read.text_share <= kSmallText;
+}
+
+// Most of the word lies on a line of the text layer: the layer already has it.
+bool in_text_layer(const PdfBox& word, const std::vector<PdfBox>& lines) {
+  const float word_area = area(word);
+  return std::any_of(lines.begin(), lines.end(), [&](const PdfBox& line) {
+    return area(intersection(word, line)) >= 0.5f * word_area;
+  });
+}
+
+PdfBox to_page_box(const OcrBox& b, fz_point origin) {
+  return {(b.x0 + origin.x) / kOcrScale, (b.y0 + origin.y) / kOcrScale,
+          (b.x1 + origin.x) / kOcrScale, (b.y1 + origin.y) / kOcrScale};
+}
+
+// Adds the OCR words after the page's text, a line of the text per line read, leaving out words
+// the text layer holds where `skip` lines lie. A space between two words spans the gap.
+void append_ocr(const std::vector<OcrLine>& lines, fz_point origin, const std::vector<PdfBox>& skip,
+                PdfPage& page) {
+  for (const OcrLine& line : lines) {
+    const PdfBox* previous = nullptr;
+    PdfBox previous_box;
+    for (const OcrWord& word : line.words) {
+      const PdfBox box = to_page_box(word.box, origin);
+      if (in_text_layer(box, skip)) continue;
+      if (previous) {
+        page.chars.push_back({static_cast<std::uint32_t>(page.text.size()),
+                              {previous_box.x1, std::min(previous_box.y0, box.y0), box.x0,
+                               std::max(previous_box.y1, box.y1)}});
+        page.text += ' ';
+      }
+      const auto start = static_cast<std::uint32_t>(page.text.size());
+      for (const OcrSymbol& symbol : word.symbols) {
+        page.chars.push_back(
+            {static_cast<std::uint32_t>(page.text.size()), to_page_box(symbol.box, origin)});
+        page.text += symbol.utf8;
+      }
+      page.ocr_words.push_back({start, static_cast<std::uint32_t>(page.text.size()) - start,
+                                static_cast<std::uint8_t>(word.confidence)});
+      previous_box = box;
+      previous = &previous_box;
+    }
+    if (previous) page.text += '\n';
+  }
+  if (!page.ocr_words.empty()) page.has_text_layer = true;
 }
 
 std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
@@ -155,29 +224,43 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
     std::string error;
     TextPage text(page_text(ctx, doc, n, bounds, error), {ctx});
     if (!text) return std::unexpected(damaged("page " + std::to_string(n + 1) + ": " + error));
-    PdfPage page = to_page(*text, bounds, static_cast<std::uint32_t>(n));
+    ExtractedPage read = to_page(*text, bounds, static_cast<std::uint32_t>(n));
     text.reset();
-    if (!page.has_text_layer && options.ocr) {
-      // MuPDF hands Tesseract's image library allocators of its own, process-wide, and that
-      // library refuses a second thread meanwhile: one page is read by OCR at a time.
+    if (wants_ocr(read, options)) {
+      // One page is read by OCR at a time: it takes a whole core, and the other work of the
+      // application needs the other.
       static std::mutex ocr_in_use;
       std::unique_lock lock(ocr_in_use);
-      TextPage read(ocr_text(ctx, doc, n, options.cancelled, error), {ctx});
+      fz_point origin{};
+      auto lines = ocr_lines(ctx, doc, n, options.cancelled, origin);
       lock.unlock();
       if (stop()) return std::unexpected(std::string(util::kCancelled));
-      if (!read) {
-        return std::unexpected("Page " + std::to_string(n + 1) +
-                               " has no text and could not be read by OCR (" + error + ").");
+      if (!lines) {
+        return std::unexpected("Page " + std::to_string(n + 1) + " could not be read by OCR (" +
+                               lines.error() + ").");
       }
-      page = to_page(*read, bounds, static_cast<std::uint32_t>(n));
-      page.ocr = true;
+      static const std::vector<PdfBox> kNothing;
+      append_ocr(*lines, origin, options.ocr_pictures_under_text ? kNothing : read.lines,
+                 read.page);
+      read.page.ocr = true;
     }
-    if (auto r = visit(std::move(page), static_cast<std::uint32_t>(*count)); !r) return r;
+    if (auto r = visit(std::move(read.page), static_cast<std::uint32_t>(*count)); !r) return r;
   }
   return {};
 }
 
 }  // namespace
+
+std::optional<int> ocr_confidence(const std::vector<PdfOcrWord>& words, std::uint32_t begin,
+                                  std::uint32_t end) {
+  std::optional<int> least;
+  for (const PdfOcrWord& w : words) {
+    if (w.offset < end && begin < w.offset + w.length) {
+      least = std::min<int>(least.value_or(100), w.confidence);
+    }
+  }
+  return least;
+}
 
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options) {

@@ -15,8 +15,11 @@
 // A page with no character other than white space has no text layer (a scan, say). Such a
 // page is read by OCR (Tesseract, English and Portuguese) when the options ask for it, as the
 // page-by-page reader does by default: its text and boxes then come from the words Tesseract
-// reads, in the same coordinates, and `ocr` says so. Otherwise, or when OCR reads nothing,
-// `has_text_layer` is false and its text is empty.
+// reads, in the same coordinates, and `ocr` says so. So is a page mostly filled by a picture
+// whose text covers only a small part of it (a scan with a typed line stamped on): its OCR words
+// follow the text layer's lines, leaving out those the layer already has where they lie. Every
+// OCR word is listed in `ocr_words` with Tesseract's confidence in it. Otherwise, or when OCR
+// reads nothing, a page without text has `has_text_layer` false and an empty text.
 //
 // Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
 // password." (one with only an owner password opens); a damaged file is repaired by MuPDF when
@@ -28,6 +31,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,18 +47,34 @@ struct PdfChar {
   PdfBox box;
 };
 
+// A word of the page's text read by OCR: its bytes in PdfPage::text and how sure the engine
+// was of it, 0 to 100.
+struct PdfOcrWord {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  std::uint8_t confidence = 0;
+};
+
 struct PdfPage {
   std::uint32_t page_number = 0;  // zero-based
   float width = 0, height = 0;    // of the visible, rotated page, in points
   bool has_text_layer = false;
-  bool ocr = false;  // the text was read from the page's image
+  bool ocr = false;  // the page's image was read by OCR (its words are in ocr_words)
   std::string text;
   std::vector<PdfChar> chars;
+  std::vector<PdfOcrWord> ocr_words;  // in text order
   // Set on a page of the stored model that holds texts kept outside the document's pages
   // (page_text.h: "annotations", "footnote" 3, ...); a viewer lists it rather than draws it.
   std::string part;
   std::uint32_t part_number = 0;
+  bool only_pictures = false;  // a DOCX body of pictures without text (page_text.h)
 };
+
+// The confidence of the least sure OCR word among `words` that overlaps bytes [begin, end) of
+// the page's text, or none when no OCR word does: a finding made of words read from a picture
+// is as doubtful as its worst word.
+std::optional<int> ocr_confidence(const std::vector<PdfOcrWord>& words, std::uint32_t begin,
+                                  std::uint32_t end);
 
 struct PdfPageModel {
   std::vector<PdfPage> pages;
@@ -73,6 +93,10 @@ using PageVisitor =
     std::function<std::expected<void, std::string>(PdfPage&& page, std::uint32_t page_count)>;
 struct ReadOptions {
   bool ocr = true;  // read pages without text by OCR
+  // Read every page mostly filled by a picture by OCR, whatever text lies over it, and keep
+  // all its words: a check of a clean copy must see what the picture shows even where an
+  // invisible text layer says something else.
+  bool ocr_pictures_under_text = false;
   // Asked before each page and while a page is read by OCR; when it says yes the walk stops
   // with util::kCancelled.
   std::function<bool()> cancelled;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "document/mupdf_context.h"
 #include "document/text_match.h"
@@ -120,6 +121,59 @@ std::string label_content(const RedactionArea& area, fz_matrix to_pdf, fz_contex
   return content + "Q\n";
 }
 
+// Invisible text (render mode 3) for one word, stretched over the word's box so a reader that
+// selects or searches it finds it where the picture shows it.
+std::string invisible_word(const SearchableWord& word, fz_matrix to_pdf, fz_context* ctx,
+                           fz_font* font) {
+  const std::string text = latin1(word.text);
+  const float unit_width = text.empty() || !font ? -1 : text_width(ctx, font, text);
+  const float width = word.box.x1 - word.box.x0;
+  const float height = word.box.y1 - word.box.y0;
+  if (unit_width <= 0 || width <= 0 || height <= 0) return {};
+  // An OCR box holds the word's ink: capitals and ascenders fill about three quarters of the
+  // font size, and the base line sits a little above the box's foot.
+  const float size = height / 0.75f;
+  const float stretch = 100.0f * width / (unit_width * size);
+  const fz_point along = fz_transform_vector(fz_point{1, 0}, to_pdf);
+  const fz_point up = fz_transform_vector(fz_point{0, -1}, to_pdf);
+  const fz_point origin =
+      fz_transform_point(fz_point{word.box.x0, word.box.y1 - height * 0.1f}, to_pdf);
+  return fmt::format(
+      "BT 3 Tr /{} {:.3f} Tf {:.2f} Tz {:.4f} {:.4f} {:.4f} {:.4f} {:.3f} {:.3f} Tm {} Tj ET\n",
+      kLabelFont, size, stretch, along.x, along.y, up.x, up.y, origin.x, origin.y,
+      pdf_string(text));
+}
+
+// The approved texts and each of their words, folded, for telling which OCR words may be laid
+// over a page: a name approved whole takes its given name and surname with it.
+class ApprovedWords {
+ public:
+  explicit ApprovedWords(const std::vector<std::string>& texts)
+      : whole_(TextSet::of(texts, [](const std::string& t) -> const std::string& { return t; })) {
+    for (const std::string& text : texts) {
+      std::size_t at = 0;
+      while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \t\n", at), text.size());
+        if (end > at) words_.insert(fold_text(std::string_view(text).substr(at, end - at)).chars);
+        at = end + 1;
+      }
+    }
+  }
+  bool holds(const std::string& word) const {
+    return words_.contains(fold_text(word).chars) || whole_.holds_any(word);
+  }
+
+ private:
+  TextSet whole_;
+  std::set<std::u32string> words_;
+};
+
+bool touches(const PdfBox& word, const std::vector<fz_rect>& boxes) {
+  return std::any_of(boxes.begin(), boxes.end(), [&](const fz_rect& b) {
+    return word.x0 < b.x1 && b.x0 < word.x1 && word.y0 < b.y1 && b.y0 < word.y1;
+  });
+}
+
 pdf_obj* add_stream(fz_context* ctx, pdf_document* pdf, const char* data, std::size_t size) {
   fz_buffer* buffer =
       fz_new_buffer_from_copied_data(ctx, reinterpret_cast<const unsigned char*>(data), size);
@@ -146,6 +200,7 @@ void append_labels(fz_context* ctx, pdf_document* pdf, pdf_page* page, const cha
     } else if (contents) {
       pdf_array_push(ctx, list, contents);
     }
+    pdf_array_push_drop(ctx, list, add_stream(ctx, pdf, "Q\n", 2));
     pdf_array_push_drop(ctx, list, add_stream(ctx, pdf, labels, size));
     pdf_dict_put(ctx, page->obj, PDF_NAME(Contents), list);
 
@@ -491,29 +546,52 @@ using Buffer = std::unique_ptr<fz_buffer, mupdf::Dropper<fz_buffer, fz_drop_buff
 void drop_pdf_page(fz_context* ctx, pdf_page* page) { fz_drop_page(ctx, &page->super); }
 using Page = std::unique_ptr<pdf_page, mupdf::Dropper<pdf_page, drop_pdf_page>>;
 
+// Lays the words over a page that needs no redaction: its content wrapped, the words after it.
+bool add_words(fz_context* ctx, pdf_document* pdf, pdf_page* page, const std::string& content,
+               std::string& error) {
+  fz_try(ctx) { append_labels(ctx, pdf, page, content.data(), content.size()); }
+  fz_catch(ctx) {
+    error = caught(ctx);
+    return false;
+  }
+  return true;
+}
+
 // Redacts the opened document and writes it (see write_clean).
 std::expected<Buffer, std::string> redact_and_write(fz_context* ctx,
                                                     std::expected<mupdf::Document, std::string> doc,
                                                     const std::vector<RedactionArea>& areas,
                                                     RedactionStyle style,
                                                     const std::vector<std::string>& approved_texts,
+                                                    const std::vector<SearchableWord>& searchable,
                                                     const char* out_path) {
   if (!doc) return std::unexpected(doc.error());
   pdf_document* pdf = pdf_document_from_fz_document(ctx, doc->get());
   auto count = mupdf::count_pages(ctx, doc->get());
   if (!count) return std::unexpected(count.error());
 
-  std::map<std::uint32_t, std::vector<const RedactionArea*>> by_page;
+  struct PageWork {
+    std::vector<const RedactionArea*> areas;
+    std::vector<const SearchableWord*> words;
+  };
+  std::map<std::uint32_t, PageWork> by_page;
+  auto no_page = [](std::uint32_t n) {
+    return std::unexpected("There is no page " + std::to_string(n + 1) + ".");
+  };
   for (const auto& area : areas) {
-    if (area.page_number >= static_cast<std::uint32_t>(*count)) {
-      return std::unexpected("There is no page " + std::to_string(area.page_number + 1) + ".");
-    }
-    by_page[area.page_number].push_back(&area);
+    if (area.page_number >= static_cast<std::uint32_t>(*count)) return no_page(area.page_number);
+    by_page[area.page_number].areas.push_back(&area);
+  }
+  for (const auto& word : searchable) {
+    if (word.page_number >= static_cast<std::uint32_t>(*count)) return no_page(word.page_number);
+    by_page[word.page_number].words.push_back(&word);
   }
   const bool black = style == RedactionStyle::kBlackBoxes;
-  Font font(black ? nullptr : label_font(ctx), {ctx});
+  Font font(black && searchable.empty() ? nullptr : label_font(ctx), {ctx});
+  const ApprovedWords approved_words(searchable.empty() ? std::vector<std::string>{}
+                                                        : approved_texts);
 
-  for (const auto& [number, page_areas] : by_page) {
+  for (const auto& [number, work] : by_page) {
     fz_matrix ctm;
     std::string error;
     Page page(load_page(ctx, pdf, static_cast<int>(number), ctm, error), {ctx});
@@ -521,7 +599,7 @@ std::expected<Buffer, std::string> redact_and_write(fz_context* ctx,
     const fz_matrix to_pdf = fz_invert_matrix(ctm);
     std::vector<fz_rect> boxes, rects;
     std::string labels;
-    for (const RedactionArea* area : page_areas) {
+    for (const RedactionArea* area : work.areas) {
       const fz_rect given{area->box.x0, area->box.y0, area->box.x1, area->box.y1};
       boxes.push_back(area->in_pdf_space ? fz_transform_rect(given, ctm) : given);
       rects.push_back(area->in_pdf_space ? given : fz_transform_rect(given, to_pdf));
@@ -530,6 +608,16 @@ std::expected<Buffer, std::string> redact_and_write(fz_context* ctx,
         shown.box = {boxes.back().x0, boxes.back().y0, boxes.back().x1, boxes.back().y1};
         labels += label_content(shown, to_pdf, ctx, font.get());
       }
+    }
+    for (const SearchableWord* word : work.words) {
+      if (touches(word->box, boxes) || approved_words.holds(word->text)) continue;
+      labels += invisible_word(*word, to_pdf, ctx, font.get());
+    }
+    if (work.areas.empty()) {
+      if (!labels.empty() && !add_words(ctx, pdf, page.get(), labels, error)) {
+        return std::unexpected(failed("page " + std::to_string(number + 1) + ": " + error));
+      }
+      continue;
     }
     // MuPDF misplaces the glyphs of vertical writing by one when redacting: it would keep the
     // text under the area and remove its neighbour, so such an area is refused rather than
@@ -561,12 +649,13 @@ std::expected<Buffer, std::string> redact_and_write(fz_context* ctx,
 std::expected<std::string, std::string> redact_pdf(std::string_view bytes,
                                                    const std::vector<RedactionArea>& areas,
                                                    RedactionStyle style,
-                                                   const std::vector<std::string>& approved_texts) {
+                                                   const std::vector<std::string>& approved_texts,
+                                                   const std::vector<SearchableWord>& searchable) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto buffer =
-      redact_and_write(ctx, mupdf::open_pdf(ctx, bytes), areas, style, approved_texts, nullptr);
+  auto buffer = redact_and_write(ctx, mupdf::open_pdf(ctx, bytes), areas, style, approved_texts,
+                                 searchable, nullptr);
   if (!buffer) return std::unexpected(buffer.error());
   unsigned char* data = nullptr;
   const std::size_t size = fz_buffer_storage(ctx, buffer->get(), &data);
@@ -577,12 +666,13 @@ std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in
                                                  const std::filesystem::path& out,
                                                  const std::vector<RedactionArea>& areas,
                                                  RedactionStyle style,
-                                                 const std::vector<std::string>& approved_texts) {
+                                                 const std::vector<std::string>& approved_texts,
+                                                 const std::vector<SearchableWord>& searchable) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
   auto written = redact_and_write(ctx, mupdf::open_pdf_file(ctx, in), areas, style, approved_texts,
-                                  out.c_str());
+                                  searchable, out.c_str());
   if (!written) return std::unexpected(written.error());
   return {};
 }

@@ -41,6 +41,16 @@ struct RedactionArea {
   bool in_pdf_space = false;
 };
 
+// A word read by OCR from a page's picture, to be laid over it as invisible text (render mode
+// 3) so the clean copy of a scan can be searched and copied from: its text and box in
+// page-model coordinates. A word whose box touches an area, or whose text is one of the approved
+// texts or a word of one, is left out.
+struct SearchableWord {
+  std::uint32_t page_number = 0;
+  PdfBox box;
+  std::string text;
+};
+
 enum class RedactionStyle { kBlackBoxes, kLabelledWhiteBoxes };
 
 // The redacted copy of the PDF in `bytes`.
@@ -51,14 +61,15 @@ enum class RedactionStyle { kBlackBoxes, kLabelledWhiteBoxes };
 // is renamed "[REDACTED]" (its place in the outline stays, so the rest still leads somewhere).
 std::expected<std::string, std::string> redact_pdf(
     std::string_view bytes, const std::vector<RedactionArea>& areas, RedactionStyle style,
-    const std::vector<std::string>& approved_texts = {});
+    const std::vector<std::string>& approved_texts = {},
+    const std::vector<SearchableWord>& searchable = {});
 
 // The same from the file `in` into the file `out`, reading pages as they are needed, so a large
 // file is never held whole.
-std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in,
-                                                 const std::filesystem::path& out,
-                                                 const std::vector<RedactionArea>& areas,
-                                                 RedactionStyle style,
-                                                 const std::vector<std::string>& approved_texts);
+std::expected<void, std::string> redact_pdf_file(
+    const std::filesystem::path& in, const std::filesystem::path& out,
+    const std::vector<RedactionArea>& areas, RedactionStyle style,
+    const std::vector<std::string>& approved_texts,
+    const std::vector<SearchableWord>& searchable = {});
 
 }  // namespace veldra::document

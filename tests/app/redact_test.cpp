@@ -160,7 +160,32 @@ TEST(DetectFiles, ScannedPagesAreReadByOcrOnlyWhenAsked) {
   EXPECT_EQ(lines[0]["ocrPages"], nlohmann::json::array({0}));
   ASSERT_EQ(lines[0]["pages"][0].size(), 1u) << lines[0];
   EXPECT_EQ(lines[0]["pages"][0][0]["category"], "Email");
+  // Read from the picture: the finding carries the engine's confidence in its words.
+  const auto& confidence = lines[0]["pages"][0][0]["ocrConfidence"];
+  ASSERT_TRUE(confidence.is_number_integer()) << lines[0];
+  EXPECT_GE(confidence.get<int>(), 50);
+  EXPECT_LE(confidence.get<int>(), 100);
   EXPECT_TRUE(lines[1].contains("error"));
+}
+
+// A DOCX whose body is only a pasted picture is listed among the pages without text, one with
+// text beside its picture is not.
+TEST(DetectFiles, ADocxBodyOfPicturesOnlyIsAPageWithoutText) {
+  TempDir xdg, in;
+  const std::string picture =
+      R"(<w:p><w:r><w:drawing><a:graphic><a:graphicData><a:blip r:embed="rId5" xmlns:r="r"/>)"
+      R"(</a:graphicData></a:graphic></w:drawing></w:r></w:p>)";
+  testing::write_all(in.path() / "scan.docx", testing::make_docx(picture));
+  testing::write_all(in.path() / "text.docx",
+                     testing::make_docx(picture + testing::paragraphs({"Signed copy"})));
+  auto r =
+      run_veldra({"detect", (in.path() / "scan.docx").string(), (in.path() / "text.docx").string()},
+                 xdg.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = json_lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0]["pagesWithoutText"], nlohmann::json::array({0}));
+  EXPECT_EQ(lines[1]["pagesWithoutText"], nlohmann::json::array());
 }
 
 }  // namespace

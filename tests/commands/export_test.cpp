@@ -14,6 +14,7 @@
 #include "document/pdf_flatten.h"
 #include "document/pdf_page_model.h"
 #include "document/pdf_pages.h"
+#include "document/scans.h"
 #include "document/tools.h"
 #include "support/test_support.h"
 #include "util/base64.h"
@@ -299,6 +300,88 @@ void Export::expect_scan_cleaned(const std::string& scan) {
   EXPECT_EQ(read.find("123.456"), std::string::npos) << read;
   for (const char* kept : {"Contract", "Lisbon", "office"}) {
     EXPECT_NE(read.find(kept), std::string::npos) << kept << " in " << read;
+  }
+}
+
+const char* kSignedContract =
+    "BT /F1 18 Tf 60 700 Td (Contract signed by Maria Silva) Tj 0 -40 Td "
+    "(Email maria.silva@example.com) Tj 0 -40 Td (CPF 123.456.789-09 Lisbon office) Tj ET";
+
+// Scans, approves everything found and exports; the categories found are returned.
+std::set<std::string> found_and_exported(testing::TestApp& app, const std::string& id,
+                                         OJson export_args, fs::path& out) {
+  auto found = app.call("scan_document", OJson{{"id", id}}.dump());
+  EXPECT_TRUE(found.has_value()) << found.error();
+  EXPECT_TRUE(app.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
+  std::set<std::string> categories;
+  const auto redactions = app.state().db.get_redactions(id).value();
+  for (const auto& r : redactions) categories.insert(r.category);
+  export_args["id"] = id;
+  auto path = app.call("export_clean", export_args.dump());
+  EXPECT_TRUE(path.has_value()) << path.error();
+  if (path) out = path->get<std::string>();
+  return categories;
+}
+
+// A scan at 150 dpi with speckle and grain: OCR finds the name, the e-mail address and the CPF,
+// and OCR of the clean copy reads none of them but still the other words.
+TEST_F(Export, ANoisyScanLosesItsNameEmailAndCpf) {
+  const std::string id = upload_bytes(
+      "noisy.pdf", testing::noisy_scan(testing::make_pdf({{kSignedContract}}), 150, 16));
+  fs::path out;
+  const auto categories = found_and_exported(app_, id, OJson::object(), out);
+  for (const char* category : {"PersonName", "Email", "NationalId"}) {
+    EXPECT_TRUE(categories.contains(category))
+        << category << " in " << testing::read_all(app_.data_dir() / "model" / id / "0.json");
+  }
+  // Each finding was read from the picture, and the review is told how sure the engine was.
+  auto rows = app_.call("get_redactions", OJson{{"documentId", id}}.dump());
+  ASSERT_TRUE(rows.has_value()) << rows.error();
+  ASSERT_FALSE(rows->empty());
+  for (const auto& row : *rows) {
+    ASSERT_TRUE(row.contains("ocrConfidence")) << row.dump();
+    EXPECT_GE(row["ocrConfidence"].get<int>(), 0) << row.dump();
+    EXPECT_LE(row["ocrConfidence"].get<int>(), 100) << row.dump();
+  }
+  ASSERT_FALSE(out.empty());
+  auto again = document::read_pdf_page_model(out);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  const std::string read = again->pages.at(0).text;
+  EXPECT_TRUE(again->pages.at(0).ocr);
+  for (const char* gone : {"Maria", "Silva", "maria.silva", "123.456"}) {
+    EXPECT_EQ(read.find(gone), std::string::npos) << gone << " in " << read;
+  }
+  for (const char* kept : {"Contract", "Lisbon", "office"}) {
+    EXPECT_NE(read.find(kept), std::string::npos) << kept << " in " << read;
+  }
+}
+
+// A searchable copy of a scan carries the words OCR read that were not removed as invisible
+// text a reader finds, and never an approved one; the plain copy of a scan carries no text.
+TEST_F(Export, ASearchableCopyOfAScanHoldsTheKeptWordsOnly) {
+  auto scan = document::flatten_pdf(testing::make_pdf({{kSignedContract}}), 150);
+  ASSERT_TRUE(scan.has_value()) << scan.error();
+  for (const bool searchable : {true, false}) {
+    SCOPED_TRACE(searchable ? "searchable" : "plain");
+    const std::string id = upload_bytes("scan.pdf", *scan);
+    fs::path out;
+    OJson args = OJson::object();
+    if (searchable) args["searchable"] = true;
+    found_and_exported(app_, id, args, out);
+    ASSERT_FALSE(out.empty());
+    const auto words = words_of_page(out, 1);
+    std::string all;
+    for (const auto& w : words) all += w + " ";
+    for (const char* gone : {"Maria", "Silva", "maria.silva", "123.456", "789-09"}) {
+      EXPECT_EQ(all.find(gone), std::string::npos) << gone << " in " << all;
+    }
+    if (!searchable) {
+      EXPECT_TRUE(words.empty()) << all;
+      continue;
+    }
+    for (const char* kept : {"Contract", "signed", "Email", "CPF", "Lisbon", "office"}) {
+      EXPECT_NE(std::find(words.begin(), words.end(), kept), words.end()) << kept << " in " << all;
+    }
   }
 }
 

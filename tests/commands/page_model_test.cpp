@@ -74,14 +74,16 @@ TEST_F(PageModel, TheOutlineGivesEveryPagesSizeAndText) {
                                              {"hasTextLayer", true},
                                              {"ocr", false},
                                              {"part", nullptr},
-                                             {"partNumber", nullptr}},
+                                             {"partNumber", nullptr},
+                                             {"onlyPictures", false}},
                                        // OCR looked at the empty page and found nothing to read.
                                        OJson{{"width", 300},
                                              {"height", 400},
                                              {"hasTextLayer", false},
                                              {"ocr", true},
                                              {"part", nullptr},
-                                             {"partNumber", nullptr}}});
+                                             {"partNumber", nullptr},
+                                             {"onlyPictures", false}}});
   EXPECT_EQ((*page)["outline"], expected);
   auto plain = app_.call("get_page_model", OJson{{"id", id}, {"page", 1}}.dump());
   ASSERT_TRUE(plain.has_value()) << plain.error();
@@ -100,6 +102,25 @@ TEST_F(PageModel, TheOutlineGivesEveryPagesSizeAndText) {
       app_.call("get_page_model", OJson{{"id", id}, {"page", 0}, {"outline", true}}.dump());
   ASSERT_FALSE(remade.has_value());
   EXPECT_NE(remade.error().find("Failed to read page 2"), std::string::npos) << remade.error();
+}
+
+// A DOCX whose body is a pasted picture without text is told apart from an empty one: the
+// review must say that nothing on it could be looked at.
+TEST_F(PageModel, ADocxBodyOfPicturesOnlyIsMarkedInTheOutline) {
+  const std::string picture =
+      R"(<w:p><w:r><w:drawing><a:graphic><a:graphicData><a:blip r:embed="rId5" xmlns:r="r"/>)"
+      R"(</a:graphicData></a:graphic></w:drawing></w:r></w:p>)";
+  for (const auto& [body, only_pictures] :
+       {std::pair{picture, true}, std::pair{std::string("<w:p/>"), false}}) {
+    SCOPED_TRACE(body);
+    const std::string id = upload("p.docx", testing::make_docx(body, "<w:hdr/>"));
+    auto page =
+        app_.call("get_page_model", OJson{{"id", id}, {"page", 0}, {"outline", true}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    const OJson& outline = (*page)["outline"];
+    ASSERT_EQ(outline.size(), 1u) << outline.dump();
+    EXPECT_EQ(outline[0]["onlyPictures"], only_pictures);
+  }
 }
 
 TEST_F(PageModel, ADocxHasTextAndNoGeometry) {

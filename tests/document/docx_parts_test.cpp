@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/docx_builder.h"
 #include "document/docx_parts_fixture.h"
 
 namespace veldra::document::docx_parts {
@@ -44,6 +45,38 @@ TEST(DocxParts, APackageWithOnlyABodyIsOnePage) {
   ASSERT_TRUE(parts.has_value()) << parts.error();
   ASSERT_EQ(parts->size(), 1u);
   EXPECT_EQ(parts->front().text, "Plain\n");
+}
+
+// A body that is only a pasted picture says so: nothing on it can be found by its text.
+TEST(DocxParts, ABodyOfPicturesWithoutTextIsMarked) {
+  const std::string drawing =
+      R"(<w:p><w:r><w:drawing><wp:inline xmlns:wp="wp"><a:graphic><a:graphicData><pic:pic )"
+      R"(xmlns:pic="pic"><pic:blipFill><a:blip r:embed="rId5" xmlns:r="r"/></pic:blipFill>)"
+      R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>)";
+  const std::string vml =
+      R"(<w:p><w:r><w:pict><v:shape xmlns:v="v"><v:imagedata r:id="rId6" xmlns:r="r"/>)"
+      R"(</v:shape></w:pict></w:r></w:p>)";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool only_pictures;
+  };
+  const Case cases[] = {
+      {"a DrawingML picture alone", drawing, true},
+      {"a VML picture alone", vml, true},
+      {"a picture between empty paragraphs",
+       "<w:p/>" + drawing + "<w:p><w:r><w:t> </w:t></w:r></w:p>", true},
+      {"a picture under a caption", drawing + testing::paragraphs({"Signed copy"}), false},
+      {"an empty body", "<w:p/>", false},
+      {"text only", testing::paragraphs({"Ana"}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parts = extract_docx_parts_from_bytes(testing::make_docx(c.body));
+    ASSERT_TRUE(parts.has_value()) << parts.error();
+    EXPECT_EQ(parts->front().only_pictures, c.only_pictures);
+    for (std::size_t i = 1; i < parts->size(); ++i) EXPECT_FALSE((*parts)[i].only_pictures);
+  }
 }
 
 TEST(DocxParts, APartThatIsNotWellFormedIsNamedInTheError) {

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Obj = QPDFObjectHandle;
+using testing::expect_box_near;
 using testing::make_pdf;
 using testing::poppler_words;
 using testing::Word;
@@ -208,6 +209,60 @@ TEST(PdfTrueRedaction, ImagePixelsUnderTheAreaAreErased) {
       EXPECT_EQ(pixel(153, 345), "\xff\xff\xff"s);
     }
     EXPECT_EQ(pixel(120, 310), "\xff\0\0"s);
+  }
+}
+
+// Words read from a picture go back over it as invisible text, where they were read, except
+// those under an area and those of an approved text; the page draws exactly as without them.
+TEST(PdfTrueRedaction, SearchableWordsAreLaidOverThePageWhereTheyWereRead) {
+  struct Case {
+    const char* keys;
+    std::vector<RedactionArea> areas;
+  };
+  const PdfBox signed_by{100, 300, 160, 312};
+  const std::vector<Case> cases = {
+      {"", {{0, signed_by, ""}}},
+      {"/Rotate 90", {{0, signed_by, ""}}},
+      // No area on the page: the words still go on it.
+      {"", {}},
+  };
+  auto word = [](const char* text, float x0, float x1) {
+    return SearchableWord{0, {x0, 300, x1, 312}, text};
+  };
+  const std::vector<SearchableWord> words = {word("Contract", 30, 95), word("signed", 100, 160),
+                                             word("Maria", 170, 210), word("Silva", 215, 250),
+                                             word("office", 260, 300)};
+  const std::vector<std::string> approved = {"Maria Silva"};
+  testing::TempDir dir;
+  for (const auto& c : cases) {
+    for (const RedactionStyle style : kStyles) {
+      SCOPED_TRACE(std::string(c.keys) + ", " + name_of(style) + ", " +
+                   std::to_string(c.areas.size()) + " areas");
+      auto out = redact_pdf(make_pdf({{"", c.keys}}), c.areas, style, approved, words);
+      ASSERT_TRUE(out.has_value()) << out.error();
+      const auto found = poppler_words(write_checked(dir.path(), "out.pdf", *out));
+      std::vector<std::string> texts;
+      for (const Word& w : found) texts.push_back(w.text);
+      std::vector<std::string> expected = {"Contract", "office"};
+      if (c.areas.empty()) expected.insert(expected.begin() + 1, "signed");
+      EXPECT_EQ(texts, expected);
+      for (const Word& w : found) {
+        const auto given = std::find_if(words.begin(), words.end(),
+                                        [&](const SearchableWord& s) { return s.text == w.text; });
+        ASSERT_NE(given, words.end());
+        expect_box_near(w.box, given->box, 4);
+      }
+      // Invisible: nothing of them is drawn.
+      if (c.areas.empty()) {
+        const fs::path file = dir.path() / "out.pdf";
+        auto r = testing::run_tool("pdftoppm -r 18 -gray -singlefile " + testing::quoted(file) +
+                                   " " + testing::quoted(dir.path() / "render"));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string pgm = testing::read_all(dir.path() / "render.pgm");
+        const std::string pixels = pgm.substr(pgm.size() - 153 * 198);
+        EXPECT_EQ(pixels.find_first_not_of('\xff'), std::string::npos);
+      }
+    }
   }
 }
 

@@ -3,10 +3,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makePdfPages } from './reviewDocs';
+import { makePdfPages, pdfText } from './reviewDocs';
 import {
   decide,
   EMAIL,
+  exportedPath,
   highlights,
   NAME,
   page,
@@ -16,7 +17,7 @@ import {
   setUpReviewSession,
   upload,
 } from './reviewSession';
-import { binary, screenshot } from './support';
+import { binary, makeDocx, screenshot } from './support';
 
 // The review on pages as viewers show them: turned and cut. The highlights come from the
 // backend's character boxes and the page image from the PDF library; both must land on the
@@ -98,6 +99,8 @@ describe('highlights on turned and cut pages', () => {
     await upload('turned.pdf', turnedPdf);
     await scanned(6, 'turned.pdf');
     await expect.poll(() => highlights().count()).toBe(6);
+    // Text from the file's own text layer: no finding says OCR.
+    expect(await page.locator('[data-testid=redaction-ocr]').count()).toBe(0);
     await expect
       .poll(() => page.locator('[data-testid=pdf-page][data-rendered=true]').count())
       .toBe(3);
@@ -171,7 +174,7 @@ describe('the list', () => {
 // A scanned page: the same contract drawn into pictures by `veldra redact --flatten` (approving
 // nothing), then opened like any file. OCR reads it; its page says so and its findings are listed.
 describe('scanned pages', () => {
-  it('are read by OCR, say so, and list their findings', async () => {
+  it('are read by OCR, say so, list their findings and give a searchable copy', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'veldra-scan-'));
     writeFileSync(join(dir, 'contract.pdf'), makePdfPages([lines]));
     const made = spawnSync(
@@ -195,7 +198,46 @@ describe('scanned pages', () => {
     await expect.poll(() => page.locator('[data-testid=page-ocr]').count()).toBe(1);
     expect(await page.locator('[data-testid=page-no-text]').count()).toBe(0);
     await expect.poll(() => row(EMAIL).count()).toBe(1);
+    // Every finding of a scan was read by OCR, and says so with the engine's confidence.
+    const badges = page.locator('[data-testid=redaction-ocr]');
+    expect(await badges.count()).toBe(await page.locator('[data-testid=redaction-row]').count());
+    const badge = row(EMAIL).locator('[data-testid=redaction-ocr]');
+    expect(await badge.textContent()).toBe('OCR');
+    expect(await badge.getAttribute('title')).toMatch(
+      /^Read by OCR from the page image \(\d+% sure\)$/,
+    );
     await screenshot(page, 'review-scanned-page');
+
+    // A searchable copy: the words read on the scan that were not removed are text again,
+    // the approved ones are not.
+    await page.locator('[data-testid=approve-all]').click();
+    await expect.poll(() => row(EMAIL).getAttribute('data-status')).toBe('approved');
+    const text = pdfText(await exportedPath({ searchable: true })).replace(/\s+/g, ' ');
+    expect(text).toContain('Client:');
+    expect(text).toContain('Contact:');
+    for (const hidden of ['Smith', 'smith@', 'example.com']) expect(text).not.toContain(hidden);
     rmSync(dir, { recursive: true, force: true });
+  });
+
+  // A DOCX whose body is a pasted picture and nothing else: nothing on it could be looked at,
+  // and the review says so instead of showing a clean document.
+  it('say so for a DOCX that is only a pasted picture', async () => {
+    const picture =
+      '<w:p><w:r><w:drawing><a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">' +
+      '<a:graphicData><a:blip r:embed="rId5" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"/>' +
+      '</a:graphicData></a:graphic></w:drawing></w:r></w:p>';
+    await upload(
+      'pasted.docx',
+      makeDocx([], {
+        'word/document.xml': `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${picture}</w:body></w:document>`,
+      }),
+    );
+    await scanned(0, 'pasted.docx');
+    expect(await page.locator('[data-testid=pages-without-text]').innerText()).toContain(
+      '1 page without text',
+    );
+    expect(await page.locator('[data-testid=sidebar-no-text]').innerText()).toContain(
+      'The document shows only pictures',
+    );
   });
 });

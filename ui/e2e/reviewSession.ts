@@ -116,7 +116,7 @@ export async function decide(r: Locator, action: 'approve' | 'reject') {
 // Exports through the dialog with the chosen copy and style; the copy must pass the backend's
 // check, which the sidebar then says.
 export async function exportedPath(
-  choice: { flattened?: boolean; style?: 'black_bar' | 'text_replace' } = {},
+  choice: { flattened?: boolean; searchable?: boolean; style?: 'black_bar' | 'text_replace' } = {},
 ): Promise<string> {
   consoleLines = [];
   await page.locator('[data-testid=export-clean]').click();
@@ -126,6 +126,7 @@ export async function exportedPath(
       .locator(`[data-testid=export-${choice.flattened ? 'flattened' : 'text-kept'}]`)
       .check();
   }
+  if (choice.searchable) await dialog.locator('[data-testid=export-searchable]').check();
   if (choice.style) await dialog.locator(`[data-testid=export-${choice.style}]`).check();
   await dialog.locator('[data-testid=export-confirm]').click();
   await page.waitForSelector('[data-testid=export-toast], [data-testid=export-error]', {

@@ -115,7 +115,8 @@ export const decideOccurrences = (
   });
 
 // The backend removes every occurrence of every approved text and checks the copy before it
-// keeps it; `flatten` turns the redacted pages of a PDF into images as well.
+// keeps it; `flatten` turns the redacted pages of a PDF into images as well, and `searchable`
+// lays the words read by OCR that were kept over scanned pages as invisible text.
 // `labels` gives each category's label in the person's language; a replacement the person wrote
 // is kept as written.
 export const exportClean = (
@@ -123,11 +124,15 @@ export const exportClean = (
   redactionMode: ExportMode,
   flatten: boolean,
   labels: Record<string, string>,
+  searchable = false,
 ) =>
-  call<string>(
-    'export_clean',
-    flatten ? { id, redactionMode, flatten, labels } : { id, redactionMode, labels },
-  );
+  call<string>('export_clean', {
+    id,
+    redactionMode,
+    labels,
+    ...(flatten ? { flatten } : {}),
+    ...(searchable ? { searchable } : {}),
+  });
 
 export const openFile = (path: string) => call<null>('open_file', { path });
 

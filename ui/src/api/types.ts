@@ -31,6 +31,9 @@ export interface RedactionRow {
   // "properties", a PDF's "bookmarks", ...), with the part's number where there are several.
   part?: string;
   part_number?: number | null;
+  // Set when the finding was read by OCR from a page's picture: the engine's confidence, 0 to
+  // 100, in the least sure of its words.
+  ocrConfidence?: number;
   // A mark drawn over part of a page: [left, top, right, bottom] in points from the page's
   // top-left corner. It is removed as drawn and has no text of its own.
   area: [number, number, number, number] | null;
@@ -121,6 +124,8 @@ export interface PageOutline {
   // Set on a model page that stands for a part of the document (see PageModel).
   part?: string | null;
   partNumber?: number | null;
+  // A DOCX body that shows pictures and holds no text.
+  onlyPictures?: boolean;
 }
 
 // A rectangle on a page in points from its top-left corner.

@@ -13,7 +13,7 @@ import { errorText } from '../api/errors';
 import { readScanSettings } from '../shared/preferences';
 import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
-import { byteOfUnit, type IndexedPage, indexPage } from './pageModel';
+import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { partLabel } from './parts';
 import { openPdf, type PdfDocument } from './pdf';
@@ -92,11 +92,6 @@ async function loadFirstPages(
   const rest = await Promise.all(eager.map((i) => getPageModel(id, i)));
   rest.forEach((m, k) => models.set(eager[k], indexPage(m)));
   return { outline, models };
-}
-
-// The pages without text (0-based), which only marks drawn by hand can clean.
-export function pagesWithoutText(outline: PageOutline[]): number[] {
-  return outline.flatMap((p, i) => (p.hasTextLayer || p.part ? [] : [i]));
 }
 
 // The document's own pages: a DOCX's body and a PDF's pages, not the texts outside them.

@@ -6,10 +6,12 @@ import { readRedactionStyle, writeRedactionStyle } from '../shared/preferences';
 export interface ExportChoice {
   mode: ExportMode;
   flatten: boolean;
+  searchable: boolean;
 }
 
 // The choices of an export: for a PDF the kind of copy (its text kept, or its pages turned
-// into images), and for every document how removed text shows. The style starts at the one
+// into images) and whether the words read from scanned pages go back in as invisible text, and
+// for every document how removed text shows. The style starts at the one
 // last used (the setting).
 export function ExportDialog({
   fileType,
@@ -22,6 +24,7 @@ export function ExportDialog({
 }) {
   const { t } = useTranslation();
   const [flatten, setFlatten] = useState(false);
+  const [searchable, setSearchable] = useState(false);
   const [mode, setMode] = useState<ExportMode>(
     readRedactionStyle() === 'text_replace' ? 'text_replace' : 'black_bar',
   );
@@ -73,6 +76,16 @@ export function ExportDialog({
             () => setFlatten(true),
             t('exportDialog.flattened'),
           )}
+          <label className="export-option">
+            <input
+              type="checkbox"
+              data-testid="export-searchable"
+              checked={searchable && !flatten}
+              disabled={flatten}
+              onChange={(e) => setSearchable(e.target.checked)}
+            />
+            {t('exportDialog.searchable')}
+          </label>
         </fieldset>
       )}
       <fieldset className="export-group">
@@ -103,7 +116,7 @@ export function ExportDialog({
           autoFocus
           onClick={() => {
             writeRedactionStyle(mode);
-            onExport({ mode, flatten });
+            onExport({ mode, flatten, searchable: searchable && !flatten });
           }}
         >
           {t('exportDialog.export')}

@@ -148,6 +148,15 @@ function RedactionItem({
           → {row.replacement || t(`labels.${row.category}`, row.category)}{' '}
           {confidenceText(row.confidence)}
         </span>
+        {row.ocrConfidence != null && (
+          <span
+            className="redaction-ocr"
+            data-testid="redaction-ocr"
+            title={t('sidebar.ocrTitle', { confidence: row.ocrConfidence })}
+          >
+            {t('sidebar.ocr')}
+          </span>
+        )}
         {places > 1 && (
           <span className="redaction-places muted" data-testid="redaction-places">
             {t('sidebar.places', { count: places })}
@@ -290,7 +299,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
 
   // The backend removes every approved text, reads the copy back and keeps it only when none
   // is left; its error names what it still found.
-  const runExport = async ({ mode, flatten }: ExportChoice) => {
+  const runExport = async ({ mode, flatten, searchable }: ExportChoice) => {
     setChoosing(false);
     setExporting(true);
     setExportError(null);
@@ -301,7 +310,8 @@ function SidebarPanel(props: RedactionSidebarProps) {
       const labels = Object.fromEntries(
         Object.keys(categoryColors).map((c) => [c, t(`labels.${c}`)]),
       );
-      const path = await exportClean(documentId, mode, flatten && fileType !== 'docx', labels);
+      const pdf = fileType !== 'docx';
+      const path = await exportClean(documentId, mode, flatten && pdf, labels, searchable && pdf);
       console.log('[Veldra] Exported to:', path);
       setCheckedFor(rows);
       props.onExportSuccess(path);
@@ -359,22 +369,31 @@ function SidebarPanel(props: RedactionSidebarProps) {
         </div>
         {props.textlessPages && props.textlessPages.length > 0 && (
           <div className="sidebar-notice" data-testid="sidebar-no-text">
-            <span>{t('sidebar.noTextPages')}</span>
-            <span className="sidebar-notice-pages">
-              {props.textlessPages.map((n) => (
-                <button
-                  key={n}
-                  type="button"
-                  className="text-button"
-                  data-testid="no-text-page"
-                  onClick={() =>
-                    document.querySelector(`[data-page="${n}"]`)?.scrollIntoView({ block: 'start' })
-                  }
-                >
-                  {t('viewer.page', { number: n + 1 })}
-                </button>
-              ))}
-            </span>
+            {fileType === 'docx' ? (
+              // A DOCX has no page pictures to mark: the person can only be told.
+              <span>{t('sidebar.onlyPictures')}</span>
+            ) : (
+              <>
+                <span>{t('sidebar.noTextPages')}</span>
+                <span className="sidebar-notice-pages">
+                  {props.textlessPages.map((n) => (
+                    <button
+                      key={n}
+                      type="button"
+                      className="text-button"
+                      data-testid="no-text-page"
+                      onClick={() =>
+                        document
+                          .querySelector(`[data-page="${n}"]`)
+                          ?.scrollIntoView({ block: 'start' })
+                      }
+                    >
+                      {t('viewer.page', { number: n + 1 })}
+                    </button>
+                  ))}
+                </span>
+              </>
+            )}
           </div>
         )}
         <div className="sidebar-buttons">

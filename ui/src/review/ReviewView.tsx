@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { DocumentViewer, pagesWithoutText } from './DocumentViewer';
+import { DocumentViewer } from './DocumentViewer';
+import { pagesWithoutText } from './pageModel';
 import { RedactionSidebar } from './RedactionSidebar';
 import type { RedactionsStore } from './useRedactions';
 import './review.css';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { PageModel, RedactionRow } from '../api/types';
+import type { PageModel, PageOutline, RedactionRow } from '../api/types';
 import {
   boxesOfRange,
   boxesOfRedaction,
@@ -8,6 +8,7 @@ import {
   indexPage,
   isArea,
   linePieces,
+  pagesWithoutText,
   rangeOfRedaction,
   snapToWords,
   textRuns,
@@ -277,5 +278,34 @@ describe('marks made by hand', () => {
     });
     expect(isArea({ x0: 0, y0: 0, x1: 2, y1: 50 })).toBe(false);
     expect(isArea({ x0: 0, y0: 0, x1: 3, y1: 3 })).toBe(true);
+  });
+});
+
+describe('pagesWithoutText', () => {
+  const page = (over: Partial<PageOutline>): PageOutline => ({
+    width: 612,
+    height: 792,
+    hasTextLayer: true,
+    ocr: false,
+    ...over,
+  });
+  it.each([
+    ['a PDF page without text', [page({ hasTextLayer: false })], [0]],
+    ['a scanned page OCR read', [page({ ocr: true })], []],
+    ['a PDF page with text', [page({})], []],
+    ['an empty part page', [page({}), page({ hasTextLayer: false, part: 'bookmarks' })], []],
+    [
+      'a DOCX body of pictures only',
+      [page({ hasTextLayer: false, part: 'body', onlyPictures: true })],
+      [0],
+    ],
+    ['an empty DOCX body', [page({ hasTextLayer: false, part: 'body' })], []],
+    [
+      'the second of three PDF pages',
+      [page({}), page({ hasTextLayer: false }), page({ ocr: true })],
+      [1],
+    ],
+  ])('%s', (_name, outline, expected) => {
+    expect(pagesWithoutText(outline)).toEqual(expected);
   });
 });

@@ -1,4 +1,10 @@
-import type { PageModel, RedactionRow } from '../api/types';
+import type { PageModel, PageOutline, RedactionRow } from '../api/types';
+
+// The pages nothing can be found on (0-based): a PDF's pages without text, which only marks
+// drawn by hand can clean, and a DOCX body that is only pictures (a pasted scan).
+export function pagesWithoutText(outline: PageOutline[]): number[] {
+  return outline.flatMap((p, i) => (p.onlyPictures || !(p.hasTextLayer || p.part) ? [i] : []));
+}
 
 // A box on a page in points, origin at the top-left of the visible page.
 export interface Box {

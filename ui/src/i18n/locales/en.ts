@@ -69,7 +69,12 @@ export const en = {
     scanningAgain: 'Scanning again...',
     exportChecked: 'Checked: no approved text remains',
     area: 'Area on page {{number}}',
+    // Beside a finding read from a page's picture by OCR.
+    ocr: 'OCR',
+    ocrTitle: 'Read by OCR from the page image ({{confidence}}% sure)',
     noTextPages: 'No text on these pages: mark areas by hand',
+    onlyPictures:
+      'The document shows only pictures: their content cannot be found or removed here; check them by eye',
     title: 'Redactions',
     total: '{{count}} total',
     pending: '{{count}} pending',
@@ -124,6 +129,7 @@ export const en = {
     format: 'Copy',
     textKept: 'Clean PDF (text kept)',
     flattened: 'Flattened PDF (images only)',
+    searchable: 'Searchable copy (invisible text of the words read on scanned pages)',
     cancel: 'Cancel',
     export: 'Export',
   },

@@ -71,7 +71,12 @@ export const es: Translations = {
     scanningAgain: 'Analizando de nuevo...',
     exportChecked: 'Comprobado: no queda ningún texto aprobado',
     area: 'Área en la página {{number}}',
+    // Beside a finding read from a page's picture by OCR.
+    ocr: 'OCR',
+    ocrTitle: 'Leído por OCR de la imagen de la página (confianza del {{confidence}} %)',
     noTextPages: 'Sin texto en estas páginas: marque áreas a mano',
+    onlyPictures:
+      'El documento solo muestra imágenes: su contenido no se puede encontrar ni eliminar aquí; revíselas a ojo',
     title: 'Anonimizaciones',
     total: '{{count}} en total',
     pending: '{{count}} pendientes',
@@ -126,6 +131,8 @@ export const es: Translations = {
     format: 'Copia',
     textKept: 'PDF limpio (texto conservado)',
     flattened: 'PDF aplanado (solo imágenes)',
+    searchable:
+      'Copia con búsqueda (texto invisible de las palabras leídas en las páginas escaneadas)',
     cancel: 'Cancelar',
     export: 'Exportar',
   },

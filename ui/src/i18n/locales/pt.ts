@@ -70,7 +70,12 @@ export const pt: Translations = {
     scanningAgain: 'Analisando de novo...',
     exportChecked: 'Verificado: nenhum texto aprovado permanece',
     area: 'Área na página {{number}}',
+    // Beside a finding read from a page's picture by OCR.
+    ocr: 'OCR',
+    ocrTitle: 'Lido por OCR da imagem da página (confiança de {{confidence}}%)',
     noTextPages: 'Sem texto nestas páginas: marque áreas à mão',
+    onlyPictures:
+      'O documento só mostra imagens: o seu conteúdo não pode ser encontrado nem removido aqui; verifique-as a olho',
     title: 'Tarjas',
     total: '{{count}} no total',
     pending: '{{count}} pendentes',
@@ -125,6 +130,7 @@ export const pt: Translations = {
     format: 'Cópia',
     textKept: 'PDF limpo (texto mantido)',
     flattened: 'PDF achatado (só imagens)',
+    searchable: 'Cópia pesquisável (texto invisível das palavras lidas nas páginas digitalizadas)',
     cancel: 'Cancelar',
     export: 'Exportar',
   },
