@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "document/mupdf_context.h"
+#include "document/ocr_languages.h"
 #include "document/page_ocr.h"
 #include "util/cancel.h"
 #include "util/files.h"
@@ -44,9 +45,6 @@ fz_stext_page* page_text(fz_context* ctx, fz_document* doc, int number, fz_rect&
   return text;
 }
 
-// The OCR languages: the contracts Veldra reads are in English and Portuguese.
-constexpr const char* kOcrLanguages = "eng+por";
-
 // Tesseract reads best at about 300 dots per inch; the page is drawn at that scale for it.
 constexpr int kOcrDpi = 300;
 constexpr float kOcrScale = kOcrDpi / 72.0f;
@@ -74,8 +72,7 @@ fz_pixmap* draw_for_ocr(fz_context* ctx, fz_document* doc, int number, std::stri
 
 // The words of page `number` as Tesseract reads its drawing, in pixels of that drawing.
 std::expected<std::vector<OcrLine>, std::string> ocr_lines(fz_context* ctx, fz_document* doc,
-                                                           int number,
-                                                           const std::function<bool()>& cancelled,
+                                                           int number, const ReadOptions& options,
                                                            fz_point& origin) {
   std::string error;
   Pixmap pixmap(draw_for_ocr(ctx, doc, number, error), {ctx});
@@ -84,7 +81,7 @@ std::expected<std::vector<OcrLine>, std::string> ocr_lines(fz_context* ctx, fz_d
   const GreyImage image{fz_pixmap_samples(ctx, pixmap.get()), fz_pixmap_width(ctx, pixmap.get()),
                         fz_pixmap_height(ctx, pixmap.get()),
                         static_cast<int>(fz_pixmap_stride(ctx, pixmap.get())), kOcrDpi};
-  return read_words(image, kOcrLanguages, cancelled);
+  return read_words(image, ocr_languages_for(options.language), options.cancelled);
 }
 
 int valid_code_point(int c) {
@@ -232,7 +229,7 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
       static std::mutex ocr_in_use;
       std::unique_lock lock(ocr_in_use);
       fz_point origin{};
-      auto lines = ocr_lines(ctx, doc, n, options.cancelled, origin);
+      auto lines = ocr_lines(ctx, doc, n, options, origin);
       lock.unlock();
       if (stop()) return std::unexpected(std::string(util::kCancelled));
       if (!lines) {

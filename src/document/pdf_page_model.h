@@ -13,13 +13,14 @@
 // and have no entry.
 //
 // A page with no character other than white space has no text layer (a scan, say). Such a
-// page is read by OCR (Tesseract, English and Portuguese) when the options ask for it, as the
-// page-by-page reader does by default: its text and boxes then come from the words Tesseract
-// reads, in the same coordinates, and `ocr` says so. So is a page mostly filled by a picture
-// whose text covers only a small part of it (a scan with a typed line stamped on): its OCR words
-// follow the text layer's lines, leaving out those the layer already has where they lie. Every
-// OCR word is listed in `ocr_words` with Tesseract's confidence in it. Otherwise, or when OCR
-// reads nothing, a page without text has `has_text_layer` false and an empty text.
+// page is read by OCR (Tesseract, in the interface's language first, then English and
+// Portuguese: ocr_languages.h) when the options ask for it, as the page-by-page reader does by
+// default: its text and boxes then come from the words Tesseract reads, in the same coordinates,
+// and `ocr` says so. So is a page mostly filled by a picture whose text covers only a small part
+// of it (a scan with a typed line stamped on): its OCR words follow the text layer's lines,
+// leaving out those the layer already has where they lie. Every OCR word is listed in
+// `ocr_words` with Tesseract's confidence in it. Otherwise, or when OCR reads nothing, a page
+// without text has `has_text_layer` false and an empty text.
 //
 // Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
 // password." (one with only an owner password opens); a damaged file is repaired by MuPDF when
@@ -97,6 +98,8 @@ struct ReadOptions {
   // all its words: a check of a clean copy must see what the picture shows even where an
   // invisible text layer says something else.
   bool ocr_pictures_under_text = false;
+  // The language of the person's interface ("es"): OCR reads in it first (ocr_languages.h).
+  std::string language;
   // Asked before each page and while a page is read by OCR; when it says yes the walk stops
   // with util::kCancelled.
   std::function<bool()> cancelled;
