@@ -377,9 +377,14 @@ document::RedactionArea area_of_rect(const RedactionRect& r) {
 }
 
 // How a clean copy is read back: pictures of pages are read by OCR even under a text layer, so
-// invisible words laid over a scan cannot stand in for what the scan shows.
-document::ReadOptions check_options(bool ocr, const std::function<bool()>& cancelled) {
-  return {.ocr = ocr, .ocr_pictures_under_text = ocr, .cancelled = cancelled};
+// invisible words laid over a scan cannot stand in for what the scan shows; and in the language
+// the original was read in, so a name read with its accents there is looked for with them.
+document::ReadOptions check_options(bool ocr, std::string language,
+                                    const std::function<bool()>& cancelled) {
+  return {.ocr = ocr,
+          .ocr_pictures_under_text = ocr,
+          .language = std::move(language),
+          .cancelled = cancelled};
 }
 
 struct PdfExport {
@@ -439,8 +444,8 @@ std::expected<void, std::string> write_redacted_pdf(
       !r) {
     return r;
   }
-  if (auto clean = refuse_unclean(
-          document::find_pdf_file_leaks(redacted.path, checked, check_options(true, cancelled)));
+  if (auto clean = refuse_unclean(document::find_pdf_file_leaks(
+          redacted.path, checked, check_options(true, model_language(state, row.id), cancelled)));
       !clean) {
     return std::unexpected(clean.error());
   }
@@ -526,8 +531,9 @@ Result export_document(Call& c) {
                                   cancelled);
       },
       [&](const fs::path& written) {
-        return document::find_pdf_file_leaks(written, texts,
-                                             check_options(!options.flatten, cancelled));
+        return document::find_pdf_file_leaks(
+            written, texts,
+            check_options(!options.flatten, model_language(c.state, row->id), cancelled));
       },
       options.flatten ? "Exported flattened redacted version: " : "Exported redacted version: ");
 }

@@ -15,6 +15,7 @@
 #include "context/app_state.h"
 #include "context/document_files.h"
 #include "document/docx_parts.h"
+#include "document/ocr_languages.h"
 #include "document/page_model_file.h"
 #include "document/pdf_parts.h"
 #include "util/files.h"
@@ -69,7 +70,8 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
 std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& original,
                                                           const fs::path& dir,
                                                           const ExtractProgress& progress,
-                                                          const std::function<bool()>& cancelled) {
+                                                          const std::function<bool()>& cancelled,
+                                                          std::string_view language) {
   std::uint32_t pages = 0;
   nlohmann::json ocr = nlohmann::json::object();
   auto r = document::for_each_pdf_file_page(
@@ -90,8 +92,12 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
           return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
         return {};
       },
-      document::ReadOptions{.ocr = true, .cancelled = cancelled});
+      document::ReadOptions{
+          .ocr = true, .language = std::string(language), .cancelled = cancelled});
   if (!r) return std::unexpected(r.error());
+  if (auto w = util::write_file(dir / "language", document::interface_language_of(language)); !w) {
+    return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
+  }
   if (auto w = util::write_file(dir / "ocr", ocr.dump()); !w) {
     return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
   }
@@ -126,9 +132,11 @@ std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& origi
 
 }  // namespace
 
-std::expected<std::uint32_t, std::string> ensure_page_model(
-    AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress,
-    const std::function<bool()>& cancelled) {
+std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
+                                                            const storage::DocumentRow& document,
+                                                            const ExtractProgress& progress,
+                                                            const std::function<bool()>& cancelled,
+                                                            std::string_view language) {
   // The id names the model's folder, so it must not reach outside "model".
   if (!util::is_plain_component(document.id)) return std::unexpected("Document not found");
   const fs::path dir = model_dir(state, document.id);
@@ -154,7 +162,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
       return std::unexpected(
           fmt::format("Failed to read file: {}", util::os_error_text(ec ? ec.value() : ENOENT)));
     }
-    count = write_pdf_model(document.original_path, part, progress, cancelled);
+    count = write_pdf_model(document.original_path, part, progress, cancelled, language);
   }
   if (count) {
     if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {
@@ -189,6 +197,11 @@ std::expected<document::PdfPage, std::string> read_model_page(AppState& state,
   auto p = document::read_page_file(page_path(model_dir(state, document_id), page));
   if (!p) return std::unexpected(fmt::format("Failed to read page {}: {}", page + 1, p.error()));
   return p;
+}
+
+std::string model_language(AppState& state, const std::string& document_id) {
+  if (!util::is_plain_component(document_id)) return {};
+  return util::read_file(model_dir(state, document_id) / "language").value_or(std::string());
 }
 
 namespace {

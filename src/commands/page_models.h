@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/pdf_page_model.h"
@@ -31,10 +32,16 @@ using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t cou
 
 // The document's page count, reading the model from its original first when it is not stored
 // yet. Errors are the person's message ("This PDF is protected by a password.", ...).
-// `cancelled` can stop the reading (util::kCancelled); nothing is stored then.
+// `cancelled` can stop the reading (util::kCancelled); nothing is stored then. `language` is the
+// interface's ("es"), which scanned pages are read in first (document/ocr_languages.h); the
+// model keeps it in `model/<id>/language` for reading its clean copies back the same way.
 std::expected<std::uint32_t, std::string> ensure_page_model(
     AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
-    const std::function<bool()>& cancelled = {});
+    const std::function<bool()>& cancelled = {}, std::string_view language = {});
+
+// The interface language a stored model's scanned pages were read in; empty when the model
+// is not stored or was stored before it was kept.
+std::string model_language(AppState& state, const std::string& document_id);
 
 // What the review needs of every page before it reads any one whole: its size and whether it
 // has text (and whether that text came from OCR). Kept in `model/<id>/outline` once made, so a

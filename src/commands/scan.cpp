@@ -304,7 +304,7 @@ Result scan_document(Call& c) {
                            {"llmActive", false},
                            {"phase", "extract"}});
       },
-      [&ticket] { return ticket.cancelled(); });
+      [&ticket] { return ticket.cancelled(); }, c.args.opt_str("language").value_or(""));
   if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!count) return fail_document(c.state, id, count.error());
   std::uint32_t document_pages = *count;

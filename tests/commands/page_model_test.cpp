@@ -1,7 +1,9 @@
 // scan_document and get_page_model: the backend reads a stored document's pages itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "document/docx_builder.h"
 #include "document/pdf_pages.h"
@@ -133,6 +135,50 @@ TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ((*page)["text"], "Mail ana@example.com\n");
   EXPECT_TRUE((*page)["boxes"].empty());
+}
+
+// The interface's language reaches Tesseract: with only Spanish language data to be found, a
+// page without text is read when the scan asks for Spanish and cannot be read otherwise, as
+// English and Portuguese lead the list then. The page is blank, so reading it costs little.
+TEST_F(PageModel, AScanReadsScannedPagesInTheInterfacesLanguage) {
+  testing::TempDir tessdata;
+  const char* installed = std::getenv("TESSDATA_PREFIX");
+  const fs::path data = installed ? fs::path(installed) : "/usr/share/tesseract-ocr/5/tessdata";
+  fs::create_symlink(data / "spa.traineddata", tessdata.path() / "spa.traineddata");
+  const std::optional<std::string> saved =
+      installed ? std::optional<std::string>(installed) : std::nullopt;
+  setenv("TESSDATA_PREFIX", tessdata.path().c_str(), 1);
+
+  const std::string blank = testing::make_pdf({{"", "/CropBox [0 0 200 200]"}});
+  struct Case {
+    OJson args;
+    bool read;
+    const char* stored_language;
+  };
+  const Case cases[] = {
+      {{{"language", "es"}}, true, "es"},
+      {{{"language", "es-MX"}}, true, "es"},
+      {{{"language", "pt"}}, false, nullptr},
+      {OJson::object(), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    const std::string id = upload("scan.pdf", blank);
+    OJson args = c.args;
+    args["id"] = id;
+    auto r = app_.call("scan_document", args.dump());
+    ASSERT_EQ(r.has_value(), c.read) << (r ? r->dump() : r.error());
+    if (!c.read) {
+      EXPECT_NE(r.error().find("the OCR language data could not be loaded"), std::string::npos)
+          << r.error();
+      continue;
+    }
+    auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    EXPECT_EQ((*page)["ocr"], true);
+    EXPECT_EQ(testing::read_all(app_.data_dir() / "model" / id / "language"), c.stored_language);
+  }
+  saved ? setenv("TESSDATA_PREFIX", saved->c_str(), 1) : unsetenv("TESSDATA_PREFIX");
 }
 
 TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
