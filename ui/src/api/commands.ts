@@ -31,10 +31,10 @@ export const getDocumentFile = (id: string) => documentFile(id);
 // Scans the stored document from the backend's own reading of it; resolves to the number of
 // findings. A file that cannot be read marks the document failed and rejects with the reason.
 // The settings' jurisdiction and sensitivity choose the pattern packs and the lowest confidence
-// a scan keeps.
+// a scan keeps; `language`, the interface's, is the one scanned pages are read in first.
 export const scanDocument = (
   id: string,
-  settings: { jurisdiction: string; sensitivity: number } = {
+  settings: { jurisdiction: string; sensitivity: number; language?: string } = {
     jurisdiction: 'global',
     sensitivity: 0,
   },

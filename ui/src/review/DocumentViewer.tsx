@@ -54,13 +54,16 @@ export interface DocumentViewerProps {
 
 // A document is scanned once (and again only when asked: the backend then replaces the findings
 // still pending and keeps every decision). A scan still running when its view is left and
-// opened again, or asked for again, is joined rather than started a second time.
+// opened again, or asked for again, is joined rather than started a second time. Scanned pages
+// are read in `language`, the interface's, first.
 const scansInFlight = new Map<string, Promise<number>>();
 
-export function scanOnce(id: string): Promise<number> {
+export function scanOnce(id: string, language: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
-  const scan = scanDocument(id, readScanSettings()).finally(() => scansInFlight.delete(id));
+  const scan = scanDocument(id, { ...readScanSettings(), language }).finally(() =>
+    scansInFlight.delete(id),
+  );
   scansInFlight.set(id, scan);
   return scan;
 }
@@ -124,7 +127,7 @@ export function DocumentViewer({
   redactionsHook,
   onOutline,
 }: DocumentViewerProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const loader = useDocument();
   const { loadDocument } = loader;
   // The row as refreshed after a scan or a manual redaction, without dropping the pages.
@@ -133,9 +136,12 @@ export function DocumentViewer({
   // The load reads the row as it is when it starts; a refreshed row must not start it again.
   const rowRef = useRef(row);
   const onOutlineRef = useRef(onOutline);
+  // Read when a scan starts: changing the language does not read the document again.
+  const languageRef = useRef(i18n.language);
   useLayoutEffect(() => {
     rowRef.current = row;
     onOutlineRef.current = onOutline;
+    languageRef.current = i18n.language;
   });
 
   const [pdfDoc, setPdfDoc] = useState<PdfDocument | null>(null);
@@ -197,7 +203,7 @@ export function DocumentViewer({
         if (!doc) return;
         if (needsScan(doc)) {
           setScanning(true);
-          const found = await scanOnce(documentId);
+          const found = await scanOnce(documentId, languageRef.current);
           console.log('[Veldra] PII scan complete:', found, 'entities found');
           if (cancelled) return;
           setScanning(false);

@@ -192,7 +192,7 @@ function RedactionItem({
 }
 
 function SidebarPanel(props: RedactionSidebarProps) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { documentId, fileType, redactionsHook: store } = props;
   const [exporting, setExporting] = useState(false);
   const [rescanning, setRescanning] = useState(false);
@@ -333,7 +333,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
     setRescanning(true);
     setExportError(null);
     try {
-      await scanOnce(documentId);
+      await scanOnce(documentId, i18n.language);
       await store.reload();
     } catch (e) {
       setExportError(errorText(e));
