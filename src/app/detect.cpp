@@ -12,6 +12,9 @@
 // listed in "pagesWithoutText" and have no findings. A DOCX whose body is only pictures lists
 // its page 0 there too.
 //
+// --ocr-language (en, the default, pt or es) is the language scanned pages are read in first,
+// as the interface's language is (document/ocr_languages.h).
+//
 // --jurisdiction, --sensitivity and --layers choose what the scan keeps, as the settings do
 // (detection/pipeline.h); by default every pack and layer runs and nothing is dropped.
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "commands/channel.h"
 #include "detection/pipeline.h"
 #include "document/docx_parts.h"
+#include "document/ocr_languages.h"
 #include "document/pdf_page_model.h"
 #include "document/pdf_parts.h"
 #include "util/files.h"
@@ -33,13 +37,15 @@ namespace {
 using OJson = nlohmann::ordered_json;
 
 constexpr const char* kUsage =
-    "usage: veldra detect [--jurisdiction CODE] [--sensitivity N] [--layers LIST] [--ocr] "
-    "[FILE...]\n"
+    "usage: veldra detect [--jurisdiction CODE] [--sensitivity N] [--layers LIST]\n"
+    "                     [--ocr [--ocr-language en|pt|es]] [FILE...]\n"
     "  --jurisdiction CODE  global (every pattern pack, the default), us, eu, br or de\n"
     "  --sensitivity N      0 (every finding, the default) to 100 (only checked identifiers)\n"
     "  --layers LIST        the layers to run, comma-separated: regex, heuristic, validated,\n"
     "                       names\n"
-    "  --ocr                read PDF pages without text by OCR\n";
+    "  --ocr                read PDF pages without text by OCR\n"
+    "  --ocr-language L     read them in L first, then English and Portuguese: en (the\n"
+    "                       default), pt or es\n";
 
 OJson findings_of(const std::string& text, std::uint32_t index,
                   const detection::ScanSettings& settings) {
@@ -61,7 +67,7 @@ OJson part_of(const document::PageText& p, const detection::ScanSettings& settin
                {"findings", findings_of(p.text, p.page_number, settings)}};
 }
 
-std::string describe_file(const std::string& file, bool ocr,
+std::string describe_file(const std::string& file, const document::ReadOptions& read,
                           const detection::ScanSettings& settings, bool* ok) {
   *ok = false;
   OJson out{{"file", file}};
@@ -101,7 +107,7 @@ std::string describe_file(const std::string& file, bool ocr,
           ++count;
           return {};
         },
-        document::ReadOptions{.ocr = ocr});
+        read);
     if (!r) return OJson{{"file", file}, {"error", r.error()}}.dump();
     auto outside = document::read_pdf_parts(*bytes, count);
     if (!outside) return OJson{{"file", file}, {"error", outside.error()}}.dump();
@@ -150,10 +156,15 @@ std::expected<double, std::string> sensitivity_bar(const std::string& value) {
   return detection::min_confidence_of_sensitivity(n);
 }
 
+std::expected<void, std::string> check_ocr_language(const std::string& value) {
+  if (document::is_interface_language(value)) return {};
+  return std::unexpected("--ocr-language is en, pt or es");
+}
+
 int run_detect(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   int status = 0;
-  bool ocr = false;
+  document::ReadOptions read{.ocr = false};
   std::vector<std::string> files;
   detection::ScanSettings settings = detection::default_settings();
   auto usage = [](const std::string& why) {
@@ -163,11 +174,15 @@ int run_detect(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--ocr") {
-      ocr = true;
-    } else if (arg == "--jurisdiction" || arg == "--sensitivity" || arg == "--layers") {
+      read.ocr = true;
+    } else if (arg == "--jurisdiction" || arg == "--sensitivity" || arg == "--layers" ||
+               arg == "--ocr-language") {
       if (i + 1 >= argc) return usage(arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--jurisdiction") {
+      if (arg == "--ocr-language") {
+        if (auto checked = check_ocr_language(value); !checked) return usage(checked.error());
+        read.language = value;
+      } else if (arg == "--jurisdiction") {
         auto packs = detection::packs_of_jurisdiction(value);
         if (!packs) return usage(packs.error());
         settings.jurisdictions = std::move(*packs);
@@ -192,7 +207,7 @@ int run_detect(int argc, char** argv) {
   if (!files.empty()) {
     for (const std::string& file : files) {
       bool ok;
-      std::cout << describe_file(file, ocr, settings, &ok) << '\n' << std::flush;
+      std::cout << describe_file(file, read, settings, &ok) << '\n' << std::flush;
       if (!ok) status = 1;
     }
     return status;

@@ -36,7 +36,7 @@ using commands::OJson;
 
 constexpr const char* kUsage =
     "usage: veldra redact [--categories LIST | --all] [--style black|label] [--flatten]\n"
-    "                     [--searchable]\n"
+    "                     [--searchable] [--ocr-language en|pt|es]\n"
     "                     [--jurisdiction CODE] [--sensitivity N]\n"
     "                     [--out DIR] [--report FILE] [--jobs N] FILE|FOLDER...\n"
     "  --categories LIST  approve only these categories (comma-separated, e.g. "
@@ -46,6 +46,8 @@ constexpr const char* kUsage =
     "  --flatten          write pictures of the pages instead of a PDF with text\n"
     "  --searchable       lay the words OCR read on scanned pages, except those removed,\n"
     "                     over them as invisible text, so the copy can be searched\n"
+    "  --ocr-language L   read scanned pages in L first, then English and Portuguese:\n"
+    "                     en (the default), pt or es\n"
     "  --jurisdiction CODE  pattern packs: global (all, the default), us, eu, br or de\n"
     "  --sensitivity N    lowest confidence kept: 0 (every finding, the default) to 100\n"
     "                     (only checked identifiers)\n"
@@ -62,6 +64,7 @@ struct Options {
   std::optional<fs::path> report;
   std::string jurisdiction = "global";
   int sensitivity = 0;
+  std::string ocr_language = "en";
   unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
   std::vector<fs::path> files;
 };
@@ -118,7 +121,8 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
     } else if (arg == "--searchable") {
       o.searchable = true;
     } else if (arg == "--categories" || arg == "--style" || arg == "--out" || arg == "--report" ||
-               arg == "--jobs" || arg == "--jurisdiction" || arg == "--sensitivity") {
+               arg == "--jobs" || arg == "--jurisdiction" || arg == "--sensitivity" ||
+               arg == "--ocr-language") {
       auto v = value(arg.c_str());
       if (!v) return std::unexpected(v.error());
       if (arg == "--categories") {
@@ -136,6 +140,10 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
           return std::unexpected(packs.error());
         }
         o.jurisdiction = *v;
+      } else if (arg == "--ocr-language") {
+        if (auto checked = check_ocr_language(*v); !checked)
+          return std::unexpected(checked.error());
+        o.ocr_language = *v;
       } else if (arg == "--sensitivity") {
         if (auto bar = sensitivity_bar(*v); !bar) return std::unexpected(bar.error());
         o.sensitivity = std::stoi(*v);
@@ -209,7 +217,8 @@ class Batch {
     r.document_id = id->get<std::string>();
     auto found = call("scan_document", Json{{"id", r.document_id},
                                             {"jurisdiction", options_.jurisdiction},
-                                            {"sensitivity", options_.sensitivity}});
+                                            {"sensitivity", options_.sensitivity},
+                                            {"language", options_.ocr_language}});
     if (!found) return fail(found.error());
     r.findings = found->get<std::uint64_t>();
     if (options_.categories.empty()) {

@@ -168,6 +168,49 @@ TEST(DetectFiles, ScannedPagesAreReadByOcrOnlyWhenAsked) {
   EXPECT_TRUE(lines[1].contains("error"));
 }
 
+// --ocr-language reaches Tesseract from both front doors, the redaction's check of its copy
+// included (it has an address to look for): with only Spanish language data to be found, a
+// page without text is read in Spanish and fails to be read in English. The page is blank, so
+// reading it costs little.
+TEST(OcrLanguage, ReachesTheOcrThroughTheBinary) {
+  TempDir xdg, in;
+  const testing::OnlySpanishOcrData spanish;
+  testing::write_all(in.path() / "c.pdf",
+                     testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Mail ana@example.com) Tj ET"},
+                                        {"", "/CropBox [0 0 200 200]"}}));
+  const std::string file = (in.path() / "c.pdf").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"detect", "--ocr", "--ocr-language", "es", file}, 0},
+      {{"detect", "--ocr", file}, 1},
+      {{"detect", "--ocr", "--ocr-language", "pt", file}, 1},
+      {{"redact", "--ocr-language", "es", file}, 0},
+      {{"redact", file}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    auto r = run_veldra(c.args, xdg.path());
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.status == 0) continue;
+    EXPECT_NE(r.out.find("the OCR language data could not be loaded"), std::string::npos)
+        << r.out << r.err;
+  }
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"detect", "--ocr", "--ocr-language", "fr", file},
+        std::vector<std::string>{"detect", "--ocr", "--ocr-language"},
+        std::vector<std::string>{"redact", "--ocr-language", "ES", file},
+        std::vector<std::string>{"redact", "--ocr-language", "spa", file}}) {
+    SCOPED_TRACE(::testing::PrintToString(bad));
+    auto r = run_veldra(bad, xdg.path());
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("--ocr-language"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: veldra " + bad[0]), std::string::npos) << r.err;
+  }
+}
+
 // A DOCX whose body is only a pasted picture is listed among the pages without text, one with
 // text beside its picture is not.
 TEST(DetectFiles, ADocxBodyOfPicturesOnlyIsAPageWithoutText) {

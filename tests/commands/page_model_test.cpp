@@ -1,9 +1,7 @@
 // scan_document and get_page_model: the backend reads a stored document's pages itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "document/docx_builder.h"
 #include "document/pdf_pages.h"
@@ -138,17 +136,10 @@ TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
 }
 
 // The interface's language reaches Tesseract: with only Spanish language data to be found, a
-// page without text is read when the scan asks for Spanish and cannot be read otherwise, as
-// English and Portuguese lead the list then. The page is blank, so reading it costs little.
+// page without text is read when the scan asks for Spanish and cannot be read otherwise. The
+// page is blank, so reading it costs little.
 TEST_F(PageModel, AScanReadsScannedPagesInTheInterfacesLanguage) {
-  testing::TempDir tessdata;
-  const char* installed = std::getenv("TESSDATA_PREFIX");
-  const fs::path data = installed ? fs::path(installed) : "/usr/share/tesseract-ocr/5/tessdata";
-  fs::create_symlink(data / "spa.traineddata", tessdata.path() / "spa.traineddata");
-  const std::optional<std::string> saved =
-      installed ? std::optional<std::string>(installed) : std::nullopt;
-  setenv("TESSDATA_PREFIX", tessdata.path().c_str(), 1);
-
+  const testing::OnlySpanishOcrData spanish;
   const std::string blank = testing::make_pdf({{"", "/CropBox [0 0 200 200]"}});
   struct Case {
     OJson args;
@@ -178,7 +169,6 @@ TEST_F(PageModel, AScanReadsScannedPagesInTheInterfacesLanguage) {
     EXPECT_EQ((*page)["ocr"], true);
     EXPECT_EQ(testing::read_all(app_.data_dir() / "model" / id / "language"), c.stored_language);
   }
-  saved ? setenv("TESSDATA_PREFIX", saved->c_str(), 1) : unsetenv("TESSDATA_PREFIX");
 }
 
 TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {

@@ -31,6 +31,18 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+OnlySpanishOcrData::OnlySpanishOcrData() {
+  const char* installed = std::getenv("TESSDATA_PREFIX");
+  if (installed) saved_ = installed;
+  const fs::path data = installed ? fs::path(installed) : "/usr/share/tesseract-ocr/5/tessdata";
+  fs::create_symlink(data / "spa.traineddata", dir_.path() / "spa.traineddata");
+  setenv("TESSDATA_PREFIX", dir_.path().c_str(), 1);
+}
+
+OnlySpanishOcrData::~OnlySpanishOcrData() {
+  saved_ ? setenv("TESSDATA_PREFIX", saved_->c_str(), 1) : unsetenv("TESSDATA_PREFIX");
+}
+
 TestApp::TestApp() {
   auto state = start_up_in(home_.path() / kAppIdentifier);
   if (!state) throw std::runtime_error(state.error());

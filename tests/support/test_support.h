@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,19 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// While it lives, Tesseract (here and in the binaries the tests start) finds the Spanish
+// language data and no other: a page read with a list that starts with "spa" is read, one
+// whose list holds no "spa" fails to load, which shows which languages a reading asked for.
+class OnlySpanishOcrData {
+ public:
+  OnlySpanishOcrData();
+  ~OnlySpanishOcrData();
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> saved_;
 };
 
 // A started application in a temporary XDG_DATA_HOME, with a dispatcher whose events are
