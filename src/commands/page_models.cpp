@@ -54,6 +54,7 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
     page.text = std::move(p.text);
     page.part = p.part;
     page.part_number = p.part_number;
+    page.blocks = std::move(p.blocks);
     auto w = document::write_page_file(page_path(dir, p.page_number), page);
     if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
     list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};

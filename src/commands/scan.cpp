@@ -324,6 +324,24 @@ Result scan_document(Call& c) {
   return scanned;
 }
 
+// A DOCX part's paragraphs for the review, at byte offsets into the page text.
+OJson blocks_json(const std::vector<document::TextBlock>& blocks) {
+  OJson out = OJson::array();
+  for (const auto& b : blocks) {
+    OJson styled = OJson::array();
+    for (const auto& s : b.styled) {
+      styled.push_back(
+          OJson{{"start", s.start}, {"end", s.end}, {"bold", s.bold}, {"italic", s.italic}});
+    }
+    out.push_back(OJson{{"start", b.start},
+                        {"end", b.end},
+                        {"cell", b.table < 0 ? OJson() : OJson::array({b.table, b.row, b.cell})},
+                        {"box", b.box < 0 ? OJson() : OJson(b.box)},
+                        {"styled", std::move(styled)}});
+  }
+  return out;
+}
+
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
 // beside its byte offset in the text; for a model page that stands for a part of the document
@@ -356,6 +374,8 @@ Result get_page_model(Call& c) {
             {"boxes", std::move(boxes)},
             {"part", p->part.empty() ? OJson() : OJson(p->part)},
             {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
+  // A DOCX part's layout: its paragraphs, the cell or text box each stands in, bold and italic.
+  if (!p->blocks.empty()) out["blocks"] = blocks_json(p->blocks);
   // Asked for with the first page: every page's size and whether it has text, so a long
   // document is laid out, and its pages without text counted, before any other page is read.
   if (c.args.has("outline") && c.args.boolean("outline")) {

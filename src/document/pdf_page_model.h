@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/page_text.h"
+
 namespace veldra::document {
 
 struct PdfBox {
@@ -54,6 +56,8 @@ struct PdfPage {
   // (page_text.h: "annotations", "footnote" 3, ...); a viewer lists it rather than draws it.
   std::string part;
   std::uint32_t part_number = 0;
+  // The paragraphs of a DOCX part's text (page_text.h); none on a PDF's pages.
+  std::vector<TextBlock> blocks;
 };
 
 struct PdfPageModel {
