@@ -114,6 +114,34 @@ TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
   EXPECT_TRUE((*page)["boxes"].empty());
 }
 
+// The review draws a DOCX part as its paragraphs: the layout survives the stored model and is
+// served at the byte offsets of the text the findings use.
+TEST_F(PageModel, ADocxPageCarriesItsParagraphs) {
+  const std::string id = upload(
+      "l.docx", testing::make_docx("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>José</w:t></w:r>"
+                                   R"(<w:r><w:t xml:space="preserve"> Lima</w:t></w:r></w:p>)"
+                                   "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Tax</w:t></w:r></w:p>"
+                                   "</w:tc></w:tr></w:tbl>"));
+  for (int read = 0; read < 2; ++read) {  // made from the file, then from the stored model
+    auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    EXPECT_EQ((*page)["text"], "José Lima\nTax\n");
+    const OJson expected = OJson::array(
+        {OJson{{"start", 0},
+               {"end", 10},
+               {"cell", nullptr},
+               {"box", nullptr},
+               {"styled", OJson::array({OJson{
+                              {"start", 0}, {"end", 5}, {"bold", true}, {"italic", false}}})}},
+         OJson{{"start", 11},
+               {"end", 14},
+               {"cell", OJson::array({0, 0, 0})},
+               {"box", nullptr},
+               {"styled", OJson::array()}}});
+    EXPECT_EQ((*page)["blocks"], expected) << read;
+  }
+}
+
 TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
   testing::TempDir tmp;
   const fs::path plain = tmp.path() / "plain.pdf", locked = tmp.path() / "locked.pdf";

@@ -456,7 +456,9 @@ export function DocumentViewer({
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
+            {row.file_type === 'docx'
+              ? t('viewer.piiInfo', { piiCount: row.pii_count ?? 0 })
+              : t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
             {textless > 0 && (
               <span className="page-warning" data-testid="pages-without-text">
                 {' | '}
