@@ -111,6 +111,8 @@ export interface PageModel {
   partNumber?: number | null;
   // Asked for with the first page: every page's size and whether it has text.
   outline?: PageOutline[];
+  // False when the outline was asked for early and knows only the pages' sizes.
+  outlineComplete?: boolean;
   // A DOCX part's paragraphs, at byte offsets into `text`; absent on a PDF's pages.
   blocks?: TextBlock[];
 }

@@ -18,7 +18,7 @@ import {
   textRuns,
 } from './pageModel';
 import { type Block, blocksOfPage, groupBlocks } from './docxLayout';
-import type { PdfDocument } from './pdf';
+import type { PdfDocument } from '../shared/pdf';
 import { type PageSelection, readSelection } from './selection';
 
 // A manual redaction of the page text [start, end) (UTF-16 indices) on a page, as a category.
