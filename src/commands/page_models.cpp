@@ -57,6 +57,7 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
     page.part = p.part;
     page.part_number = p.part_number;
     page.only_pictures = p.only_pictures;
+    page.blocks = std::move(p.blocks);
     auto w = document::write_page_file(page_path(dir, p.page_number), page);
     if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
     list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};
@@ -287,6 +288,51 @@ std::expected<std::vector<PageOutline>, std::string> read_outline(
     fs::rename(part, file, ec);
     if (ec) fs::remove(part, ec);
   }
+  return out;
+}
+
+namespace {
+
+bool model_stored(AppState& state, const storage::DocumentRow& document) {
+  return util::is_plain_component(document.id) &&
+         stored_count(model_dir(state, document.id)).has_value();
+}
+
+}  // namespace
+
+std::expected<document::PdfPage, std::string> read_page_early(AppState& state,
+                                                              const storage::DocumentRow& document,
+                                                              std::uint32_t page) {
+  if (document.file_type == "docx" || model_stored(state, document)) {
+    auto count = ensure_page_model(state, document);
+    if (!count) return std::unexpected(count.error());
+    if (page >= *count) return std::unexpected(fmt::format("There is no page {}.", page + 1));
+    return read_model_page(state, document.id, page);
+  }
+  std::optional<document::PdfPage> read;
+  auto r = document::for_each_pdf_file_page(
+      document.original_path,
+      [&read](document::PdfPage&& p, std::uint32_t) -> std::expected<void, std::string> {
+        read = std::move(p);
+        return {};
+      },
+      document::ReadOptions{.ocr = true, .only_page = page});
+  if (!r) return std::unexpected(r.error());
+  return std::move(*read);
+}
+
+std::expected<EarlyOutline, std::string> read_outline_early(AppState& state,
+                                                            const storage::DocumentRow& document) {
+  if (document.file_type == "docx" || model_stored(state, document)) {
+    auto outline = read_outline(state, document);
+    if (!outline) return std::unexpected(outline.error());
+    return EarlyOutline{std::move(*outline), true};
+  }
+  auto sizes = document::pdf_file_page_sizes(document.original_path);
+  if (!sizes) return std::unexpected(sizes.error());
+  EarlyOutline out;
+  for (const auto& size : *sizes)
+    out.pages.push_back({size.width, size.height, true, false, {}, 0});
   return out;
 }
 

@@ -73,5 +73,19 @@ std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string
 // are left out, and a model stored before the list existed has none.
 std::map<std::uint32_t, std::vector<document::PdfOcrWord>> model_ocr_words(
     AppState& state, const std::string& document_id);
+// The same two while a scan may still be reading the model, without waiting for it: the stored
+// model when it is stored; else a PDF's page read from its original the way the model reads it
+// (so it is the page the model will hold), and its outline from the page sizes alone, every page
+// taken to have text until the model says otherwise, and no parts. A DOCX is read whole: its
+// model is one read of the package. `complete` says whether the outline is the model's own.
+std::expected<document::PdfPage, std::string> read_page_early(AppState& state,
+                                                              const storage::DocumentRow& document,
+                                                              std::uint32_t page);
+struct EarlyOutline {
+  std::vector<PageOutline> pages;
+  bool complete = false;
+};
+std::expected<EarlyOutline, std::string> read_outline_early(AppState& state,
+                                                            const storage::DocumentRow& document);
 
 }  // namespace veldra::commands

@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/page_text.h"
+
 namespace veldra::document {
 
 struct PdfBox {
@@ -68,6 +70,8 @@ struct PdfPage {
   std::string part;
   std::uint32_t part_number = 0;
   bool only_pictures = false;  // a DOCX body of pictures without text (page_text.h)
+  // The paragraphs of a DOCX part's text (page_text.h); none on a PDF's pages.
+  std::vector<TextBlock> blocks;
 };
 
 // The confidence of the least sure OCR word among `words` that overlaps bytes [begin, end) of
@@ -100,6 +104,9 @@ struct ReadOptions {
   // Asked before each page and while a page is read by OCR; when it says yes the walk stops
   // with util::kCancelled.
   std::function<bool()> cancelled;
+  // When set, only this page is read and visited (the visitor still gets the page count); a
+  // page past the last is an error.
+  std::optional<std::uint32_t> only_page;
 };
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options = {});
@@ -107,5 +114,13 @@ std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const
 std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::path& path,
                                                         const PageVisitor& visit,
                                                         const ReadOptions& options = {});
+
+// The size of every page, as PdfPage gives it, without reading any page's text: a long document
+// can be laid out before its pages are read.
+struct PageSize {
+  float width = 0, height = 0;
+};
+std::expected<std::vector<PageSize>, std::string> pdf_file_page_sizes(
+    const std::filesystem::path& path);
 
 }  // namespace veldra::document

@@ -135,6 +135,75 @@ TEST_F(PageModel, ADocxHasTextAndNoGeometry) {
   EXPECT_TRUE((*page)["boxes"].empty());
 }
 
+// The review draws a DOCX part as its paragraphs: the layout survives the stored model and is
+// served at the byte offsets of the text the findings use.
+TEST_F(PageModel, ADocxPageCarriesItsParagraphs) {
+  const std::string id = upload(
+      "l.docx", testing::make_docx("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>José</w:t></w:r>"
+                                   R"(<w:r><w:t xml:space="preserve"> Lima</w:t></w:r></w:p>)"
+                                   "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Tax</w:t></w:r></w:p>"
+                                   "</w:tc></w:tr></w:tbl>"));
+  for (int read = 0; read < 2; ++read) {  // made from the file, then from the stored model
+    auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    EXPECT_EQ((*page)["text"], "José Lima\nTax\n");
+    const OJson expected = OJson::array(
+        {OJson{{"start", 0},
+               {"end", 10},
+               {"cell", nullptr},
+               {"box", nullptr},
+               {"styled", OJson::array({OJson{
+                              {"start", 0}, {"end", 5}, {"bold", true}, {"italic", false}}})}},
+         OJson{{"start", 11},
+               {"end", 14},
+               {"cell", OJson::array({0, 0, 0})},
+               {"box", nullptr},
+               {"styled", OJson::array()}}});
+    EXPECT_EQ((*page)["blocks"], expected) << read;
+  }
+}
+
+// Asked early, beside a scan that reads the model, a PDF's page is read from the file as the
+// model will hold it, and the outline gives the pages' sizes; nothing is stored meanwhile.
+TEST_F(PageModel, AnEarlyPageIsTheModelsPageWithoutWaitingForIt) {
+  const std::string id =
+      upload("e.pdf", testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Signed by Ana) Tj ET"},
+                                         {"", "/CropBox [0 0 300 400]"}}));
+  const OJson args{{"id", id}, {"page", 0}, {"outline", true}, {"early", true}};
+  auto early = app_.call("get_page_model", args.dump());
+  ASSERT_TRUE(early.has_value()) << early.error();
+  EXPECT_FALSE(fs::exists(app_.data_dir() / "model" / id));
+  EXPECT_EQ((*early)["outlineComplete"], false);
+  EXPECT_EQ((*early)["pageCount"], 2);
+  std::vector<std::pair<double, double>> sizes;
+  for (const auto& o : (*early)["outline"]) sizes.emplace_back(o["width"], o["height"]);
+  EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{612, 792}, {300, 400}}));
+
+  auto stored = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+  ASSERT_TRUE(stored.has_value()) << stored.error();
+  for (const char* field : {"text", "width", "height", "hasTextLayer", "offsets"}) {
+    EXPECT_EQ((*early)[field], (*stored)[field]) << field;
+  }
+  ASSERT_EQ((*early)["boxes"].size(), (*stored)["boxes"].size());
+  for (std::size_t i = 0; i < (*early)["boxes"].size(); ++i) {
+    // The stored model keeps a hundredth of a point.
+    EXPECT_NEAR((*early)["boxes"][i].get<double>(), (*stored)["boxes"][i].get<double>(), 0.006);
+  }
+
+  // Once the model is stored, an early ask gets the model's own outline.
+  auto after = app_.call("get_page_model", args.dump());
+  ASSERT_TRUE(after.has_value()) << after.error();
+  EXPECT_EQ((*after)["outlineComplete"], true);
+  EXPECT_EQ((*after)["outline"][1]["hasTextLayer"], false);
+
+  auto past = app_.call(
+      "get_page_model",
+      OJson{{"id", upload("f.pdf", testing::make_pdf({{""}}))}, {"page", 3}, {"early", true}}
+          .dump());
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error(), "There is no page 4.");
+}
+
 TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
   testing::TempDir tmp;
   const fs::path plain = tmp.path() / "plain.pdf", locked = tmp.path() / "locked.pdf";

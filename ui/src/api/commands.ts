@@ -41,8 +41,14 @@ export const scanDocument = (
 ) => call<number>('scan_document', { id, ...settings });
 
 // With `outline`, the reply also holds every page's size and whether it has text.
-export const getPageModel = (id: string, page: number, outline = false) =>
-  call<PageModel>('get_page_model', outline ? { id, page, outline } : { id, page });
+// `early`: do not wait for a scan reading the model (the outline is then as far as it is known).
+export const getPageModel = (id: string, page: number, outline = false, early = false) =>
+  call<PageModel>('get_page_model', {
+    id,
+    page,
+    ...(outline ? { outline } : {}),
+    ...(early ? { early } : {}),
+  });
 
 // A mark made by hand is approved at once: the person chose it. Its replacement is left to the
 // export, which labels it in the person's language.

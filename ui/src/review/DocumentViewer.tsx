@@ -16,7 +16,7 @@ import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { partLabel } from './parts';
-import { openPdf, type PdfDocument } from './pdf';
+import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
 import {
   applyProgressEvent,
   NO_PROGRESS,
@@ -72,11 +72,15 @@ function needsScan(row: DocumentRow): boolean {
 // The first page of the backend's model with the outline of every page. A PDF's other pages
 // are read when they come near the view, so a long document opens as fast as a short one; a
 // DOCX is read whole, as its text is one flow.
+// `early`: while the scan still reads the model, the backend reads the page from the file and
+// gives the outline as far as it is known (the pages' sizes); the model's own is asked for again
+// when the scan ends.
 async function loadFirstPages(
   id: string,
   fileType: string | undefined,
+  early = false,
 ): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
-  const first = await getPageModel(id, 0, true);
+  const first = await getPageModel(id, 0, true, early);
   const outline = first.outline ?? [
     {
       width: first.width,
@@ -142,6 +146,8 @@ export function DocumentViewer({
   const [outline, setOutline] = useState<PageOutline[]>([]);
   const [models, setModels] = useState<Map<number, IndexedPage>>(new Map());
   const asked = useRef(new Set<number>());
+  // Pages are asked for early while the first scan still reads the model.
+  const earlyRef = useRef(false);
   const [areaMode, setAreaMode] = useState(false);
   const [loading, setLoading] = useState(true);
   const [scanning, setScanning] = useState(false);
@@ -171,6 +177,8 @@ export function DocumentViewer({
   useEffect(() => {
     void loadDocument(documentId);
   }, [documentId, loadDocument]);
+  // Opened from the history or the overview, the PDF library starts beside the first requests.
+  useEffect(() => warmPdf(), []);
 
   const refreshRow = useCallback(async () => {
     try {
@@ -193,36 +201,69 @@ export function DocumentViewer({
       setLoadError(null);
       setSettled(false);
       const doc = rowRef.current;
+      // A PDF's first page is drawn while the scan reads the rest; a DOCX is read whole in a
+      // moment, so its scan comes first.
+      const scan = doc && needsScan(doc) ? scanOnce(documentId) : null;
       try {
         if (!doc) return;
-        if (needsScan(doc)) {
+        const early = scan !== null && fileType !== 'docx';
+        if (scan) {
           setScanning(true);
-          const found = await scanOnce(documentId);
+          // Its failure is met where it is awaited, below.
+          scan.catch(() => undefined);
+        }
+        // Waits for the scan; false when this load was cancelled meanwhile.
+        const scanned = async (running: Promise<number>) => {
+          const found = await running;
           console.log('[Veldra] PII scan complete:', found, 'entities found');
-          if (cancelled) return;
+          if (cancelled) return false;
           setScanning(false);
           setProgress(NO_PROGRESS);
-        }
-        // The model and the drawing library's copy of the file load side by side.
-        const [first, pdf] = await Promise.all([
-          loadFirstPages(documentId, fileType),
+          return true;
+        };
+        if (scan && !early && !(await scanned(scan))) return;
+        earlyRef.current = early;
+        // The model and the drawing library's copy of the file load side by side. When both
+        // fail, the backend's reason is the one shown ("This PDF is protected by a password."),
+        // not the library's.
+        const [model, drawing] = await Promise.allSettled([
+          loadFirstPages(documentId, fileType, early),
           fileType === 'docx' ? null : getDocumentFile(documentId).then((bytes) => openPdf(bytes)),
         ]);
-        if (cancelled) {
+        const pdf = drawing.status === 'fulfilled' ? drawing.value : null;
+        if (cancelled || model.status === 'rejected' || drawing.status === 'rejected') {
           void pdf?.loadingTask.destroy();
-          return;
+          if (cancelled) return;
+          throw model.status === 'rejected'
+            ? model.reason
+            : (drawing as PromiseRejectedResult).reason;
         }
+        const first = model.value;
         if (pdf) setPdfDoc(pdf);
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);
         onOutlineRef.current?.(first.outline);
         setLoading(false);
+        if (scan && early) {
+          if (!(await scanned(scan))) return;
+          // The model is stored now: its outline says which pages have text and lists the
+          // texts outside the pages. Pages read early are the model's pages already.
+          earlyRef.current = false;
+          const stored = await loadFirstPages(documentId, fileType);
+          if (cancelled) return;
+          for (const k of stored.models.keys()) asked.current.add(k);
+          setModels((m) => new Map([...m, ...stored.models]));
+          setOutline(stored.outline);
+          onOutlineRef.current?.(stored.outline);
+        }
         await reload();
         if (!cancelled) await refreshRow();
         if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
+        // A scan still running on a file the backend could not read ends by marking it failed.
+        await scan?.catch(() => undefined);
         if (!cancelled) {
           setLoadError(errorText(e));
           // A document the backend could not read is now marked failed.
@@ -246,7 +287,7 @@ export function DocumentViewer({
     (pageIdx: number) => {
       if (asked.current.has(pageIdx)) return;
       asked.current.add(pageIdx);
-      getPageModel(documentId, pageIdx).then(
+      getPageModel(documentId, pageIdx, false, earlyRef.current).then(
         (model) => setModels((m) => new Map(m).set(pageIdx, indexPage(model))),
         (e: unknown) => {
           asked.current.delete(pageIdx);
@@ -451,7 +492,9 @@ export function DocumentViewer({
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
+            {row.file_type === 'docx'
+              ? t('viewer.piiInfo', { piiCount: row.pii_count ?? 0 })
+              : t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
             {textless > 0 && (
               <span className="page-warning" data-testid="pages-without-text">
                 {' | '}

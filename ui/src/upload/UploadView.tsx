@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { getDocument, uploadDocumentFile } from '../api/commands';
 import { errorText } from '../api/errors';
+import { warmPdf } from '../shared/pdf';
 import { CloudUploadIcon } from '../shared/icons';
 import { useDocument } from '../shared/useDocument';
 import {
@@ -42,6 +43,8 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
     async (path: string) => {
       setRefused(false);
       const fileType = pathFileType(path);
+      // The review draws the PDF next: its library starts while the file is stored.
+      if (fileType === 'pdf') warmPdf();
       const id = await upload(path, 0);
       if (id) onDocumentReady(id, fileType);
     },
@@ -51,6 +54,7 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
   const uploadFile = useCallback(
     async (file: File, fileType: string) => {
       setRefused(false);
+      if (fileType === 'pdf') warmPdf();
       setBytesBusy(true);
       setBytesError(null);
       try {

@@ -34,6 +34,8 @@ export const en = {
     advancedMode: 'Advanced Mode — Select text to redact',
     pageInfo: '{{count}} page | {{piiCount}} PII detected',
     pageInfo_other: '{{count}} pages | {{piiCount}} PII detected',
+    // A DOCX flows as text: it has no pages to count.
+    piiInfo: '{{piiCount}} PII detected',
     withoutText: '{{count}} page without text',
     withoutText_other: '{{count}} pages without text',
     markArea: 'Mark area',
@@ -63,6 +65,7 @@ export const en = {
     formFields: 'Form fields',
     bookmarks: 'Bookmarks',
     metadata: 'Metadata',
+    textBox: 'Text box {{number}}',
   },
   sidebar: {
     scanAgain: 'Scan again',

@@ -38,6 +38,8 @@ export const es: Translations = {
     advancedMode: 'Modo Avanzado — Selecciona texto para anonimizarlo',
     pageInfo: '{{count}} página | Datos personales detectados: {{piiCount}}',
     pageInfo_other: '{{count}} páginas | Datos personales detectados: {{piiCount}}',
+    // A DOCX flows as text: it has no pages to count.
+    piiInfo: 'Datos personales detectados: {{piiCount}}',
     withoutText: '{{count}} página sin texto',
     withoutText_other: '{{count}} páginas sin texto',
     markArea: 'Marcar área',
@@ -65,6 +67,7 @@ export const es: Translations = {
     formFields: 'Campos de formulario',
     bookmarks: 'Marcadores',
     metadata: 'Metadatos',
+    textBox: 'Cuadro de texto {{number}}',
   },
   sidebar: {
     scanAgain: 'Analizar de nuevo',

@@ -37,6 +37,8 @@ export const pt: Translations = {
     advancedMode: 'Modo Avançado — Selecione o texto a tarjar',
     pageInfo: '{{count}} página | Dados pessoais detectados: {{piiCount}}',
     pageInfo_other: '{{count}} páginas | Dados pessoais detectados: {{piiCount}}',
+    // A DOCX flows as text: it has no pages to count.
+    piiInfo: 'Dados pessoais detectados: {{piiCount}}',
     withoutText: '{{count}} página sem texto',
     withoutText_other: '{{count}} páginas sem texto',
     markArea: 'Marcar área',
@@ -64,6 +66,7 @@ export const pt: Translations = {
     formFields: 'Campos de formulário',
     bookmarks: 'Marcadores',
     metadata: 'Metadados',
+    textBox: 'Caixa de texto {{number}}',
   },
   sidebar: {
     scanAgain: 'Analisar de novo',

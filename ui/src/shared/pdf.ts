@@ -1,4 +1,4 @@
-import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { PDFDocumentProxy, PDFWorker } from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 
 export type PdfDocument = PDFDocumentProxy;
@@ -14,6 +14,30 @@ function pdfjs() {
     return lib;
   });
   return library;
+}
+
+// One worker reads every document: starting it (loading and compiling its script) costs more
+// than drawing a page, so it is started once, as soon as a PDF is on its way (warmPdf), and kept.
+let worker: Promise<PDFWorker> | null = null;
+
+function sharedWorker(): Promise<PDFWorker> {
+  worker ??= pdfjs()
+    .then(async ({ PDFWorker }) => {
+      const w = PDFWorker.create({ name: 'veldra-pdf' });
+      await w.promise;
+      return w;
+    })
+    .catch((e: unknown) => {
+      // A failed start is tried again by the next document.
+      worker = null;
+      throw e;
+    });
+  return worker;
+}
+
+// Starts the library and its worker, so a PDF's first page does not wait for them.
+export function warmPdf(): void {
+  sharedWorker().catch((e: unknown) => console.error('[Veldra] PDF library failed to start:', e));
 }
 
 function base64ToBytes(base64: string): Uint8Array {
@@ -54,7 +78,7 @@ class BundledDataFactory {
 }
 
 export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
-  const { getDocument } = await pdfjs();
+  const [{ getDocument }, worker] = await Promise.all([pdfjs(), sharedWorker()]);
   // Evaluated code stays off for documents from outside (older releases honour the switch;
   // current ones have no evaluating path at all).
   const params: Parameters<typeof getDocument>[0] & {
@@ -62,6 +86,7 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     BinaryDataFactory: typeof BundledDataFactory;
   } = {
     data: bytes,
+    worker,
     isEvalSupported: false,
     useSystemFonts: false,
     useWorkerFetch: false,
