@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
+import { passwordArgs } from './passwords';
 import type { RedactionRow } from '../api/types';
 import { categoryColor, categoryColors, categoryLabel } from '../shared/categories';
 import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
@@ -301,7 +302,13 @@ function SidebarPanel(props: RedactionSidebarProps) {
       const labels = Object.fromEntries(
         Object.keys(categoryColors).map((c) => [c, t(`labels.${c}`)]),
       );
-      const path = await exportClean(documentId, mode, flatten && fileType !== 'docx', labels);
+      const path = await exportClean(
+        documentId,
+        mode,
+        flatten && fileType !== 'docx',
+        labels,
+        passwordArgs(documentId),
+      );
       console.log('[Veldra] Exported to:', path);
       setCheckedFor(rows);
       props.onExportSuccess(path);
@@ -312,7 +319,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
       }
     } catch (e) {
       console.error('Export failed:', e);
-      setExportError(errorText(e));
+      setExportError(errorText(t, e));
     } finally {
       setExporting(false);
     }
@@ -326,7 +333,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
       await scanOnce(documentId);
       await store.reload();
     } catch (e) {
-      setExportError(errorText(e));
+      setExportError(errorText(t, e));
     } finally {
       setRescanning(false);
     }
