@@ -127,6 +127,7 @@ describe('a PDF that needs a password', () => {
     await expect
       .poll(() => message.innerText(), { timeout: 60_000 })
       .toBe('The password for this PDF is not correct.');
+    await screenshot(page, 'review-password-wrong');
     // The field does not keep the wrong password.
     expect(await page.locator('[data-testid=password-input]').inputValue()).toBe('');
 
