@@ -14,7 +14,7 @@ import type {
 } from './types';
 
 // One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
-// rejects with the backend's error string unchanged.
+// rejects with the backend's error (a CommandError: its code and English text) unchanged.
 const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke<T>(command, args);
 
 export const uploadDocument = (filePath: string, pageCount: number) =>
