@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/names/name_scanner.h"
@@ -28,20 +31,31 @@ void append(std::vector<PiiEntity>& to, std::vector<PiiEntity>&& more) {
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
+// The first layer's scanner for a choice of pattern packs, built once per choice: building
+// one compiles the combined automaton that tells which expressions can match a page.
+const pipeline::RegexScanner& regex_scanner_for(const std::vector<std::string>& jurisdictions) {
+  static std::mutex mutex;
+  static std::map<std::vector<std::string>, std::unique_ptr<const pipeline::RegexScanner>> built;
+  const std::lock_guard lock(mutex);
+  auto& scanner = built[jurisdictions];
+  if (!scanner) scanner = std::make_unique<const pipeline::RegexScanner>(jurisdictions);
+  return *scanner;
+}
+
 std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
                                    const ScanSettings& settings) {
-  // Both scanners are immutable, so the usual ones are built once and shared by every page
-  // and thread; the results are those of scanners built for this page.
-  static const pipeline::RegexScanner usual_regex(pipeline::all_jurisdictions());
+  // The scanners are immutable, so they are built once and shared by every page and thread;
+  // the results are those of scanners built for this page.
   static const pipeline::HeuristicScanner heuristic_scanner;
   std::vector<PiiEntity> found;
+  // The words the page writes in small letters, which the heuristic and name layers both
+  // consult; built on first use, once.
+  const pipeline::names::PageWords small_words(text);
   if (settings.runs(pipeline::kLayerRegex)) {
-    found = settings.jurisdictions == pipeline::all_jurisdictions()
-                ? usual_regex.scan(text, page)
-                : pipeline::RegexScanner(settings.jurisdictions).scan(text, page);
+    found = regex_scanner_for(settings.jurisdictions).scan(text, page);
   }
   if (settings.runs(pipeline::kLayerHeuristic)) {
-    append(found, heuristic_scanner.scan(text, page, claims_of(found)));
+    append(found, heuristic_scanner.scan(text, page, claims_of(found), small_words));
   }
   if (settings.runs(pipeline::kLayerValidated)) {
     append(found, pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found)));
@@ -53,7 +67,8 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
     for (const PiiEntity& e : found) {
       if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
     }
-    append(found, pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found));
+    append(found, pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found,
+                                                       small_words));
   }
   return found;
 }

@@ -521,7 +521,13 @@ bool HeuristicScanner::maybe_add_entity(std::string_view text, std::size_t start
 }
 
 std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32_t page,
-                                              const std::vector<ClaimedRange>& claimed_in) const {
+                                              const std::vector<ClaimedRange>& claimed) const {
+  return scan(text, page, claimed, names::PageWords(text));
+}
+
+std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32_t page,
+                                              const std::vector<ClaimedRange>& claimed_in,
+                                              const names::PageWords& page_words) const {
   Claims claimed;
   for (const auto& [s, e] : claimed_in) claimed.add(s, e);
   std::vector<PiiEntity> out;
@@ -564,7 +570,6 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
-  const names::PageWords page_words(text);
   line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
     const auto [start, end] = trimmed_range(m);

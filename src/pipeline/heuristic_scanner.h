@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pipeline/claims.h"
+#include "pipeline/names/name_words.h"
 #include "pipeline/types.h"
 
 namespace veldra::pipeline {
@@ -30,6 +31,10 @@ class HeuristicScanner {
   // Findings in discovery order (pass by pass), not sorted. `claimed` is not changed.
   std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
                               const std::vector<ClaimedRange>& claimed) const;
+  // The same, with the page's small-letter words built by the caller for `text`.
+  std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
+                              const std::vector<ClaimedRange>& claimed,
+                              const names::PageWords& page_words) const;
 
   // A whole stop phrase, no words at all, only stop words, or a blocked phrase inside.
   bool is_stop_phrase(std::string_view candidate) const;

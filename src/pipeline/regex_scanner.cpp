@@ -30,6 +30,9 @@ RegexScanner::RegexScanner(const std::vector<std::string>& jurisdictions)
   std::stable_sort(
       patterns_.begin(), patterns_.end(),
       [](const PatternDef& a, const PatternDef& b) { return a.priority > b.priority; });
+  std::vector<const UnicodeRegex*> expressions;
+  for (const PatternDef& row : patterns_) expressions.push_back(row.regex.get());
+  any_ = std::make_shared<const AnyMatch>(expressions);
 }
 
 namespace {
@@ -44,7 +47,10 @@ std::size_t ascii_digits(std::string_view s) {
 std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t page) const {
   std::vector<PiiEntity> found;
   Claims claimed;
-  for (const PatternDef& row : patterns_) {
+  const std::vector<bool> hits = any_->hits(text);
+  for (std::size_t i = 0; i < patterns_.size(); ++i) {
+    if (!hits[i]) continue;
+    const PatternDef& row = patterns_[i];
     row.regex->for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
       Span s = m.span(0);
       // The URL row's characters include the sentence's closing punctuation.

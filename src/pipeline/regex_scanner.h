@@ -10,10 +10,12 @@
 // phone numbers with fewer than 7 ASCII digits. No checksum is ever computed.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pipeline/any_match.h"
 #include "pipeline/patterns/patterns.h"
 #include "pipeline/types.h"
 
@@ -35,6 +37,7 @@ class RegexScanner {
 
  private:
   std::vector<PatternDef> patterns_;
+  std::shared_ptr<const AnyMatch> any_;  // which rows can match a page
 };
 
 }  // namespace veldra::pipeline

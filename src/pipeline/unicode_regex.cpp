@@ -170,13 +170,12 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
   // The consumed context of a leading \b sits just before the match, so the search starts
   // one character early; the context may belong to the previous match.
   std::size_t from = t_.lookbehind && pos > 0 ? unicode::prev_boundary(text, pos) : pos;
-  re2::StringPiece raw[64];
-  std::vector<re2::StringPiece> many;
-  re2::StringPiece* out = raw;
-  if (wanted > std::size(raw)) {
-    many.resize(wanted);
-    out = many.data();
-  }
+  // RE2's output slots, kept per thread: clearing a fresh array for every match of every
+  // expression was a noticeable share of a page's scan. Each call is done with them before it
+  // returns.
+  thread_local std::vector<re2::StringPiece> slots;
+  if (slots.size() < wanted) slots.resize(wanted);
+  re2::StringPiece* out = slots.data();
   while (true) {
     if (!search(text, from, out, static_cast<int>(wanted))) {
       return false;

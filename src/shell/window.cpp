@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@
 #include "shell/url_path.h"
 #include "shell/window_runtime.h"
 #include "util/utf8.h"
+#include "veldra_version.h"
 
 namespace veldra::shell {
 
@@ -140,8 +142,12 @@ std::optional<std::string> extension_pattern(const std::string& ext) {
 
 class Window {
  public:
-  Window(std::unique_ptr<AppState> state, WindowConfig config, const WindowOptions& options)
-      : state_(std::move(state)), config_(std::move(config)), drop_([this](const OJson& event) {
+  Window(GtkApplication* application, std::unique_ptr<AppState> state, WindowConfig config,
+         const WindowOptions& options)
+      : app_(application),
+        state_(std::move(state)),
+        config_(std::move(config)),
+        drop_([this](const OJson& event) {
           run_in_page("window.__veldra && window.__veldra.drop(" +
                       OJson(commands::json_text(event)).dump() + ")");
         }) {
@@ -166,6 +172,15 @@ class Window {
     }
     webkit_web_view_load_uri(view_, config_.start_uri.c_str());
   }
+
+  // Hands files given on the command line to the page, which stores them and opens the first.
+  void open_files(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    run_in_page("window.__veldra && window.__veldra.open(" +
+                OJson(commands::json_text(OJson(paths))).dump() + ")");
+  }
+
+  void present() { gtk_window_present(GTK_WINDOW(window_)); }
 
   ~Window() {
     // Running commands finish before the state they use goes away.
@@ -236,7 +251,8 @@ class Window {
   }
 
   void create_window() {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // An application window keeps the application running until it is closed.
+    window_ = gtk_application_window_new(app_);
     gtk_window_set_title(GTK_WINDOW(window_), config_.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), config_.width, config_.height);
     GdkGeometry min{};
@@ -244,7 +260,6 @@ class Window {
     min.min_height = config_.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &min, GDK_HINT_MIN_SIZE);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
-    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window_);
   }
 
@@ -451,7 +466,7 @@ class Window {
                                     gpointer self) {
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, "Veldra");
-    webkit_application_info_set_version(info, 0, 2, 2);
+    webkit_application_info_set_version(info, kVersionMajor, kVersionMinor, kVersionPatch);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&Window::on_create_web_view), self);
@@ -489,6 +504,7 @@ class Window {
     return FALSE;
   }
 
+  GtkApplication* app_;
   std::unique_ptr<AppState> state_;
   WindowConfig config_;
   WebKitWebContext* context_ = nullptr;
@@ -502,31 +518,70 @@ class Window {
   std::unique_ptr<commands::Dispatcher> dispatcher_;
 };
 
+// What the application's signals share: the window, made by the first activation or opening.
+struct Launch {
+  const WindowOptions* options;
+  std::optional<WindowConfig> config;
+  std::unique_ptr<Window> window;
+};
+
+Window& ensure_window(GApplication* app, Launch& launch) {
+  if (!launch.window) {
+    // Runs inside the event loop, before the window can send any command.
+    if (!launch.config) launch.config = build_config_on_large_stack();
+    auto state = start_up();
+    if (!state) fatal(state.error());
+    launch.window = std::make_unique<Window>(GTK_APPLICATION(app), std::move(*state),
+                                             *launch.config, *launch.options);
+  }
+  return *launch.window;
+}
+
+void on_activate(GApplication* app, gpointer p) {
+  ensure_window(app, *static_cast<Launch*>(p)).present();
+}
+
+void on_open(GApplication* app, GFile** files, gint count, const gchar*, gpointer p) {
+  Window& window = ensure_window(app, *static_cast<Launch*>(p));
+  std::vector<std::string> paths;
+  for (gint i = 0; i < count; ++i) {
+    if (gchar* path = g_file_get_path(files[i])) {
+      paths.emplace_back(path);
+      g_free(path);
+    }
+  }
+  window.present();
+  window.open_files(paths);
+}
+
 }  // namespace
 
-std::optional<int> run_window_with(int argc, char** argv, const WindowOptions& options) {
+std::optional<int> run_window(const std::vector<std::string>& files, const WindowOptions& options) {
   // Without a display variable GTK is not touched at all.
   const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-  if (!display || !gtk_init_check(&argc, &argv)) return std::nullopt;
-  struct Launch {
-    WindowConfig config;
-    const WindowOptions* options;
-    std::unique_ptr<Window> window;
-  } launch{build_config_on_large_stack(), &options, nullptr};
+  if (!display || !gtk_init_check(nullptr, nullptr)) return std::nullopt;
+  GtkApplication* app = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN);
+  Launch launch{&options, std::nullopt, nullptr};
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &launch);
+  g_signal_connect(app, "open", G_CALLBACK(on_open), &launch);
 
-  // The start-up step runs inside the event loop, before the window can send any command.
-  g_idle_add(
-      [](gpointer p) -> gboolean {
-        auto* l = static_cast<Launch*>(p);
-        auto state = start_up();
-        if (!state) fatal(state.error());
-        l->window = std::make_unique<Window>(std::move(*state), l->config, *l->options);
-        return G_SOURCE_REMOVE;
-      },
-      &launch);
-  gtk_main();
+  // GApplication turns the arguments into files and, when another instance is the primary one,
+  // hands them over to it and returns. Paths are made absolute first, since that instance runs
+  // in another folder, and so that none is read as an option.
+  std::vector<std::string> args{"veldra"};
+  for (const std::string& file : files) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(file, ec);
+    args.push_back(ec ? file : absolute.string());
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status =
+      g_application_run(G_APPLICATION(app), static_cast<int>(args.size()), argv.data());
   launch.window.reset();
-  return 0;
+  g_object_unref(app);
+  return status;
 }
 
 }  // namespace veldra::shell

@@ -3,10 +3,15 @@
 // interface from the "veldra" URI scheme and talks to the commands through the window runtime
 // (see window_runtime.h). Command work runs on the Dispatcher's workers, never on the GTK
 // main thread; replies and events come back to the main thread before they touch WebKit.
+//
+// The window belongs to a single-instance application, app.veldra: files given to a second
+// launch on the same desktop session go to the window already open, and that launch ends.
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/channel.h"
 
@@ -33,8 +38,15 @@ struct WindowOptions {
   std::function<void(WindowTestAccess&)> on_ready;
 };
 
-// Runs the window until it is closed and returns the process's exit status; returns nothing,
-// before any window exists, when no display is available (the caller chooses what runs then).
-std::optional<int> run_window_with(int argc, char** argv, const WindowOptions& options = {});
+// The application id, also the name of the desktop entry (app.veldra.desktop).
+inline constexpr const char* kApplicationId = "app.veldra";
+
+// Runs the window until it is closed and returns the process's exit status. `files` (paths,
+// relative ones to the working folder) are handed to the page, which stores them and opens the
+// first in the review; when another instance already shows a window they go to it instead, and
+// this returns at once. Returns nothing, before any window exists, when no display is available
+// (the caller chooses what runs then).
+std::optional<int> run_window(const std::vector<std::string>& files,
+                              const WindowOptions& options = {});
 
 }  // namespace veldra::shell

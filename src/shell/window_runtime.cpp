@@ -17,6 +17,9 @@ const char* const kWindowRuntimeScript = R"JS((() => {
     });
   const listeners = new Map();
   const dropHandlers = new Set();
+  const openHandlers = new Set();
+  // Files handed over before the interface asked for them (at launch) wait here.
+  let unopened = [];
   const call = (handler, value, what) => {
     try {
       handler(value);
@@ -36,6 +39,15 @@ const char* const kWindowRuntimeScript = R"JS((() => {
       dropHandlers.add(handler);
       return () => dropHandlers.delete(handler);
     },
+    onOpenFiles(handler) {
+      openHandlers.add(handler);
+      if (unopened.length > 0) {
+        const paths = unopened;
+        unopened = [];
+        call(handler, paths, 'open files');
+      }
+      return () => openHandlers.delete(handler);
+    },
     hasFilePaths: () => true,
     dispatch(event, payloadText) {
       const payload = JSON.parse(payloadText);
@@ -44,6 +56,11 @@ const char* const kWindowRuntimeScript = R"JS((() => {
     drop(eventText) {
       const event = JSON.parse(eventText);
       for (const handler of [...dropHandlers]) call(handler, event, 'file drop');
+    },
+    open(pathsText) {
+      const paths = JSON.parse(pathsText);
+      if (openHandlers.size === 0) unopened.push(...paths);
+      for (const handler of [...openHandlers]) call(handler, paths, 'open files');
     },
   };
   Object.defineProperty(window, '__veldra', { value: Object.freeze(api) });

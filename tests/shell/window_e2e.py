@@ -8,6 +8,11 @@ built-in page, its module worker); a command called from the page gets its reply
 error string; an event emitted by the backend reaches the page; a drop of two files delivers
 their two paths and leaves the page where it was; a remote image is refused by the content
 policy. Keeps a screenshot. Also checks that without a display `veldra` serves to a browser.
+
+The window is launched with a PDF, as `veldra FILE` does, and must show it in the review; then
+`veldra OTHER.pdf` must hand its file to that window and end. That needs the session bus the
+single-instance application registers on: run it under dbus-run-session (window.sh does), which
+also keeps it away from a desktop's own bus.
 """
 import base64
 import json
@@ -19,6 +24,9 @@ import tempfile
 import time
 import urllib.error
 import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "bench"))
+from serve_load import make_pdf  # noqa: E402
 
 HOST_BIN, VELDRA_BIN, OUT_DIR = sys.argv[1], sys.argv[2], sys.argv[3]
 os.makedirs(OUT_DIR, exist_ok=True)
@@ -78,7 +86,39 @@ window.__veldra.invoke(command, args).then((v) => done({ ok: v }), (e) => done({
 """
 
 
+REVIEW_FILENAME = "return document.querySelector('[data-testid=review-filename]')?.textContent"
+
+
+def review_shows(d, name):
+    return d.wait_for(f"{REVIEW_FILENAME} === {json.dumps(name)}", timeout=60)
+
+
+def opened_file_checks(d, xdg, launched):
+    """The file given at launch is in the review; a second launch hands its file over."""
+    check("the file given at launch opens in the review",
+          review_shows(d, os.path.basename(launched)), d.run(REVIEW_FILENAME))
+
+    # A relative path, resolved in the second launch's folder, not the window's.
+    with open(os.path.join(xdg, "Second lease.pdf"), "wb") as f:
+        f.write(make_pdf([["Lease between Ana Souza and Carlos Lima."]]))
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(xdg, "elsewhere"))
+    try:
+        second = subprocess.run([VELDRA_BIN, "Second lease.pdf"], cwd=xdg, env=env,
+                                capture_output=True, text=True, timeout=60)
+        check("a second launch hands its file over and ends", second.returncode == 0,
+              second.returncode)
+    except subprocess.TimeoutExpired:
+        check("a second launch hands its file over and ends", False, "it kept running")
+    check("the window shows the handed-over file in the review",
+          review_shows(d, "Second lease.pdf"), d.run(REVIEW_FILENAME))
+    check("the second launch stored nothing of its own",
+          not os.path.exists(os.path.join(xdg, "elsewhere")))
+
+
 def window_checks(xdg):
+    launched = os.path.join(xdg, "Launch contract.pdf")
+    with open(launched, "wb") as f:
+        f.write(make_pdf([["Agreement with Maria Silva, maria@example.com."]]))
     port = free_port()
     env = dict(os.environ, XDG_DATA_HOME=xdg, GSETTINGS_BACKEND="memory")
     log = open(os.path.join(OUT_DIR, "webdriver.log"), "w")
@@ -93,7 +133,7 @@ def window_checks(xdg):
             except OSError:
                 time.sleep(0.1)
         caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
-            "binary": HOST_BIN, "args": ["--automation"]}}}}
+            "binary": HOST_BIN, "args": ["--automation", launched]}}}}
         d.sid = d.call("POST", "/session", caps, timeout=120)["sessionId"]
 
         ready = d.wait_for("return document.readyState === 'complete' && !!window.__veldra")
@@ -109,6 +149,7 @@ def window_checks(xdg):
         else:
             rendered = d.wait_for("return document.querySelector('#root')?.children.length > 0")
             check("module script renders the interface", bool(rendered))
+            opened_file_checks(d, xdg, launched)
 
         r = d.run_async(INVOKE, "get_document", {"id": "no-such-id"})
         check("a failing command rejects with its code and error text",

@@ -2,6 +2,8 @@
 // "veldraTest" message handler lets the driven page ask for a file drop (fed through the same
 // path GTK's drag signals take) or for an event emitted through the commands' AppHandle.
 //
+// Arguments that are not options are files to open, as for `veldra FILE...`.
+//
 // With --measure it reports, on stdout, when the page first painted (CLOCK_MONOTONIC seconds)
 // and, after ten idle seconds, the resident memory of the window and its web processes, then
 // quits.
@@ -16,6 +18,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "shell/window.h"
 
@@ -78,7 +81,7 @@ void on_test_message(WebKitUserContentManager*, WebKitJavascriptResult* result, 
         10,
         [](gpointer) -> gboolean {
           report_memory();
-          gtk_main_quit();
+          g_application_quit(g_application_get_default());
           return G_SOURCE_REMOVE;
         },
         nullptr);
@@ -94,7 +97,11 @@ window.addEventListener('load', () => requestAnimationFrame(() => requestAnimati
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) g_measure = g_measure || std::strcmp(argv[i], "--measure") == 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--measure") == 0) g_measure = true;
+    if (argv[i][0] != '-') files.emplace_back(argv[i]);
+  }
   veldra::shell::WindowOptions options;
   options.allow_automation = true;
   options.on_ready = [](WindowTestAccess& access) {
@@ -109,7 +116,7 @@ int main(int argc, char** argv) {
     webkit_user_content_manager_add_script(content, probe);
     webkit_user_script_unref(probe);
   };
-  if (auto status = veldra::shell::run_window_with(argc, argv, options)) return *status;
+  if (auto status = veldra::shell::run_window(files, options)) return *status;
   std::cerr << "veldra_window_test_host: no display available" << std::endl;
   return 1;
 }

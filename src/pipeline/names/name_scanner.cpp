@@ -1,6 +1,7 @@
 #include "pipeline/names/name_scanner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "pipeline/names/gazetteer.h"
@@ -21,6 +22,9 @@ struct Word {
   Shape shape = Shape::kOther;
   std::string key;
   bool joined = false;  // only spaces or tabs since the previous word
+  // What the lists and the page say of the key, looked up once: a run of k words is judged
+  // from each of its words on, which would ask about the same word up to k times.
+  mutable std::int8_t given = -1, surname = -1, small = -1;
 };
 
 using names::char_at;
@@ -58,6 +62,7 @@ Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
 // Every word of the page with its shape; joined tells whether it may continue a run.
 std::vector<Word> words_of(std::string_view text) {
   std::vector<Word> out;
+  out.reserve(text.size() / 6 + 1);  // about one word in six bytes of running text
   std::size_t len, i = 0, last_end = 0;
   while (i < text.size()) {
     const char32_t c = char_at(text, i, &len);
@@ -102,8 +107,9 @@ bool is_name_word(const Word& w) { return w.shape == Shape::kCapital || w.shape 
 
 class PageNames {
  public:
-  PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed)
-      : text_(text), page_(page), small_(text) {
+  PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed,
+            const PageWords& small)
+      : text_(text), page_(page), small_(small) {
     for (const auto& [s, e] : claimed) claims_.add(s, e);
   }
 
@@ -125,7 +131,7 @@ class PageNames {
     if (surnames_.empty()) return;
     for_each_piece(words, [&](const Word* begin, const Word* end) {
       if (end - begin != 1 || !is_name_word(*begin) || !surnames_.contains(begin->key)) return;
-      if (small_.written_small(begin->key)) return;
+      if (written_small(*begin)) return;
       if (names::follows_quote(text_, begin->start) ||
           names::follows_article(text_, begin->start)) {
         return;
@@ -215,12 +221,23 @@ class PageNames {
   }
 
   const Gazetteer& gazetteer() const { return Gazetteer::shared(); }
-  bool known_given(const Word& w) const {
-    return gazetteer().is_given(w.key) && !small_.written_small(w.key);
+  static bool remembered(std::int8_t& slot, auto&& look_up) {
+    if (slot < 0) slot = look_up() ? 1 : 0;
+    return slot == 1;
   }
+  bool given(const Word& w) const {
+    return remembered(w.given, [&] { return gazetteer().is_given(w.key); });
+  }
+  bool surname(const Word& w) const {
+    return remembered(w.surname, [&] { return gazetteer().is_surname(w.key); });
+  }
+  bool written_small(const Word& w) const {
+    return remembered(w.small, [&] { return small_.written_small(w.key); });
+  }
+  bool known_given(const Word& w) const { return given(w) && !written_small(w); }
   bool known_any(const Word& w, bool strict) const {
-    if (!gazetteer().is_given(w.key) && !gazetteer().is_surname(w.key)) return false;
-    return !strict || !small_.written_small(w.key);
+    if (!given(w) && !surname(w)) return false;
+    return !strict || !written_small(w);
   }
 
   // The name that ends the piece [begin, end), starting as far left as the rules allow.
@@ -245,7 +262,7 @@ class PageNames {
       if (known_any(*w, /*strict=*/true)) {
         ++known;
       } else {
-        unknown_small = unknown_small || small_.written_small(w->key);
+        unknown_small = unknown_small || written_small(*w);
       }
     }
     const bool upper = a->shape == Shape::kUpper;
@@ -310,7 +327,7 @@ class PageNames {
 
   std::string_view text_;
   std::uint32_t page_;
-  PageWords small_;
+  const PageWords& small_;
   Claims claims_;
   std::unordered_set<std::string> surnames_;
   std::vector<PiiEntity> out_;
@@ -326,7 +343,14 @@ const NameScanner& NameScanner::shared() {
 std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t page,
                                          const std::vector<ClaimedRange>& claimed,
                                          const std::vector<std::string>& known_names) const {
-  PageNames names(text, page, claimed);
+  return scan(text, page, claimed, known_names, PageWords(text));
+}
+
+std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t page,
+                                         const std::vector<ClaimedRange>& claimed,
+                                         const std::vector<std::string>& known_names,
+                                         const PageWords& small_words) const {
+  PageNames names(text, page, claimed, small_words);
   const std::vector<Word> words = words_of(text);
   names.find_full_names(words);
   names.find_lone_surnames(words, known_names);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "pipeline/claims.h"
+#include "pipeline/names/name_words.h"
 #include "pipeline/types.h"
 
 namespace veldra::pipeline {
@@ -41,6 +42,12 @@ class NameScanner {
   std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
                               const std::vector<ClaimedRange>& claimed,
                               const std::vector<std::string>& known_names = {}) const;
+  // The same, with the page's small-letter words built by the caller for `text`, so that
+  // layers that both need them build them once.
+  std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
+                              const std::vector<ClaimedRange>& claimed,
+                              const std::vector<std::string>& known_names,
+                              const names::PageWords& small_words) const;
 
   static const NameScanner& shared();
 };

@@ -1,8 +1,5 @@
 #include "pipeline/validated/validated_scanner.h"
 
-#include <re2/re2.h>
-#include <re2/set.h>
-
 #include "pipeline/claims.h"
 #include "pipeline/unicode.h"
 
@@ -76,39 +73,11 @@ std::vector<Rule> all_rules() {
 
 }  // namespace
 
-// Which rules have a match somewhere on a page, in one pass of one automaton instead of one
-// pass per rule. Should the automaton outgrow its memory on some page, every rule runs.
-struct ValidatedScanner::AnyRule {
-  explicit AnyRule(const std::vector<std::shared_ptr<const UnicodeRegex>>& regexes)
-      : set(options(), RE2::UNANCHORED) {
-    for (const auto& re : regexes) usable = set.Add(re->translated(), nullptr) >= 0 && usable;
-    usable = usable && set.Compile();
-  }
-  static RE2::Options options() {
-    RE2::Options o;
-    o.set_log_errors(false);
-    o.set_max_mem(std::int64_t{64} << 20);
-    return o;
-  }
-  // hits[i] is false only when rule i surely has no match in `text`.
-  std::vector<bool> hits(std::string_view text, std::size_t count) const {
-    std::vector<int> found;
-    RE2::Set::ErrorInfo error{RE2::Set::kNoError};
-    if (!usable || (!set.Match(re2::StringPiece(text.data(), text.size()), &found, &error) &&
-                    error.kind != RE2::Set::kNoError)) {
-      return std::vector<bool>(count, true);
-    }
-    std::vector<bool> out(count, false);
-    for (int i : found) out[static_cast<std::size_t>(i)] = true;
-    return out;
-  }
-  RE2::Set set;
-  bool usable = true;
-};
-
 ValidatedScanner::ValidatedScanner() : rules_(all_rules()) {
   for (const Rule& r : rules_) regexes_.push_back(fixed_regex(r.pattern));
-  any_ = std::make_unique<AnyRule>(regexes_);
+  std::vector<const UnicodeRegex*> expressions;
+  for (const auto& re : regexes_) expressions.push_back(re.get());
+  any_ = std::make_unique<AnyMatch>(expressions);
 }
 
 ValidatedScanner::~ValidatedScanner() = default;
@@ -123,7 +92,7 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
   Claims covered;
   for (const auto& [start, end] : claimed) covered.add(start, end);
   std::vector<PiiEntity> out;
-  const std::vector<bool> hits = any_->hits(text, rules_.size());
+  const std::vector<bool> hits = any_->hits(text);
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if (!hits[i]) continue;
     const Rule& rule = rules_[i];

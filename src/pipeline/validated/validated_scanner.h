@@ -20,13 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pipeline/any_match.h"
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/types.h"
 #include "pipeline/validated/rule.h"
-
-namespace re2 {
-class RE2;
-}
 
 namespace veldra::pipeline {
 
@@ -49,8 +46,7 @@ class ValidatedScanner {
  private:
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
-  struct AnyRule;
-  std::unique_ptr<AnyRule> any_;  // every rule's expression in one automaton
+  std::unique_ptr<AnyMatch> any_;                             // which rules can match a page
 };
 
 }  // namespace veldra::pipeline

@@ -46,6 +46,7 @@ describe('a failed command', () => {
       listen: () => () => {},
       openFileDialog: async () => null,
       onFileDrop: () => () => {},
+      onOpenFiles: () => () => {},
     };
     const error = await invoke('get_document', { id: 'x' }).catch((e: unknown) => e);
     expect(error).toBeInstanceOf(CommandError);

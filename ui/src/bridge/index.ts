@@ -28,6 +28,7 @@ interface ShellRuntime {
   listen(event: string, handler: (payload: unknown) => void): Unlisten;
   openFileDialog(filters: FileFilter[]): Promise<string | null>;
   onFileDrop(handler: (e: FileDropEvent) => void): Unlisten;
+  onOpenFiles(handler: (paths: string[]) => void): Unlisten;
 }
 
 declare global {
@@ -203,4 +204,13 @@ export function onFileDrop(handler: (e: FileDropEvent) => void): Unlisten {
     window.removeEventListener('dragleave', onLeave);
     window.removeEventListener('drop', onDrop);
   };
+}
+
+// Files given to the program on its command line (`veldra FILE...`, "Open with Veldra"), at
+// launch or by a later launch while the window is open; those given before a handler was
+// registered arrive as soon as one is. A browser is never handed files this way.
+export function onOpenFiles(handler: (paths: string[]) => void): Unlisten {
+  const s = shell();
+  if (s) return s.onOpenFiles(handler);
+  return () => {};
 }

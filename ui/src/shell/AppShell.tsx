@@ -1,9 +1,14 @@
-import { useCallback, useState } from 'react';
+import { onOpenFiles } from '@bridge';
+import { useCallback, useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { uploadDocument } from '../api/commands';
+import { errorText } from '../api/errors';
 import { HistoryView } from '../history/HistoryView';
 import { SensitiveDataView } from '../overview/SensitiveDataView';
 import { NoDocument, ReviewView } from '../review/ReviewView';
 import { useRedactions } from '../review/useRedactions';
 import { SettingsView } from '../settings/SettingsView';
+import { storeOpenedFiles } from '../upload/openFiles';
 import { UploadView } from '../upload/UploadView';
 import { ExportToast } from './ExportToast';
 import { BottomBar, Rail } from './Navigation';
@@ -11,12 +16,15 @@ import type { NavKey } from './navItems';
 import { NARROW_QUERY, useMediaQuery } from './useMediaQuery';
 
 export function AppShell() {
+  const { t } = useTranslation();
   const narrow = useMediaQuery(NARROW_QUERY);
   const [view, setView] = useState<NavKey>('upload');
   const [documentId, setDocumentId] = useState<string | null>(null);
   const [fileType, setFileType] = useState('pdf');
   const [advancedMode, setAdvancedMode] = useState(false);
   const [toastPath, setToastPath] = useState<string | null>(null);
+  // Why files handed to the program could not be opened; shown in the upload view.
+  const [openError, setOpenError] = useState<string | null>(null);
   const redactionsHook = useRedactions(documentId);
   const { setSelectedId } = redactionsHook;
 
@@ -29,8 +37,33 @@ export function AppShell() {
       setSelectedId(findingId ?? null);
       setView('review');
       setToastPath(null);
+      setOpenError(null);
     },
     [setSelectedId],
+  );
+
+  // Files given on the command line or by "Open with": all are stored, the first opens in the
+  // review; when none could be, the upload view says why.
+  useEffect(
+    () =>
+      onOpenFiles((paths) => {
+        void storeOpenedFiles(
+          paths,
+          (path) => uploadDocument(path, 0),
+          (e) => errorText(t, e),
+        ).then((opened) => {
+          for (const failure of opened.failures) console.error('[Veldra] open:', failure);
+          if (opened.first) {
+            openDocument(opened.first.id, opened.first.fileType);
+            return;
+          }
+          setView('upload');
+          setToastPath(null);
+          const refused = opened.refused > 0 ? t('dashboard.unsupportedType') : null;
+          setOpenError(opened.failures[0] ?? refused);
+        });
+      }),
+    [openDocument, t],
   );
 
   // Nothing may point at a document that no longer exists.
@@ -64,7 +97,7 @@ export function AppShell() {
   let main: React.ReactNode;
   switch (view) {
     case 'upload':
-      main = <UploadView narrow={narrow} onDocumentReady={openDocument} />;
+      main = <UploadView narrow={narrow} onDocumentReady={openDocument} openError={openError} />;
       break;
     case 'review':
       main = documentId ? (

@@ -20,9 +20,11 @@ import {
 interface Props {
   narrow: boolean;
   onDocumentReady: (id: string, fileType: string) => void;
+  // Why files handed to the program could not be opened, if they could not.
+  openError?: string | null;
 }
 
-export function UploadView({ narrow, onDocumentReady }: Props) {
+export function UploadView({ narrow, onDocumentReady, openError = null }: Props) {
   const { t, i18n } = useTranslation();
   const loader = useDocument();
   const [bytesBusy, setBytesBusy] = useState(false);
@@ -37,7 +39,9 @@ export function UploadView({ narrow, onDocumentReady }: Props) {
   const input = useRef<HTMLInputElement>(null);
 
   const busy = loader.loading || bytesBusy;
-  const error = refused ? t('dashboard.unsupportedType') : (loader.error ?? bytesError);
+  const error = refused
+    ? t('dashboard.unsupportedType')
+    : (loader.error ?? bytesError ?? openError);
   const { upload } = loader;
 
   // Opens the new document, unless the same file was stored before: then the person chooses.
