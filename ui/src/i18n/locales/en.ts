@@ -283,6 +283,7 @@ export const en = {
     invalid_regex: 'Invalid regular expression: {{detail}}',
     category_needed: 'A category is needed',
     area_pdf_only: 'An area can be marked on a PDF page only',
+    page_unreadable: 'The stored page could not be read (page {{detail}})',
     page_missing: 'There is no page {{detail}}.',
     vertical_text: 'Vertical text on page {{detail}} cannot be redacted yet.',
     clean_copy_unchecked: 'The clean copy could not be checked: {{detail}}',

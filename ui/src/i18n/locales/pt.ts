@@ -282,6 +282,7 @@ export const pt: Translations = {
     invalid_regex: 'Expressão regular inválida: {{detail}}',
     category_needed: 'É preciso escolher uma categoria',
     area_pdf_only: 'Só é possível marcar áreas em páginas de PDF',
+    page_unreadable: 'A página guardada não pôde ser lida (página {{detail}})',
     page_missing: 'Não existe a página {{detail}}.',
     vertical_text: 'O texto vertical da página {{detail}} ainda não pode ser tarjado.',
     clean_copy_unchecked: 'A cópia limpa não pôde ser verificada: {{detail}}',
