@@ -70,7 +70,8 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
 std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& original,
                                                           const fs::path& dir,
                                                           const ExtractProgress& progress,
-                                                          const std::function<bool()>& cancelled) {
+                                                          const std::function<bool()>& cancelled,
+                                                          std::string_view password) {
   std::uint32_t pages = 0;
   nlohmann::json ocr = nlohmann::json::object();
   auto r = document::for_each_pdf_file_page(
@@ -91,12 +92,13 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
           return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
         return {};
       },
-      document::ReadOptions{.ocr = true, .cancelled = cancelled});
+      document::ReadOptions{
+          .ocr = true, .cancelled = cancelled, .password = std::string(password)});
   if (!r) return std::unexpected(r.error());
   if (auto w = util::write_file(dir / "ocr", ocr.dump()); !w) {
     return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
   }
-  auto parts = document::read_pdf_file_parts(original, pages);
+  auto parts = document::read_pdf_file_parts(original, pages, password);
   if (!parts) return std::unexpected(parts.error());
   auto stored = write_parts(*parts, dir);
   if (!stored) return std::unexpected(stored.error());
@@ -127,9 +129,11 @@ std::expected<std::uint32_t, std::string> write_docx_model(const fs::path& origi
 
 }  // namespace
 
-std::expected<std::uint32_t, std::string> ensure_page_model(
-    AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress,
-    const std::function<bool()>& cancelled) {
+std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
+                                                            const storage::DocumentRow& document,
+                                                            const ExtractProgress& progress,
+                                                            const std::function<bool()>& cancelled,
+                                                            std::string_view password) {
   // The id names the model's folder, so it must not reach outside "model".
   if (!util::is_plain_component(document.id)) return std::unexpected("Document not found");
   const fs::path dir = model_dir(state, document.id);
@@ -155,7 +159,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(
       return std::unexpected(
           fmt::format("Failed to read file: {}", util::os_error_text(ec ? ec.value() : ENOENT)));
     }
-    count = write_pdf_model(document.original_path, part, progress, cancelled);
+    count = write_pdf_model(document.original_path, part, progress, cancelled, password);
   }
   if (count) {
     if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {

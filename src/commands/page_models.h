@@ -31,10 +31,11 @@ using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t cou
 
 // The document's page count, reading the model from its original first when it is not stored
 // yet. Errors are the person's message ("This PDF is protected by a password.", ...).
-// `cancelled` can stop the reading (util::kCancelled); nothing is stored then.
+// `cancelled` can stop the reading (util::kCancelled); nothing is stored then. `password` opens
+// a PDF that needs one; it is used for this reading only, never kept.
 std::expected<std::uint32_t, std::string> ensure_page_model(
     AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
-    const std::function<bool()>& cancelled = {});
+    const std::function<bool()>& cancelled = {}, std::string_view password = {});
 
 // What the review needs of every page before it reads any one whole: its size and whether it
 // has text (and whether that text came from OCR). Kept in `model/<id>/outline` once made, so a

@@ -287,8 +287,11 @@ Result fail_document(AppState& state, const std::string& id, const std::string& 
 }
 
 // Scans a stored document from its own page model, read from the original file the first time.
+// A PDF that needs a password is read with "password" when the call gives it; the password is
+// used for that reading only and never stored, logged or quoted in an error.
 Result scan_document(Call& c) {
   const std::string id = c.args.str("id");
+  const std::optional<std::string> password = c.args.opt_str("password");
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
   auto settings = settings_of(c.args);
@@ -304,7 +307,7 @@ Result scan_document(Call& c) {
                            {"llmActive", false},
                            {"phase", "extract"}});
       },
-      [&ticket] { return ticket.cancelled(); });
+      [&ticket] { return ticket.cancelled(); }, password.value_or(""));
   if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!count) return fail_document(c.state, id, count.error());
   std::uint32_t document_pages = *count;

@@ -275,7 +275,7 @@ std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf(ctx, bytes);
+  auto doc = mupdf::open_pdf(ctx, bytes, options.password);
   if (!doc) return std::unexpected(doc.error());
   return each_page(ctx, doc->get(), visit, options);
 }
@@ -286,7 +286,7 @@ std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::p
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf_file(ctx, path);
+  auto doc = mupdf::open_pdf_file(ctx, path, options.password);
   if (!doc) return std::unexpected(doc.error());
   return each_page(ctx, doc->get(), visit, options);
 }

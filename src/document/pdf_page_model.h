@@ -22,10 +22,11 @@
 // reads nothing, a page without text has `has_text_layer` false and an empty text.
 //
 // Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
-// password." (one with only an owner password opens); a damaged file is repaired by MuPDF when
-// it can be and fails with "This PDF is damaged and could not be read (<reason>)." otherwise.
-// Each call uses its own MuPDF context, so calls may run on several threads at once. MuPDF's
-// warnings and errors go to spdlog, never to the standard streams.
+// password." unless the options give it, and with "The password for this PDF is not correct."
+// when they give another (one with only an owner password opens); a damaged file is repaired by
+// MuPDF when it can be and fails with "This PDF is damaged and could not be read (<reason>)."
+// otherwise. Each call uses its own MuPDF context, so calls may run on several threads at once.
+// MuPDF's warnings and errors go to spdlog, never to the standard streams.
 
 #include <cstdint>
 #include <expected>
@@ -107,6 +108,8 @@ struct ReadOptions {
   // When set, only this page is read and visited (the visitor still gets the page count); a
   // page past the last is an error.
   std::optional<std::uint32_t> only_page;
+  // Opens a PDF that needs a user password (see mupdf_context.h); held for this read only.
+  std::string password;
 };
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options = {});

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "document/docx_builder.h"
 #include "document/pdf_pages.h"
@@ -233,6 +236,74 @@ TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
     EXPECT_EQ(status(id), "failed");
     EXPECT_FALSE(fs::exists(app_.data_dir() / "model" / id));
   }
+}
+
+// Every file under `dir` that holds `needle`, the database included.
+std::vector<std::string> files_holding(const fs::path& dir, const std::string& needle) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && testing::read_all(e.path()).find(needle) != std::string::npos) {
+      found.push_back(e.path().string());
+    }
+  }
+  return found;
+}
+
+TEST_F(PageModel, APdfThatNeedsAPasswordOpensWithItAndIsNeverKept) {
+  testing::TempDir tmp;
+  const fs::path plain = tmp.path() / "plain.pdf", locked = tmp.path() / "locked.pdf";
+  testing::write_all(plain,
+                     testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Mail ana@example.com) Tj ET"}}));
+  const std::string password = "Tr0ub4dor-7731";
+  ASSERT_EQ(testing::run_tool("qpdf --encrypt " + password + " owner-9154 256 -- " +
+                              testing::quoted(plain) + " " + testing::quoted(locked))
+                .status,
+            0);
+  const std::string id = upload("locked.pdf", testing::read_all(locked));
+  auto scan = [&](const std::optional<std::string>& given) {
+    OJson args{{"id", id}};
+    if (given) args["password"] = *given;
+    return app_.call("scan_document", args.dump());
+  };
+
+  struct Refusal {
+    std::optional<std::string> given;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {std::nullopt, "This PDF is protected by a password."},
+      {"", "This PDF is protected by a password."},
+      {"tr0ub4dor-7731", "The password for this PDF is not correct."},
+      {std::string("Tr0ub4dor-7731\0x", 16), "The password for this PDF is not correct."},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.given.value_or("(none)"));
+    auto refused = scan(r.given);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), r.error);
+    EXPECT_EQ(status(id), "failed");
+  }
+
+  auto found = scan(password);
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, 1);
+  EXPECT_EQ(status(id), "review");
+  ASSERT_TRUE(app_.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
+
+  // The model read with the password serves the review; the export opens the original again.
+  EXPECT_TRUE(app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump()).has_value());
+  auto without = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_FALSE(without.has_value());
+  EXPECT_EQ(without.error(), "This PDF is protected by a password.");
+  auto path = app_.call("export_clean", OJson{{"id", id}, {"password", password}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  const std::string clean = path->get<std::string>();
+  // qpdf --is-encrypted exits 2 for a file without encryption.
+  EXPECT_EQ(testing::run_tool("qpdf --is-encrypted " + testing::quoted(clean)).status, 2);
+  EXPECT_EQ(testing::run_tool("qpdf --check " + testing::quoted(clean)).status, 0);
+  EXPECT_EQ(testing::read_all(clean).find("ana@example.com"), std::string::npos);
+
+  EXPECT_EQ(files_holding(app_.data_dir(), password), std::vector<std::string>{});
 }
 
 }  // namespace

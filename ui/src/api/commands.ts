@@ -14,7 +14,7 @@ import type {
 } from './types';
 
 // One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
-// rejects with the backend's error string unchanged.
+// rejects with the backend's error (a CommandError: its code and English text) unchanged.
 const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke<T>(command, args);
 
 export const uploadDocument = (filePath: string, pageCount: number) =>
@@ -31,14 +31,15 @@ export const getDocumentFile = (id: string) => documentFile(id);
 // Scans the stored document from the backend's own reading of it; resolves to the number of
 // findings. A file that cannot be read marks the document failed and rejects with the reason.
 // The settings' jurisdiction and sensitivity choose the pattern packs and the lowest confidence
-// a scan keeps.
+// a scan keeps; a PDF that needs a password is opened with the one the person gave.
 export const scanDocument = (
   id: string,
   settings: { jurisdiction: string; sensitivity: number } = {
     jurisdiction: 'global',
     sensitivity: 0,
   },
-) => call<number>('scan_document', { id, ...settings });
+  opening: { password?: string } = {},
+) => call<number>('scan_document', { id, ...settings, ...opening });
 
 // With `outline`, the reply also holds every page's size and whether it has text.
 // `early`: do not wait for a scan reading the model (the outline is then as far as it is known).
@@ -125,12 +126,14 @@ export const decideOccurrences = (
 // lays the words read by OCR that were kept over scanned pages as invisible text.
 // `labels` gives each category's label in the person's language; a replacement the person wrote
 // is kept as written.
+// `opening` carries the password of a PDF that needs one.
 export const exportClean = (
   id: string,
   redactionMode: ExportMode,
   flatten: boolean,
   labels: Record<string, string>,
   searchable = false,
+  opening: { password?: string } = {},
 ) =>
   call<string>('export_clean', {
     id,
@@ -138,6 +141,7 @@ export const exportClean = (
     labels,
     ...(flatten ? { flatten } : {}),
     ...(searchable ? { searchable } : {}),
+    ...opening,
   });
 
 export const openFile = (path: string) => call<null>('open_file', { path });
@@ -148,6 +152,9 @@ export const getHistory = (offset: number, limit: number) =>
 export const searchHistory = (query: string) => call<DocumentRow[]>('search_history', { query });
 
 export const deleteDocument = (id: string) => call<null>('delete_document', { id });
+
+// The documents stored before from the same file (the same SHA-256) as document `id`.
+export const findSameFile = (id: string) => call<DocumentRow[]>('find_same_file', { id });
 
 export const getEntitySummary = () => call<EntitySummary[]>('get_entity_summary');
 

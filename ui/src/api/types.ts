@@ -91,6 +91,8 @@ export interface ModelStatus {
   downloadProgress: number;
   loaded: boolean;
   device: string;
+  // Why the last download failed ({code, message}, as a failed command says it), or null.
+  downloadError?: { code: string; message: string; detail?: string } | null;
 }
 
 // One page of the backend's page model: its size in points (the visible page, rotation and

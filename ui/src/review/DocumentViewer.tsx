@@ -9,13 +9,14 @@ import {
   getPageModel,
   scanDocument,
 } from '../api/commands';
-import { errorText } from '../api/errors';
+import { errorCode, errorText } from '../api/errors';
 import { readScanSettings } from '../shared/preferences';
 import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { partLabel } from './parts';
+import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
 import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
 import {
   applyProgressEvent,
@@ -60,13 +61,62 @@ const scansInFlight = new Map<string, Promise<number>>();
 export function scanOnce(id: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
-  const scan = scanDocument(id, readScanSettings()).finally(() => scansInFlight.delete(id));
+  const scan = scanDocument(id, readScanSettings(), passwordArgs(id)).finally(() =>
+    scansInFlight.delete(id),
+  );
   scansInFlight.set(id, scan);
   return scan;
 }
 
+// A document that failed is scanned again once the person gives the password it lacked.
 function needsScan(row: DocumentRow): boolean {
+  if (row.status === 'failed' && passwordFor(row.id) !== undefined) return true;
   return row.status === 'processing' || scansInFlight.has(row.id);
+}
+
+// The failures the person can mend by typing the PDF's password.
+const PASSWORD_CODES = ['pdf_password_required', 'pdf_password_wrong'];
+
+// Asks for the password of a PDF that needs one; the field is empty each time it shows.
+function PasswordPrompt({ wrong, onSubmit }: { wrong: boolean; onSubmit: (p: string) => void }) {
+  const { t } = useTranslation();
+  const [value, setValue] = useState('');
+  return (
+    <div className="viewer-scroll">
+      <form
+        className="password-box"
+        data-testid="password-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (value !== '') onSubmit(value);
+        }}
+      >
+        <strong>{t('viewer.passwordTitle')}</strong>
+        <div className={wrong ? 'password-wrong' : 'muted'} data-testid="password-message">
+          {wrong ? t('errors.pdf_password_wrong') : t('viewer.passwordHint')}
+        </div>
+        <label className="password-field">
+          {t('viewer.passwordLabel')}
+          <input
+            type="password"
+            autoComplete="off"
+            data-testid="password-input"
+            value={value}
+            onChange={(e) => setValue(e.target.value)}
+            autoFocus
+          />
+        </label>
+        <button
+          type="submit"
+          className="button button-primary"
+          data-testid="password-submit"
+          disabled={value === ''}
+        >
+          {t('viewer.passwordOpen')}
+        </button>
+      </form>
+    </div>
+  );
 }
 
 // The first page of the backend's model with the outline of every page. A PDF's other pages
@@ -153,6 +203,14 @@ export function DocumentViewer({
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
   const [loadError, setLoadError] = useState<string | null>(null);
+  // Set when the file needs a password: whether the last one given was wrong.
+  const [passwordNeeded, setPasswordNeeded] = useState<{ wrong: boolean } | null>(null);
+  // Counts the person's passwords, so each one given loads the document again.
+  const [attempt, setAttempt] = useState(0);
+  const tRef = useRef(t);
+  useLayoutEffect(() => {
+    tRef.current = t;
+  });
   // The load has run to its end: scanned if needed, pages read, list and row refreshed.
   const [settled, setSettled] = useState(false);
   const { redactions, selectedId, setSelectedId, reload } = redactionsHook;
@@ -199,6 +257,7 @@ export function DocumentViewer({
     (async () => {
       setLoading(true);
       setLoadError(null);
+      setPasswordNeeded(null);
       setSettled(false);
       const doc = rowRef.current;
       // A PDF's first page is drawn while the scan reads the rest; a DOCX is read whole in a
@@ -206,7 +265,9 @@ export function DocumentViewer({
       const scan = doc && needsScan(doc) ? scanOnce(documentId) : null;
       try {
         if (!doc) return;
-        const early = scan !== null && fileType !== 'docx';
+        // A PDF opened with a password is read only by the scan, which holds the password: its
+        // first page waits for the stored model.
+        const early = scan !== null && fileType !== 'docx' && passwordFor(documentId) === undefined;
         if (scan) {
           setScanning(true);
           // Its failure is met where it is awaited, below.
@@ -228,7 +289,9 @@ export function DocumentViewer({
         // not the library's.
         const [model, drawing] = await Promise.allSettled([
           loadFirstPages(documentId, fileType, early),
-          fileType === 'docx' ? null : getDocumentFile(documentId).then((bytes) => openPdf(bytes)),
+          fileType === 'docx'
+            ? null
+            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId))),
         ]);
         const pdf = drawing.status === 'fulfilled' ? drawing.value : null;
         if (cancelled || model.status === 'rejected' || drawing.status === 'rejected') {
@@ -265,7 +328,14 @@ export function DocumentViewer({
         // A scan still running on a file the backend could not read ends by marking it failed.
         await scan?.catch(() => undefined);
         if (!cancelled) {
-          setLoadError(errorText(e));
+          const code = errorCode(e);
+          if (PASSWORD_CODES.includes(code)) {
+            // A wrong password is not kept: the next attempt starts from none.
+            forgetPassword(documentId);
+            setPasswordNeeded({ wrong: code === 'pdf_password_wrong' });
+          } else {
+            setLoadError(errorText(tRef.current, e));
+          }
           // A document the backend could not read is now marked failed.
           await refreshRow();
         }
@@ -280,7 +350,7 @@ export function DocumentViewer({
     return () => {
       cancelled = true;
     };
-  }, [documentId, fileType, haveRow, reload, refreshRow]);
+  }, [documentId, fileType, haveRow, reload, refreshRow, attempt]);
 
   // A page near the view asks for its model once; a failure lets it ask again later.
   const needPage = useCallback(
@@ -400,6 +470,17 @@ export function DocumentViewer({
         <span className="spinner" />
         {indicator || t('viewer.loading')}
       </div>
+    );
+  }
+  if (passwordNeeded) {
+    return (
+      <PasswordPrompt
+        wrong={passwordNeeded.wrong}
+        onSubmit={(password) => {
+          rememberPassword(documentId, password);
+          setAttempt((n) => n + 1);
+        }}
+      />
     );
   }
   const error = loadError ?? loader.error;

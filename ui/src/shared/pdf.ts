@@ -1,6 +1,8 @@
 import type { PDFDocumentProxy, PDFWorker } from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
 
+import { CommandError } from '../api/errors';
+
 export type PdfDocument = PDFDocumentProxy;
 
 // The library is loaded on first use, so the interface starts without it. Its worker comes from
@@ -77,7 +79,10 @@ class BundledDataFactory {
   }
 }
 
-export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
+// Opens the file, with the person's password when it needs one. A password the file needs and
+// lacks, or a wrong one, rejects as the backend says it (codes pdf_password_required and
+// pdf_password_wrong), so the review asks for it the same way.
+export async function openPdf(bytes: Uint8Array, password?: string): Promise<PdfDocument> {
   const [{ getDocument }, worker] = await Promise.all([pdfjs(), sharedWorker()]);
   // Evaluated code stays off for documents from outside (older releases honour the switch;
   // current ones have no evaluating path at all).
@@ -93,6 +98,15 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     // Only its trailing slash matters: the factory above answers every request.
     standardFontDataUrl: 'standard_fonts/',
     BinaryDataFactory: BundledDataFactory,
+    ...(password === undefined ? {} : { password }),
   };
-  return getDocument(params).promise;
+  const task = getDocument(params);
+  return task.promise.catch((e: unknown) => {
+    if (!(e instanceof Error) || e.name !== 'PasswordException') throw e;
+    void task.destroy();
+    // The library's codes: 1 a password is needed, 2 the one given is wrong.
+    throw (e as Error & { code?: number }).code === 2
+      ? new CommandError('pdf_password_wrong', 'The password for this PDF is not correct.')
+      : new CommandError('pdf_password_required', 'This PDF is protected by a password.');
+  });
 }
