@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "ai/hub_client.h"
 #include "ai/llm_runtime.h"
 
 namespace veldra::llm {
@@ -65,6 +66,9 @@ class LlmState {
   // Download progress of the model files, 0.0 to 1.0, guarded by progress_mu.
   std::mutex progress_mu;
   double download_progress = 0.0;
+  // Why the last download failed, guarded by progress_mu; none while one runs or after one
+  // succeeded.
+  std::optional<FetchError> download_failure;
 
   // Whole seconds since the Unix epoch of the last load or use; 0 means not in use.
   std::atomic<std::uint64_t> last_used_secs{0};

@@ -4,6 +4,8 @@
 #include <fmt/std.h>
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
+
 #include "ai/hub_client.h"
 #include "util/files.h"
 
@@ -40,25 +42,44 @@ std::expected<void, std::string> install_file(const fs::path& from, const fs::pa
   return {};
 }
 
+// A step that failed, named, with the reason kept.
+FetchError step_failed(const char* step, FetchError e) {
+  return {e.reason, fmt::format("{}: {}", step, e.text)};
+}
+
+// A copy into the models folder that failed; one the file system refused for want of space
+// says so (the text ends in the system's words for it).
+FetchError copy_failed(const char* step, const std::string& error) {
+  bool full = false;
+  for (int code : {ENOSPC, EDQUOT, EFBIG}) {
+    full = full || error.find(util::os_error_text(code)) != std::string::npos;
+  }
+  return {full ? FetchFailure::kDiskFull : FetchFailure::kOther,
+          fmt::format("{}: {}", step, error)};
+}
+
 }  // namespace
 
-std::expected<void, std::string> download_model(const fs::path& app_data_dir, LlmState& state) {
+std::expected<void, FetchError> download_model(const fs::path& app_data_dir, LlmState& state) {
   const fs::path dir = models_dir(app_data_dir);
   if (auto r = util::create_dirs(dir); !r) {
-    return std::unexpected(fmt::format("Failed to create models dir: {}", r.error()));
+    return std::unexpected(copy_failed("Failed to create models dir", r.error()));
   }
   set_progress(state, 0.0);
   auto client = HubClient::create();
-  if (!client) return std::unexpected(fmt::format("Failed to init HF API: {}", client.error()));
+  if (!client) {
+    return std::unexpected(
+        FetchError{FetchFailure::kOther, fmt::format("Failed to init HF API: {}", client.error())});
+  }
   spdlog::info("Downloading GLiNER tokenizer from {}", kModelRepo);
 
   set_progress(state, 0.02);
   auto tokenizer = client->get(kModelRepo, "tokenizer.json");
   if (!tokenizer) {
-    return std::unexpected(fmt::format("Failed to download tokenizer: {}", tokenizer.error()));
+    return std::unexpected(step_failed("Failed to download tokenizer", tokenizer.error()));
   }
   if (auto r = install_file(*tokenizer, dir / kTokenizerFile); !r) {
-    return std::unexpected(fmt::format("Failed to copy tokenizer: {}", r.error()));
+    return std::unexpected(copy_failed("Failed to copy tokenizer", r.error()));
   }
 
   // The configuration is kept for reference only; the download goes on without it.
@@ -70,9 +91,9 @@ std::expected<void, std::string> download_model(const fs::path& app_data_dir, Ll
   set_progress(state, 0.1);
   spdlog::info("Downloading GLiNER ONNX model (~440MB) from {}", kModelRepo);
   auto model = client->get(kModelRepo, "onnx/model.onnx");
-  if (!model) return std::unexpected(fmt::format("Failed to download model: {}", model.error()));
+  if (!model) return std::unexpected(step_failed("Failed to download model", model.error()));
   if (auto r = install_file(*model, dir / kModelFile); !r) {
-    return std::unexpected(fmt::format("Failed to copy model: {}", r.error()));
+    return std::unexpected(copy_failed("Failed to copy model", r.error()));
   }
 
   set_progress(state, 1.0);

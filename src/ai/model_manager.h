@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ai/hub_client.h"
 #include "ai/llm_runtime.h"
 #include "ai/llm_state.h"
 
@@ -23,9 +24,11 @@ std::filesystem::path models_dir(const std::filesystem::path& app_data_dir);
 bool is_model_available(const std::filesystem::path& app_data_dir);
 
 // Fetches the tokenizer, the configuration (optional) and the model into the models folder,
-// reporting coarse progress in `state`. Blocks for the whole download.
-std::expected<void, std::string> download_model(const std::filesystem::path& app_data_dir,
-                                                LlmState& state);
+// reporting coarse progress in `state`. Blocks for the whole download. A failure names the step
+// in its text and keeps the reason the hub client gave (no network, a full disk, a damaged
+// file); copying into the models folder fails for a full disk the same way.
+std::expected<void, FetchError> download_model(const std::filesystem::path& app_data_dir,
+                                               LlmState& state);
 
 // Builds the inference session and the tokenizer. Blocks; the model takes seconds to load.
 std::expected<std::unique_ptr<LlmRuntime>, std::string> load_model(

@@ -388,6 +388,8 @@ document::ReadOptions check_options(bool ocr, std::string language,
 }
 
 struct PdfExport {
+  // Opens an original that needs one; used for this export only, never kept.
+  std::string password;
   bool labels = false;
   bool flatten = false;
   bool searchable = false;  // OCR words left standing go back in as invisible text
@@ -400,7 +402,7 @@ std::expected<void, std::string> write_redacted_pdf(
     const std::vector<const storage::RedactionRow*>& approved,
     const std::vector<document::ApprovedText>& checked, const std::vector<RedactionRect>& rects,
     const PdfExport& options, const std::function<bool()>& cancelled) {
-  auto count = ensure_page_model(state, row, {}, cancelled);
+  auto count = ensure_page_model(state, row, {}, cancelled, {.password = options.password});
   if (!count) return std::unexpected(count.error());
   const ApprovedNeedles needles = needles_of(approved);
   std::map<std::int32_t, std::vector<const storage::RedactionRow*>> by_page;
@@ -434,13 +436,15 @@ std::expected<void, std::string> write_redacted_pdf(
   const auto style = options.labels ? document::RedactionStyle::kLabelledWhiteBoxes
                                     : document::RedactionStyle::kBlackBoxes;
   if (!options.flatten) {
-    return document::redact_pdf_file(row.original_path, out, areas, style, texts, searchable);
+    return document::redact_pdf_file(row.original_path, out, areas, style, texts, searchable,
+                                     options.password);
   }
 
   // A flattened copy is only pictures: the redacted PDF it is drawn from is checked here, text
   // and OCR alike, and the pictures need no second reading.
   const Discard redacted{out.string() + ".text"};
-  if (auto r = document::redact_pdf_file(row.original_path, redacted.path, areas, style, texts);
+  if (auto r = document::redact_pdf_file(row.original_path, redacted.path, areas, style, texts, {},
+                                         options.password);
       !r) {
     return r;
   }
@@ -484,6 +488,7 @@ Result export_document(Call& c) {
   options.labels = mode == "text_replace";
   options.flatten = c.args.has("flatten") && c.args.boolean("flatten");
   options.searchable = c.args.has("searchable") && c.args.boolean("searchable");
+  options.password = c.args.opt_str("password").value_or("");
   if (c.args.has("flattenDpi"))
     options.dpi = static_cast<int>(std::min(c.args.u32("flattenDpi"), 10000u));
 

@@ -7,18 +7,42 @@
 
 #include "ai/model_manager.h"
 #include "commands/dispatcher.h"
+#include "commands/error_code.h"
 #include "context/app_state.h"
 
 namespace veldra::commands {
 
 namespace {
 
+// A failed download as the interface shows it: the reasons the person can act on have codes
+// of their own (their words need no detail); any other is coded by its text.
+OJson download_error_json(const llm::FetchError& e) {
+  OJson out = error_json(e.text);
+  if (e.reason != llm::FetchFailure::kOther) out.erase("detail");
+  switch (e.reason) {
+    case llm::FetchFailure::kNoNetwork:
+      out["code"] = "no_network";
+      break;
+    case llm::FetchFailure::kDiskFull:
+      out["code"] = "disk_full";
+      break;
+    case llm::FetchFailure::kDamaged:
+      out["code"] = "model_damaged";
+      break;
+    case llm::FetchFailure::kOther:
+      break;
+  }
+  return out;
+}
+
 Result llm_status(Call& call) {
   llm::LlmState& llm = *call.state.llm_state;
   double progress;
+  OJson download_error;
   {
     std::lock_guard lock(llm.progress_mu);
     progress = llm.download_progress;
+    if (llm.download_failure) download_error = download_error_json(*llm.download_failure);
   }
   const std::optional<std::string> device = llm.loaded_device();
   OJson status = OJson::object();
@@ -26,6 +50,8 @@ Result llm_status(Call& call) {
   status["enabled"] = llm.enabled.load();
   status["downloading"] = llm.downloading.load();
   status["downloadProgress"] = progress;
+  // Why the last download failed ({code, message}), or null.
+  status["downloadError"] = std::move(download_error);
   status["loaded"] = device.has_value();
   status["device"] = device.value_or("N/A");
   return status;
@@ -37,13 +63,22 @@ Result llm_download_model(Call& call) {
   if (!llm->downloading.compare_exchange_strong(idle, true)) {
     return std::unexpected("Download already in progress");
   }
+  {
+    std::lock_guard lock(llm->progress_mu);
+    llm->download_failure.reset();
+  }
   call.blocking.submit([dir = call.state.app_data_dir, llm] {
+    std::optional<llm::FetchError> failed;
     try {
-      if (auto r = llm::download_model(dir, *llm); !r) {
-        spdlog::error("Model download failed: {}", r.error());
-      }
+      if (auto r = llm::download_model(dir, *llm); !r) failed = std::move(r.error());
     } catch (const std::exception& e) {
-      spdlog::error("Model download failed: {}", e.what());
+      failed = llm::FetchError{llm::FetchFailure::kOther,
+                               fmt::format("Failed to download model: {}", e.what())};
+    }
+    if (failed) {
+      spdlog::error("Model download failed: {}", failed->text);
+      std::lock_guard lock(llm->progress_mu);
+      llm->download_failure = std::move(failed);
     }
     llm->downloading = false;
   });

@@ -58,6 +58,7 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
     page.part = p.part;
     page.part_number = p.part_number;
     page.only_pictures = p.only_pictures;
+    page.blocks = std::move(p.blocks);
     auto w = document::write_page_file(page_path(dir, p.page_number), page);
     if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
     list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};
@@ -71,7 +72,7 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
                                                           const fs::path& dir,
                                                           const ExtractProgress& progress,
                                                           const std::function<bool()>& cancelled,
-                                                          std::string_view language) {
+                                                          const ModelReading& reading) {
   std::uint32_t pages = 0;
   nlohmann::json ocr = nlohmann::json::object();
   auto r = document::for_each_pdf_file_page(
@@ -92,16 +93,20 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
           return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
         return {};
       },
-      document::ReadOptions{
-          .ocr = true, .language = std::string(language), .cancelled = cancelled});
+      document::ReadOptions{.ocr = true,
+                            .language = std::string(reading.language),
+                            .cancelled = cancelled,
+                            .password = std::string(reading.password)});
   if (!r) return std::unexpected(r.error());
-  if (auto w = util::write_file(dir / "language", document::interface_language_of(language)); !w) {
+  if (auto w =
+          util::write_file(dir / "language", document::interface_language_of(reading.language));
+      !w) {
     return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
   }
   if (auto w = util::write_file(dir / "ocr", ocr.dump()); !w) {
     return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
   }
-  auto parts = document::read_pdf_file_parts(original, pages);
+  auto parts = document::read_pdf_file_parts(original, pages, reading.password);
   if (!parts) return std::unexpected(parts.error());
   auto stored = write_parts(*parts, dir);
   if (!stored) return std::unexpected(stored.error());
@@ -136,7 +141,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
                                                             const storage::DocumentRow& document,
                                                             const ExtractProgress& progress,
                                                             const std::function<bool()>& cancelled,
-                                                            std::string_view language) {
+                                                            const ModelReading& reading) {
   // The id names the model's folder, so it must not reach outside "model".
   if (!util::is_plain_component(document.id)) return std::unexpected("Document not found");
   const fs::path dir = model_dir(state, document.id);
@@ -162,7 +167,7 @@ std::expected<std::uint32_t, std::string> ensure_page_model(AppState& state,
       return std::unexpected(
           fmt::format("Failed to read file: {}", util::os_error_text(ec ? ec.value() : ENOENT)));
     }
-    count = write_pdf_model(document.original_path, part, progress, cancelled, language);
+    count = write_pdf_model(document.original_path, part, progress, cancelled, reading);
   }
   if (count) {
     if (auto w = util::write_file(part / "pages", std::to_string(*count)); !w) {
@@ -300,6 +305,52 @@ std::expected<std::vector<PageOutline>, std::string> read_outline(
     fs::rename(part, file, ec);
     if (ec) fs::remove(part, ec);
   }
+  return out;
+}
+
+namespace {
+
+bool model_stored(AppState& state, const storage::DocumentRow& document) {
+  return util::is_plain_component(document.id) &&
+         stored_count(model_dir(state, document.id)).has_value();
+}
+
+}  // namespace
+
+std::expected<document::PdfPage, std::string> read_page_early(AppState& state,
+                                                              const storage::DocumentRow& document,
+                                                              std::uint32_t page,
+                                                              std::string_view language) {
+  if (document.file_type == "docx" || model_stored(state, document)) {
+    auto count = ensure_page_model(state, document);
+    if (!count) return std::unexpected(count.error());
+    if (page >= *count) return std::unexpected(fmt::format("There is no page {}.", page + 1));
+    return read_model_page(state, document.id, page);
+  }
+  std::optional<document::PdfPage> read;
+  auto r = document::for_each_pdf_file_page(
+      document.original_path,
+      [&read](document::PdfPage&& p, std::uint32_t) -> std::expected<void, std::string> {
+        read = std::move(p);
+        return {};
+      },
+      document::ReadOptions{.ocr = true, .language = std::string(language), .only_page = page});
+  if (!r) return std::unexpected(r.error());
+  return std::move(*read);
+}
+
+std::expected<EarlyOutline, std::string> read_outline_early(AppState& state,
+                                                            const storage::DocumentRow& document) {
+  if (document.file_type == "docx" || model_stored(state, document)) {
+    auto outline = read_outline(state, document);
+    if (!outline) return std::unexpected(outline.error());
+    return EarlyOutline{std::move(*outline), true};
+  }
+  auto sizes = document::pdf_file_page_sizes(document.original_path);
+  if (!sizes) return std::unexpected(sizes.error());
+  EarlyOutline out;
+  for (const auto& size : *sizes)
+    out.pages.push_back({size.width, size.height, true, false, {}, 0});
   return out;
 }
 

@@ -30,14 +30,21 @@ namespace veldra::commands {
 // Called before each page is read: page index and page count.
 using ExtractProgress = std::function<void(std::uint32_t page, std::uint32_t count)>;
 
+// What a first reading of a document needs beyond its file. `password` opens a PDF that needs
+// one; it is used for this reading only, never kept. `language` is the interface's ("es"),
+// which scanned pages are read in first (document/ocr_languages.h); the model keeps it in
+// `model/<id>/language` for reading its clean copies back the same way.
+struct ModelReading {
+  std::string_view password;
+  std::string_view language;
+};
+
 // The document's page count, reading the model from its original first when it is not stored
 // yet. Errors are the person's message ("This PDF is protected by a password.", ...).
-// `cancelled` can stop the reading (util::kCancelled); nothing is stored then. `language` is the
-// interface's ("es"), which scanned pages are read in first (document/ocr_languages.h); the
-// model keeps it in `model/<id>/language` for reading its clean copies back the same way.
+// `cancelled` can stop the reading (util::kCancelled); nothing is stored then.
 std::expected<std::uint32_t, std::string> ensure_page_model(
     AppState& state, const storage::DocumentRow& document, const ExtractProgress& progress = {},
-    const std::function<bool()>& cancelled = {}, std::string_view language = {});
+    const std::function<bool()>& cancelled = {}, const ModelReading& reading = {});
 
 // The interface language a stored model's scanned pages were read in; empty when the model
 // is not stored or was stored before it was kept.
@@ -80,5 +87,21 @@ std::map<std::uint32_t, PagePart> model_parts(AppState& state, const std::string
 // are left out, and a model stored before the list existed has none.
 std::map<std::uint32_t, std::vector<document::PdfOcrWord>> model_ocr_words(
     AppState& state, const std::string& document_id);
+// The same two while a scan may still be reading the model, without waiting for it: the stored
+// model when it is stored; else a PDF's page read from its original the way the model reads it
+// (so it is the page the model will hold), and its outline from the page sizes alone, every page
+// taken to have text until the model says otherwise, and no parts. A DOCX is read whole: its
+// model is one read of the package. `complete` says whether the outline is the model's own.
+// `language` is the one the scan reads scanned pages in (ModelReading).
+std::expected<document::PdfPage, std::string> read_page_early(AppState& state,
+                                                              const storage::DocumentRow& document,
+                                                              std::uint32_t page,
+                                                              std::string_view language = {});
+struct EarlyOutline {
+  std::vector<PageOutline> pages;
+  bool complete = false;
+};
+std::expected<EarlyOutline, std::string> read_outline_early(AppState& state,
+                                                            const storage::DocumentRow& document);
 
 }  // namespace veldra::commands

@@ -287,8 +287,13 @@ Result fail_document(AppState& state, const std::string& id, const std::string& 
 }
 
 // Scans a stored document from its own page model, read from the original file the first time.
+// A PDF that needs a password is read with "password" when the call gives it; the password is
+// used for that reading only and never stored, logged or quoted in an error.
 Result scan_document(Call& c) {
   const std::string id = c.args.str("id");
+  const std::optional<std::string> password = c.args.opt_str("password");
+  // The interface's language, which scanned pages are read in first.
+  const std::optional<std::string> language = c.args.opt_str("language");
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
   auto settings = settings_of(c.args);
@@ -304,7 +309,8 @@ Result scan_document(Call& c) {
                            {"llmActive", false},
                            {"phase", "extract"}});
       },
-      [&ticket] { return ticket.cancelled(); }, c.args.opt_str("language").value_or(""));
+      [&ticket] { return ticket.cancelled(); },
+      ModelReading{.password = password.value_or(""), .language = language.value_or("")});
   if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
   if (!count) return fail_document(c.state, id, count.error());
   std::uint32_t document_pages = *count;
@@ -324,20 +330,48 @@ Result scan_document(Call& c) {
   return scanned;
 }
 
+// A DOCX part's paragraphs for the review, at byte offsets into the page text.
+OJson blocks_json(const std::vector<document::TextBlock>& blocks) {
+  OJson out = OJson::array();
+  for (const auto& b : blocks) {
+    OJson styled = OJson::array();
+    for (const auto& s : b.styled) {
+      styled.push_back(
+          OJson{{"start", s.start}, {"end", s.end}, {"bold", s.bold}, {"italic", s.italic}});
+    }
+    out.push_back(OJson{{"start", b.start},
+                        {"end", b.end},
+                        {"cell", b.table < 0 ? OJson() : OJson::array({b.table, b.row, b.cell})},
+                        {"box", b.box < 0 ? OJson() : OJson(b.box)},
+                        {"styled", std::move(styled)}});
+  }
+  return out;
+}
+
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
 // beside its byte offset in the text; for a model page that stands for a part of the document
 // outside its pages, the part's name and number (null otherwise); with `outline`, also the
-// outline of every page.
+// outline of every page. With `early` it does not wait for the model (page_models.h,
+// read_page_early): the page and the outline as far as they are known, `outlineComplete` false
+// until the model is stored.
 Result get_page_model(Call& c) {
   const std::string id = c.args.str("id");
   const std::uint32_t page = c.args.u32("page");
+  // The first open asks early, beside the scan that reads the model, so the first page is
+  // drawn before the scan has read the last.
+  const bool early = c.args.has("early") && c.args.boolean("early");
   auto row = fetch_document(c.state, id);
   if (!row) return std::unexpected(row.error());
-  auto count = ensure_page_model(c.state, *row);
-  if (!count) return std::unexpected(count.error());
-  if (page >= *count) return std::unexpected(fmt::format("There is no page {}.", page + 1));
-  auto p = read_model_page(c.state, id, page);
+  std::uint32_t count = 0;
+  if (!early) {
+    auto stored = ensure_page_model(c.state, *row);
+    if (!stored) return std::unexpected(stored.error());
+    count = *stored;
+    if (page >= count) return std::unexpected(fmt::format("There is no page {}.", page + 1));
+  }
+  auto p = early ? read_page_early(c.state, *row, page, c.args.opt_str("language").value_or(""))
+                 : read_model_page(c.state, id, page);
   if (!p) return std::unexpected(p.error());
   OJson offsets = OJson::array();
   OJson boxes = OJson::array();
@@ -346,7 +380,7 @@ Result get_page_model(Call& c) {
     for (float v : {ch.box.x0, ch.box.y0, ch.box.x1, ch.box.y1}) boxes.push_back(v);
   }
   OJson out{{"page", page},
-            {"pageCount", *count},
+            {"pageCount", count},
             {"width", p->width},
             {"height", p->height},
             {"hasTextLayer", p->has_text_layer},
@@ -356,13 +390,22 @@ Result get_page_model(Call& c) {
             {"boxes", std::move(boxes)},
             {"part", p->part.empty() ? OJson() : OJson(p->part)},
             {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
+  // A DOCX part's layout: its paragraphs, the cell or text box each stands in, bold and italic.
+  if (!p->blocks.empty()) out["blocks"] = blocks_json(p->blocks);
   // Asked for with the first page: every page's size and whether it has text, so a long
   // document is laid out, and its pages without text counted, before any other page is read.
   if (c.args.has("outline") && c.args.boolean("outline")) {
-    auto outline = read_outline(c.state, *row);
+    std::expected<EarlyOutline, std::string> outline;
+    if (early) {
+      outline = read_outline_early(c.state, *row);
+    } else if (auto stored = read_outline(c.state, *row)) {
+      outline = EarlyOutline{std::move(*stored), true};
+    } else {
+      outline = std::unexpected(stored.error());
+    }
     if (!outline) return std::unexpected(outline.error());
     OJson pages = OJson::array();
-    for (const auto& o : *outline) {
+    for (const auto& o : outline->pages) {
       pages.push_back(OJson{{"width", o.width},
                             {"height", o.height},
                             {"hasTextLayer", o.has_text_layer},
@@ -371,6 +414,9 @@ Result get_page_model(Call& c) {
                             {"partNumber", o.part_number ? OJson(o.part_number) : OJson()},
                             {"onlyPictures", o.only_pictures}});
     }
+    // An early outline knows the pages' sizes only; the model's comes once it is stored.
+    out["outlineComplete"] = outline->complete;
+    if (early) out["pageCount"] = outline->pages.size();
     out["outline"] = std::move(pages);
   }
   return out;

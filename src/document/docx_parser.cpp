@@ -4,9 +4,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "document/docx_text_rule.h"
@@ -16,6 +18,123 @@
 
 namespace veldra::document::docx_parser {
 namespace {
+
+// Follows the layout of the running text as the text rule builds it: the paragraphs with the
+// cell and text box each stands in, and the stretches of bold and italic runs. It is told of
+// each element's start and end with the text's length at that moment, and of each stretch of
+// text appended, and makes the blocks of page_text.h.
+class BlockTracker {
+ public:
+  // `parent` is the local name of the element the started one stands in.
+  template <class Attribute>
+  void start(std::string_view local, std::string_view parent, std::size_t at,
+             Attribute&& attribute) {
+    if (local == "p") {
+      // A paragraph inside another (that of a text box) ends the outer one's block for now.
+      if (!open_.empty()) close_segment(at, false);
+      open_.push_back({at, {}, cell(), box_depth_ > 0 ? box_ : -1});
+    } else if (local == "r") {
+      runs_.push_back({});
+    } else if ((local == "b" || local == "i") && parent == "rPr" && in_run_properties_) {
+      const auto value = attribute("val");
+      const bool on = !value || (*value != "0" && *value != "false" && *value != "off");
+      (local == "b" ? runs_.back().bold : runs_.back().italic) = on;
+    } else if (local == "rPr") {
+      in_run_properties_ = parent == "r" && !runs_.empty();
+    } else if (local == "tbl") {
+      if (table_depth_++ == 0) {
+        table_ = next_table_++;
+        row_ = cell_ = -1;
+      }
+    } else if (local == "tr" && table_depth_ == 1) {
+      ++row_;
+      cell_ = -1;
+    } else if (local == "tc" && table_depth_ == 1) {
+      ++cell_;
+    } else if (local == "txbxContent") {
+      if (box_depth_++ == 0) box_ = next_box_++;
+    }
+  }
+
+  // `before` and `after`: the text's length before and after the element's end added to it
+  // (a paragraph adds its line feed). A self-closing paragraph adds nothing and is no block.
+  void end(std::string_view local, bool self_closing, std::size_t before, std::size_t after) {
+    if (local == "p" && !open_.empty()) {
+      if (!self_closing) close_segment(before, true);
+      open_.pop_back();
+      if (!open_.empty()) open_.back().start = after;
+    } else if (local == "r" && !runs_.empty()) {
+      runs_.pop_back();
+    } else if (local == "rPr") {
+      in_run_properties_ = false;
+    } else if (local == "tbl" && table_depth_ > 0) {
+      --table_depth_;
+    } else if (local == "txbxContent" && box_depth_ > 0) {
+      --box_depth_;
+    }
+  }
+
+  // Bytes [begin, end) of the text were appended inside the innermost open run.
+  void appended(std::size_t begin, std::size_t end) {
+    if (begin == end || open_.empty() || runs_.empty()) return;
+    const Run& run = runs_.back();
+    if (!run.bold && !run.italic) return;
+    auto& styled = open_.back().styled;
+    if (!styled.empty() && styled.back().end == begin && styled.back().bold == run.bold &&
+        styled.back().italic == run.italic) {
+      styled.back().end = static_cast<std::uint32_t>(end);
+      return;
+    }
+    styled.push_back(
+        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), run.bold, run.italic});
+  }
+
+  std::vector<TextBlock> take() { return std::move(blocks_); }
+
+ private:
+  struct Run {
+    bool bold = false, italic = false;
+  };
+  struct Open {
+    std::size_t start;
+    std::vector<StyledSpan> styled;
+    std::array<std::int32_t, 3> cell;
+    std::int32_t box;
+    bool broken = false;  // by a text box's paragraphs
+  };
+
+  std::array<std::int32_t, 3> cell() const {
+    if (table_depth_ == 0) return {-1, -1, -1};
+    return {table_, row_, cell_};
+  }
+
+  // The innermost open paragraph's text up to `at` is one block; `last` when the paragraph
+  // ends there. Only an empty paragraph makes an empty block (an empty line to show), not an
+  // empty piece either side of a text box.
+  void close_segment(std::size_t at, bool last) {
+    Open& p = open_.back();
+    const bool empty_piece = at == p.start && (!last || p.broken);
+    if (!last) p.broken = true;
+    if (empty_piece) return;
+    TextBlock b;
+    b.start = static_cast<std::uint32_t>(p.start);
+    b.end = static_cast<std::uint32_t>(at);
+    b.styled = std::move(p.styled);
+    p.styled.clear();
+    std::tie(b.table, b.row, b.cell) = std::tuple(p.cell[0], p.cell[1], p.cell[2]);
+    b.box = p.box;
+    blocks_.push_back(std::move(b));
+  }
+
+  std::vector<TextBlock> blocks_;
+  std::vector<Open> open_;
+  std::vector<Run> runs_;
+  bool in_run_properties_ = false;
+  int table_depth_ = 0;
+  std::int32_t table_ = -1, row_ = -1, cell_ = -1, next_table_ = 0;
+  int box_depth_ = 0;
+  std::int32_t box_ = -1, next_box_ = 0;
+};
 
 // Hands expat's events to the text rule. Expat hands character data over in chunks and has
 // already resolved references; a chunk whose source starts with "&" came from a reference.
@@ -40,7 +159,9 @@ class TextCollector {
   // Every markup event ends the current piece of text.
   void end_piece() {
     if (piece_.empty()) return;
-    text_.piece(piece_, literal_);
+    const std::size_t before = text_.text().size();
+    const auto kept = text_.piece(piece_, literal_);
+    blocks_.appended(before, before + (kept.end - kept.begin));
     piece_.clear();
     literal_.clear();
   }
@@ -56,6 +177,7 @@ class TextCollector {
     const std::string_view local = xml::local_name(name);
     if (!item_.empty() && local == item_) {
       text_ = docx_text::TextBuilder();
+      blocks_ = BlockTracker();
       item_id_ = std::string(attribute("id").value_or(""));
       item_author_ = std::string(attribute("author").value_or(""));
     }
@@ -68,6 +190,9 @@ class TextCollector {
     }
     if (local == "hyperlink") add(texts_.tooltips, attribute("tooltip"));
     if (local == "blip" || local == "imagedata") ++texts_.pictures;
+    blocks_.start(local, elements_.empty() ? std::string_view() : elements_.back(),
+                  text_.text().size(), attribute);
+    elements_.emplace_back(local);
     text_.markup(docx_text::start_tag_mark(name, [&]() -> std::optional<std::string_view> {
       for (const XML_Char** a = attributes; a[0]; a += 2) {
         if (std::strcmp(a[0], "xml:space") == 0) return a[1];
@@ -84,9 +209,13 @@ class TextCollector {
     if (local == "del") add(texts_.deletions, std::exchange(deletion_, {}));
     // Expat reports a self-closing element as a start and an end with no bytes of its own.
     const bool self_closing = XML_GetCurrentByteCount(parser_) == 0;
+    const std::size_t before = text_.text().size();
     if (!self_closing) text_.markup(docx_text::end_tag_mark(name));
+    blocks_.end(local, self_closing, before, text_.text().size());
+    if (!elements_.empty()) elements_.pop_back();
     if (!item_.empty() && local == item_) {
-      texts_.items.push_back({std::move(item_id_), std::move(item_author_), text_.take()});
+      texts_.items.push_back(
+          {std::move(item_id_), std::move(item_author_), text_.take(), blocks_.take()});
     }
   }
 
@@ -96,7 +225,7 @@ class TextCollector {
   }
 
   PartTexts take() {
-    if (item_.empty()) texts_.items.push_back({{}, {}, text_.take()});
+    if (item_.empty()) texts_.items.push_back({{}, {}, text_.take(), blocks_.take()});
     return std::move(texts_);
   }
 
@@ -119,6 +248,8 @@ class TextCollector {
   std::string piece_;
   std::string literal_;  // one flag per byte of piece_: 1 when it stood in the source as is
   docx_text::TextBuilder text_;
+  BlockTracker blocks_;
+  std::vector<std::string> elements_;  // local names of the open elements, outermost first
   std::string item_id_, item_author_;
   bool in_deleted_text_ = false;
   std::string deletion_;

@@ -153,9 +153,10 @@ struct Collected {
   std::vector<PageText> parts;
   std::vector<std::string> changes, descriptions, links, properties;
 
-  void add(std::string part, std::uint32_t number, std::string text) {
+  void add(std::string part, std::uint32_t number, std::string text,
+           std::vector<TextBlock> blocks = {}) {
     if (blank(text)) return;
-    parts.push_back({0, std::move(text), std::move(part), number});
+    parts.push_back({0, std::move(text), std::move(part), number, std::move(blocks)});
   }
   void keep_side_texts(PartTexts& t) {
     for (auto* list : {&t.deletions, &t.change_authors}) {
@@ -190,7 +191,8 @@ std::expected<void, std::string> add_numbered_parts(PackageReader& package, std:
     auto texts = part_texts(package, name);
     if (!texts) return Error(texts.error());
     out.keep_side_texts(**texts);
-    out.add(part, n, std::move((*texts)->items.front().text));
+    PartItem& whole = (*texts)->items.front();
+    out.add(part, n, std::move(whole.text), std::move(whole.blocks));
   }
   return {};
 }
@@ -205,10 +207,26 @@ std::expected<void, std::string> add_notes(PackageReader& package, const std::st
   for (PartItem& note : (*texts)->items) {
     ++order;
     if (item == "comment") {
-      std::string text = note.author.empty() ? std::string() : note.author + "\n";
-      out.add("comment", order, text + note.text);
+      // The author's name is a line of its own before the text, so the text's blocks move down.
+      std::vector<TextBlock> blocks;
+      std::string text;
+      if (!note.author.empty()) {
+        text = note.author + "\n";
+        blocks.push_back({0, static_cast<std::uint32_t>(note.author.size())});
+      }
+      const auto shift = static_cast<std::uint32_t>(text.size());
+      for (TextBlock& b : note.blocks) {
+        b.start += shift;
+        b.end += shift;
+        for (StyledSpan& span : b.styled) {
+          span.start += shift;
+          span.end += shift;
+        }
+        blocks.push_back(std::move(b));
+      }
+      out.add("comment", order, text + note.text, std::move(blocks));
     } else {
-      out.add(std::string(item), number_of(note.id), std::move(note.text));
+      out.add(std::string(item), number_of(note.id), std::move(note.text), std::move(note.blocks));
     }
   }
   return {};
@@ -261,7 +279,8 @@ std::expected<std::vector<PageText>, std::string> extract_docx_parts_from_bytes(
   if (!body) return Error(body.error());
   out.keep_side_texts(**body);
   // The body is a page even when empty: the review always has one to show.
-  out.parts.push_back({0, std::move((*body)->items.front().text), "body", 0});
+  PartItem& body_text = (*body)->items.front();
+  out.parts.push_back({0, std::move(body_text.text), "body", 0, std::move(body_text.blocks)});
   out.parts.back().only_pictures = (*body)->pictures > 0 && blank(out.parts.back().text);
 
   for (auto step : {

@@ -40,9 +40,10 @@ pdf_document* open_stream(fz_context* ctx, std::string_view bytes, const char* p
   return doc;
 }
 
-// True when the document opens only with a user password; an empty user password (a PDF
-// restricted by an owner password alone) is tried first, as every viewer does.
-std::expected<bool, std::string> locked(fz_context* ctx, fz_document* doc) {
+// Unlocks a document that needs a password, or says why it stays locked. An empty user
+// password (a PDF restricted by an owner password alone) is tried first, as every viewer does.
+// `password` is NUL-terminated by its caller.
+std::expected<void, std::string> unlock(fz_context* ctx, fz_document* doc, const char* password) {
   int needs = 0;
   int opened = 0;
   fz_var(needs);
@@ -50,9 +51,11 @@ std::expected<bool, std::string> locked(fz_context* ctx, fz_document* doc) {
   fz_try(ctx) {
     needs = fz_needs_password(ctx, doc);
     if (needs) opened = fz_authenticate_password(ctx, doc, "");
+    if (needs && !opened && *password) opened = fz_authenticate_password(ctx, doc, password);
   }
   fz_catch(ctx) { return std::unexpected(damaged(caught(ctx))); }
-  return needs && !opened;
+  if (!needs || opened) return {};
+  return std::unexpected(*password ? kWrongPassword : kPasswordProtected);
 }
 
 }  // namespace
@@ -93,28 +96,36 @@ namespace {
 
 // The opened document, or why it cannot be read.
 std::expected<Document, std::string> checked(fz_context* ctx, pdf_document* pdf,
-                                             const std::string& error) {
+                                             const std::string& error, std::string_view password) {
   if (!pdf) return std::unexpected(damaged(error));
   Document doc(&pdf->super, {ctx});
-  auto is_locked = locked(ctx, doc.get());
-  if (!is_locked) return std::unexpected(is_locked.error());
-  if (*is_locked) return std::unexpected(kPasswordProtected);
+  // MuPDF reads the password up to its NUL; one holding a NUL cannot be the file's, and is
+  // tried as none.
+  const bool usable = password.find('\0') == std::string_view::npos;
+  const std::string terminated(usable ? password : std::string_view());
+  if (auto r = unlock(ctx, doc.get(), terminated.c_str()); !r) {
+    if (r.error() == kPasswordProtected && !password.empty())
+      return std::unexpected(kWrongPassword);
+    return std::unexpected(r.error());
+  }
   return doc;
 }
 
 }  // namespace
 
-std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes) {
+std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes,
+                                              std::string_view password) {
   std::string error;
   pdf_document* pdf = open_stream(ctx, bytes, nullptr, error);
-  return checked(ctx, pdf, error);
+  return checked(ctx, pdf, error, password);
 }
 
 std::expected<Document, std::string> open_pdf_file(fz_context* ctx,
-                                                   const std::filesystem::path& path) {
+                                                   const std::filesystem::path& path,
+                                                   std::string_view password) {
   std::string error;
   pdf_document* pdf = open_stream(ctx, {}, path.c_str(), error);
-  return checked(ctx, pdf, error);
+  return checked(ctx, pdf, error, password);
 }
 
 }  // namespace veldra::document::mupdf

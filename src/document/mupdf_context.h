@@ -18,6 +18,7 @@
 namespace veldra::document::mupdf {
 
 inline constexpr const char* kPasswordProtected = "This PDF is protected by a password.";
+inline constexpr const char* kWrongPassword = "The password for this PDF is not correct.";
 inline constexpr const char* kNoEngine = "The PDF engine could not start (out of memory).";
 
 std::string damaged(const std::string& reason);
@@ -55,13 +56,17 @@ inline constexpr int kMaxPages = 100000;
 // than kMaxPages pages.
 std::expected<int, std::string> count_pages(fz_context* ctx, fz_document* doc);
 
-// Opens the PDF in `bytes` (which must outlive the document), repairing it where needed, and
-// refuses one that needs a user password. The error is the message for the person.
-std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes);
+// Opens the PDF in `bytes` (which must outlive the document), repairing it where needed. One
+// that needs a user password opens only with `password` (its user or owner password): without
+// one it fails with kPasswordProtected, with a wrong one with kWrongPassword. The error is the
+// message for the person and never holds the password.
+std::expected<Document, std::string> open_pdf(fz_context* ctx, std::string_view bytes,
+                                              std::string_view password = {});
 
 // The same from a file, read as pages need it rather than whole, so a large file costs little
 // memory.
 std::expected<Document, std::string> open_pdf_file(fz_context* ctx,
-                                                   const std::filesystem::path& path);
+                                                   const std::filesystem::path& path,
+                                                   std::string_view password = {});
 
 }  // namespace veldra::document::mupdf

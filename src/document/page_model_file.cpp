@@ -12,6 +12,46 @@ using Json = nlohmann::json;
 
 double hundredths(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
 
+Json blocks_json(const std::vector<TextBlock>& blocks) {
+  Json out = Json::array();
+  for (const TextBlock& b : blocks) {
+    Json styled = Json::array();
+    for (const StyledSpan& s : b.styled) {
+      styled.push_back(s.start);
+      styled.push_back(s.end);
+      styled.push_back((s.bold ? 1 : 0) | (s.italic ? 2 : 0));
+    }
+    out.push_back(Json::array({b.start, b.end, b.table, b.row, b.cell, b.box, std::move(styled)}));
+  }
+  return out;
+}
+
+// A field of the wrong type throws, as for the rest of the file.
+std::expected<std::vector<TextBlock>, std::string> blocks_of(const Json& j, std::size_t size) {
+  std::vector<TextBlock> out;
+  if (!j.is_array()) return std::unexpected("the blocks are not a list");
+  for (const Json& e : j) {
+    if (!e.is_array() || e.size() != 7 || !e[6].is_array() || e[6].size() % 3 != 0) {
+      return std::unexpected("a block is damaged");
+    }
+    TextBlock b{e[0].get<std::uint32_t>(), e[1].get<std::uint32_t>(), {},
+                e[2].get<std::int32_t>(),  e[3].get<std::int32_t>(),  e[4].get<std::int32_t>(),
+                e[5].get<std::int32_t>()};
+    if (b.start > b.end || b.end > size) return std::unexpected("a block lies outside the text");
+    for (std::size_t k = 0; k < e[6].size(); k += 3) {
+      const auto style = e[6][k + 2].get<int>();
+      StyledSpan s{e[6][k].get<std::uint32_t>(), e[6][k + 1].get<std::uint32_t>(), (style & 1) != 0,
+                   (style & 2) != 0};
+      if (s.start > s.end || s.start < b.start || s.end > b.end) {
+        return std::unexpected("a styled stretch lies outside its block");
+      }
+      b.styled.push_back(s);
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<void, std::string> write_page_file(const std::filesystem::path& path,
@@ -41,6 +81,7 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     j["part"] = page.part;
     j["partNumber"] = page.part_number;
   }
+  if (!page.blocks.empty()) j["blocks"] = blocks_json(page.blocks);
   // The text came from the file and may hold bytes that are not UTF-8; they are replaced
   // rather than refused, so one odd character does not lose the page.
   return util::write_file(path, j.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -62,6 +103,11 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
     page.text = j.at("text").get<std::string>();
     page.part = j.value("part", std::string());
     page.part_number = j.value("partNumber", std::uint32_t{0});
+    if (j.contains("blocks")) {
+      auto blocks = blocks_of(j["blocks"], page.text.size());
+      if (!blocks) return std::unexpected(blocks.error());
+      page.blocks = std::move(*blocks);
+    }
     const Json& offsets = j.at("offsets");
     const Json& boxes = j.at("boxes");
     if (!offsets.is_array() || !boxes.is_array() || boxes.size() != offsets.size() * 4) {

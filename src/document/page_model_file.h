@@ -5,7 +5,9 @@
 //
 // The file is compact JSON: the page size, whether it has a text layer, the text, and for
 // every character its byte offset and box rounded to a hundredth of a point, and the part it
-// stands for when it is not a page of the document. A DOCX page has text and no boxes.
+// stands for when it is not a page of the document. A DOCX page has text and no boxes, and its
+// paragraphs as blocks: [start, end, table, row, cell, box, [start, end, style, ...]], style 1
+// for bold, 2 for italic, 3 for both.
 
 #include <expected>
 #include <filesystem>

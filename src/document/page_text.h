@@ -3,8 +3,31 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace veldra::document {
+
+// A stretch of a paragraph set in bold or italic: bytes [start, end) of the text.
+struct StyledSpan {
+  std::uint32_t start = 0, end = 0;
+  bool bold = false;
+  bool italic = false;
+};
+
+// One paragraph of a text that has no geometry (a DOCX part), as bytes [start, end) of the text,
+// its closing line feed left out, so a viewer lays the text out as the document does while every
+// byte keeps the offset the findings use. A paragraph broken by a text box anchored inside it is
+// two blocks, one either side of the box's paragraphs. Blocks are in text order and do not
+// overlap; what lies between them is line feeds.
+struct TextBlock {
+  std::uint32_t start = 0, end = 0;
+  std::vector<StyledSpan> styled;  // in order, not overlapping
+  // The cell of the outermost table the paragraph stands in (a table nested in a cell reads as
+  // paragraphs of that cell), counting tables, rows and cells from 0; -1 outside tables.
+  std::int32_t table = -1, row = -1, cell = -1;
+  // The text box the paragraph stands in, counting the part's text boxes from 0; -1 outside.
+  std::int32_t box = -1;
+};
 
 struct PageText {
   std::uint32_t page_number = 0;  // zero-based
@@ -14,6 +37,8 @@ struct PageText {
   // has several of the kind (footnote 3); empty and 0 for a page.
   std::string part;
   std::uint32_t part_number = 0;
+  // The paragraphs of a DOCX part; empty for a PDF's texts and the lists made of side texts.
+  std::vector<TextBlock> blocks;
   // The text is empty but the place shows pictures (a scan pasted into a DOCX): what they show
   // cannot be read, found or removed by its text, and the person must be told.
   bool only_pictures = false;

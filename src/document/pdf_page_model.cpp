@@ -215,7 +215,15 @@ std::expected<void, std::string> each_page(fz_context* ctx, fz_document* doc,
   auto count = mupdf::count_pages(ctx, doc);
   if (!count) return std::unexpected(count.error());
   auto stop = [&options] { return options.cancelled && options.cancelled(); };
-  for (int n = 0; n < *count; ++n) {
+  int first = 0, end = *count;
+  if (options.only_page) {
+    if (*options.only_page >= static_cast<std::uint32_t>(*count)) {
+      return std::unexpected("There is no page " + std::to_string(*options.only_page + 1) + ".");
+    }
+    first = static_cast<int>(*options.only_page);
+    end = first + 1;
+  }
+  for (int n = first; n < end; ++n) {
     if (stop()) return std::unexpected(std::string(util::kCancelled));
     fz_rect bounds{};
     std::string error;
@@ -264,7 +272,7 @@ std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf(ctx, bytes);
+  auto doc = mupdf::open_pdf(ctx, bytes, options.password);
   if (!doc) return std::unexpected(doc.error());
   return each_page(ctx, doc->get(), visit, options);
 }
@@ -275,7 +283,7 @@ std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::p
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto doc = mupdf::open_pdf_file(ctx, path);
+  auto doc = mupdf::open_pdf_file(ctx, path, options.password);
   if (!doc) return std::unexpected(doc.error());
   return each_page(ctx, doc->get(), visit, options);
 }
@@ -295,6 +303,49 @@ std::expected<PdfPageModel, std::string> read_pdf_page_model(const std::filesyst
   auto bytes = util::read_file(path);
   if (!bytes) return std::unexpected(bytes.error());
   return read_pdf_page_model_from_bytes(*bytes);
+}
+
+namespace {
+
+// The page is loaded for its bounds only: no content stream is run.
+bool page_bounds(fz_context* ctx, fz_document* doc, int number, fz_rect& bounds,
+                 std::string& error) {
+  fz_page* page = nullptr;
+  fz_var(page);
+  fz_try(ctx) {
+    page = fz_load_page(ctx, doc, number);
+    bounds = fz_bound_page(ctx, page);
+  }
+  fz_always(ctx) { fz_drop_page(ctx, page); }
+  fz_catch(ctx) {
+    error = caught(ctx);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::vector<PageSize>, std::string> pdf_file_page_sizes(
+    const std::filesystem::path& path) {
+  mupdf::Context context;
+  fz_context* ctx = context.get();
+  if (!ctx) return std::unexpected(mupdf::kNoEngine);
+  auto doc = mupdf::open_pdf_file(ctx, path);
+  if (!doc) return std::unexpected(doc.error());
+  auto count = mupdf::count_pages(ctx, doc->get());
+  if (!count) return std::unexpected(count.error());
+  std::vector<PageSize> sizes;
+  sizes.reserve(static_cast<std::size_t>(*count));
+  for (int n = 0; n < *count; ++n) {
+    fz_rect bounds{};
+    std::string error;
+    if (!page_bounds(ctx, doc->get(), n, bounds, error)) {
+      return std::unexpected(damaged("page " + std::to_string(n + 1) + ": " + error));
+    }
+    sizes.push_back({bounds.x1 - bounds.x0, bounds.y1 - bounds.y0});
+  }
+  return sizes;
 }
 
 }  // namespace veldra::document

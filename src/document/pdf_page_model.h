@@ -23,10 +23,11 @@
 // without text has `has_text_layer` false and an empty text.
 //
 // Failures are values: a PDF that needs a user password fails with "This PDF is protected by a
-// password." (one with only an owner password opens); a damaged file is repaired by MuPDF when
-// it can be and fails with "This PDF is damaged and could not be read (<reason>)." otherwise.
-// Each call uses its own MuPDF context, so calls may run on several threads at once. MuPDF's
-// warnings and errors go to spdlog, never to the standard streams.
+// password." unless the options give it, and with "The password for this PDF is not correct."
+// when they give another (one with only an owner password opens); a damaged file is repaired by
+// MuPDF when it can be and fails with "This PDF is damaged and could not be read (<reason>)."
+// otherwise. Each call uses its own MuPDF context, so calls may run on several threads at once.
+// MuPDF's warnings and errors go to spdlog, never to the standard streams.
 
 #include <cstdint>
 #include <expected>
@@ -36,6 +37,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "document/page_text.h"
 
 namespace veldra::document {
 
@@ -69,6 +72,8 @@ struct PdfPage {
   std::string part;
   std::uint32_t part_number = 0;
   bool only_pictures = false;  // a DOCX body of pictures without text (page_text.h)
+  // The paragraphs of a DOCX part's text (page_text.h); none on a PDF's pages.
+  std::vector<TextBlock> blocks;
 };
 
 // The confidence of the least sure OCR word among `words` that overlaps bytes [begin, end) of
@@ -103,6 +108,11 @@ struct ReadOptions {
   // Asked before each page and while a page is read by OCR; when it says yes the walk stops
   // with util::kCancelled.
   std::function<bool()> cancelled;
+  // When set, only this page is read and visited (the visitor still gets the page count); a
+  // page past the last is an error.
+  std::optional<std::uint32_t> only_page;
+  // Opens a PDF that needs a user password (see mupdf_context.h); held for this read only.
+  std::string password;
 };
 std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const PageVisitor& visit,
                                                    const ReadOptions& options = {});
@@ -110,5 +120,13 @@ std::expected<void, std::string> for_each_pdf_page(std::string_view bytes, const
 std::expected<void, std::string> for_each_pdf_file_page(const std::filesystem::path& path,
                                                         const PageVisitor& visit,
                                                         const ReadOptions& options = {});
+
+// The size of every page, as PdfPage gives it, without reading any page's text: a long document
+// can be laid out before its pages are read.
+struct PageSize {
+  float width = 0, height = 0;
+};
+std::expected<std::vector<PageSize>, std::string> pdf_file_page_sizes(
+    const std::filesystem::path& path);
 
 }  // namespace veldra::document

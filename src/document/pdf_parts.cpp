@@ -138,11 +138,11 @@ std::expected<std::vector<PageText>, std::string> read_pdf_parts(std::string_vie
 }
 
 std::expected<std::vector<PageText>, std::string> read_pdf_file_parts(
-    const std::filesystem::path& path, std::uint32_t first_page) {
+    const std::filesystem::path& path, std::uint32_t first_page, std::string_view password) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  return parts_of(ctx, mupdf::open_pdf_file(ctx, path), first_page);
+  return parts_of(ctx, mupdf::open_pdf_file(ctx, path, password), first_page);
 }
 
 }  // namespace veldra::document

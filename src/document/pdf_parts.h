@@ -25,7 +25,8 @@ namespace veldra::document {
 std::expected<std::vector<PageText>, std::string> read_pdf_parts(std::string_view bytes,
                                                                  std::uint32_t first_page);
 // The same from the file at `path`.
+// `password` opens a PDF that needs one (see mupdf_context.h).
 std::expected<std::vector<PageText>, std::string> read_pdf_file_parts(
-    const std::filesystem::path& path, std::uint32_t first_page);
+    const std::filesystem::path& path, std::uint32_t first_page, std::string_view password = {});
 
 }  // namespace veldra::document

@@ -517,6 +517,7 @@ fz_buffer* write_clean(fz_context* ctx, pdf_document* pdf, const char* path, std
     options.do_incremental = 0;
     options.do_garbage = 2;  // drop unreferenced objects and renumber
     options.do_compress = 1;
+    options.do_encrypt = PDF_ENCRYPT_NONE;  // an original's password does not pass to its copy
     pdf_write_document(ctx, pdf, out, &options);
     fz_close_output(ctx, out);
   }
@@ -667,12 +668,13 @@ std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in
                                                  const std::vector<RedactionArea>& areas,
                                                  RedactionStyle style,
                                                  const std::vector<std::string>& approved_texts,
-                                                 const std::vector<SearchableWord>& searchable) {
+                                                 const std::vector<SearchableWord>& searchable,
+                                                 std::string_view password) {
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return std::unexpected(mupdf::kNoEngine);
-  auto written = redact_and_write(ctx, mupdf::open_pdf_file(ctx, in), areas, style, approved_texts,
-                                  searchable, out.c_str());
+  auto written = redact_and_write(ctx, mupdf::open_pdf_file(ctx, in, password), areas, style,
+                                  approved_texts, searchable, out.c_str());
   if (!written) return std::unexpected(written.error());
   return {};
 }

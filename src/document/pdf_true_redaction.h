@@ -14,7 +14,8 @@
 // The copy also loses the document information dictionary, the catalog's XMP metadata stream,
 // document JavaScript (the /JavaScript name tree and an /OpenAction that runs a script) and
 // embedded files, and is written whole with unused objects dropped, so no earlier revision
-// survives in it.
+// survives in it. It is written without encryption, whatever the original had: the person
+// chose to share it.
 //
 // Failures are values, with the page model's messages for a password-protected or unreadable
 // file; an area on a page the file does not have fails with "There is no page <n>.", and one
@@ -65,11 +66,13 @@ std::expected<std::string, std::string> redact_pdf(
     const std::vector<SearchableWord>& searchable = {});
 
 // The same from the file `in` into the file `out`, reading pages as they are needed, so a large
-// file is never held whole.
-std::expected<void, std::string> redact_pdf_file(
-    const std::filesystem::path& in, const std::filesystem::path& out,
-    const std::vector<RedactionArea>& areas, RedactionStyle style,
-    const std::vector<std::string>& approved_texts,
-    const std::vector<SearchableWord>& searchable = {});
+// file is never held whole. `password` opens an original that needs one (see mupdf_context.h).
+std::expected<void, std::string> redact_pdf_file(const std::filesystem::path& in,
+                                                 const std::filesystem::path& out,
+                                                 const std::vector<RedactionArea>& areas,
+                                                 RedactionStyle style,
+                                                 const std::vector<std::string>& approved_texts,
+                                                 const std::vector<SearchableWord>& searchable = {},
+                                                 std::string_view password = {});
 
 }  // namespace veldra::document

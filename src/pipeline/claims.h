@@ -3,6 +3,7 @@
 // a < d and c < b; a layer drops every candidate that intersects a claimed range. Look-ups
 // are logarithmic so pages with thousands of findings stay linear overall.
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <map>
@@ -17,6 +18,30 @@ using ClaimedRange = std::pair<std::size_t, std::size_t>;
 
 class Claims {
  public:
+  Claims() = default;
+  // The claims of `ranges`, as if each were added in turn; sorted first, so the ranges go in
+  // at the end of the map without a search each.
+  explicit Claims(const std::vector<ClaimedRange>& ranges) {
+    std::vector<ClaimedRange> sorted;
+    sorted.reserve(ranges.size());
+    for (const auto& [start, end] : ranges) {
+      if (start < end) {
+        sorted.emplace_back(start, end);
+      } else if (start == end) {
+        points_.insert(start);
+      }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [start, end] : sorted) {
+      if (!ranges_.empty() && std::prev(ranges_.end())->second >= start) {
+        std::size_t& last_end = std::prev(ranges_.end())->second;
+        if (end > last_end) last_end = end;
+      } else {
+        ranges_.emplace_hint(ranges_.end(), start, end);
+      }
+    }
+  }
+
   bool intersects(std::size_t start, std::size_t end) const {
     // Non-empty claims are kept merged and disjoint, so only the last one starting before
     // `end` can reach past `start`.

@@ -528,8 +528,7 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
 std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32_t page,
                                               const std::vector<ClaimedRange>& claimed_in,
                                               const names::PageWords& page_words) const {
-  Claims claimed;
-  for (const auto& [s, e] : claimed_in) claimed.add(s, e);
+  Claims claimed(claimed_in);
   std::vector<PiiEntity> out;
   const UnicodeRegex &company_with_legal_form = *h_[0], &owner_with_share = *h_[1],
                      &company_after_preposition = *h_[2], &name_with_role = *h_[3],

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "commands/error_code.h"
+
 namespace veldra::shell {
 
 void route_call(commands::Dispatcher& dispatcher, std::string name, std::string_view args,
@@ -36,7 +38,7 @@ commands::OJson ok_envelope(commands::OJson value) {
 }
 
 commands::OJson error_envelope(const std::string& error) {
-  return commands::OJson{{"ok", false}, {"error", error}};
+  return commands::OJson{{"ok", false}, {"error", commands::error_json(error)}};
 }
 
 commands::OJson envelope(const CallOutcome& outcome) {

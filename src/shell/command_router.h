@@ -33,7 +33,8 @@ struct CallOutcome {
 void route_call(commands::Dispatcher& dispatcher, std::string name, std::string_view args,
                 std::function<void(CallOutcome)> done);
 
-// The window's reply to a script message: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+// The window's reply to a script message: {"ok":true,"value":…} or
+// {"ok":false,"error":{"code":…,"message":…}} (commands/error_code.h).
 commands::OJson ok_envelope(commands::OJson value);
 commands::OJson error_envelope(const std::string& error);
 commands::OJson envelope(const CallOutcome& outcome);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+#include "commands/error_code.h"
 #include "context/app_state.h"
 #include "shell/assets.h"
 #include "shell/clean_copy.h"
@@ -408,11 +409,11 @@ struct BridgeCallbacks {
       case CallOutcome::Kind::kValue:
         return json(c, 200, outcome.value);
       case CallOutcome::Kind::kFailed:
-        return json(c, 422, outcome.error);
+        return json(c, 422, commands::error_json(outcome.error));
       case CallOutcome::Kind::kBadArguments:
-        return json(c, 400, outcome.error);
+        return json(c, 400, commands::error_json(outcome.error));
       case CallOutcome::Kind::kUnknownCommand:
-        return json(c, 404, outcome.error);
+        return json(c, 404, commands::error_json(outcome.error));
     }
     return json(c, 500, "unknown outcome");
   }

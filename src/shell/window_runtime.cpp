@@ -3,7 +3,8 @@
 namespace veldra::shell {
 
 // Messages and replies travel as JSON text: handing objects to WebKit as JS values would
-// reorder their keys. A reply is {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+// reorder their keys. A reply is {"ok":true,"value":…} or {"ok":false,"error":{"code":…,
+// "message":…}}; a failed call rejects with that error object.
 const char* const kWindowRuntimeScript = R"JS((() => {
   'use strict';
   if (window.__veldra || !window.webkit || !window.webkit.messageHandlers.veldra) return;

@@ -403,6 +403,12 @@ DbResult<std::vector<DocumentRow>> Database::search_history(const std::string& q
       "FROM documents WHERE filename LIKE ?1 ORDER BY created_at DESC LIMIT 50", "%" + query + "%");
 }
 
+DbResult<std::vector<DocumentRow>> Database::documents_with_hash(const std::string& file_hash,
+                                                                 const std::string& except_id) {
+  return conn_->select<DocumentRow>(
+      "FROM documents WHERE file_hash = ?1 AND id <> ?2 ORDER BY rowid", file_hash, except_id);
+}
+
 DbResult<void> Database::update_document_status(const std::string& id, DocumentStatus status,
                                                 std::int32_t pii_count) {
   return conn_->execute("UPDATE documents SET status = ?1, pii_count = ?2 WHERE id = ?3",

@@ -49,6 +49,9 @@ class Database {
   DbResult<std::optional<DocumentRow>> get_document(const std::string& id);
   DbResult<std::vector<DocumentRow>> get_history(std::int64_t offset, std::int64_t limit);
   DbResult<std::vector<DocumentRow>> search_history(const std::string& query);
+  // The other documents stored from a file with this SHA-256, in the order they were stored.
+  DbResult<std::vector<DocumentRow>> documents_with_hash(const std::string& file_hash,
+                                                         const std::string& except_id);
   DbResult<void> update_document_status(const std::string& id, DocumentStatus status,
                                         std::int32_t pii_count);
   DbResult<void> update_document_page_count(const std::string& id, std::int32_t page_count);

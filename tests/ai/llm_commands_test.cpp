@@ -24,7 +24,7 @@ std::string status(TestApp& app) {
 
 constexpr const char* kNothing =
     R"({"available":false,"enabled":false,"downloading":false,"downloadProgress":0.0,)"
-    R"("loaded":false,"device":"N/A"})";
+    R"("downloadError":null,"loaded":false,"device":"N/A"})";
 
 TEST(LlmCommands, StatusAfterStartUpAndFailedLoads) {
   TestApp app;
@@ -71,7 +71,7 @@ TEST(LlmCommands, LoadEnableAndAFailedReloadKeepsTheModel) {
   ASSERT_EQ(app.call("llm_load_model").value(), nullptr);
   EXPECT_EQ(status(app),
             R"({"available":true,"enabled":true,"downloading":false,"downloadProgress":0.0,)"
-            R"("loaded":true,"device":"CPU"})");
+            R"("downloadError":null,"loaded":true,"device":"CPU"})");
   EXPECT_GT(app.state().llm_state->last_used_secs.load(), 0u);
 
   ASSERT_EQ(app.call("llm_set_enabled", R"({"enabled": false})").value(), nullptr);

@@ -22,6 +22,7 @@ class LoopbackServer {
     int status = 200;
     std::string body;
     std::string location;  // for redirects
+    std::string headers;   // more header lines, each ended by "\r\n"
   };
 
   LoopbackServer() {
@@ -102,6 +103,7 @@ class LoopbackServer {
                        " X\r\nContent-Length: " + std::to_string(r.body.size()) +
                        "\r\nConnection: close\r\n";
     if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
+    head += r.headers;
     const std::string reply = head + "\r\n" + r.body;
     for (std::size_t sent = 0; sent < reply.size();) {
       ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);

@@ -1,15 +1,21 @@
 // Model download against a loopback server: HF_ENDPOINT and HF_HOME point every test at it,
 // so nothing reaches the real hub.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "ai/model_manager.h"
 #include "loopback_server.h"
 #include "support/test_support.h"
+#include "util/sha256.h"
 
 namespace veldra {
 namespace {
@@ -76,8 +82,9 @@ TEST_F(ModelDownload, FailuresNameTheStepAndLeaveTheModelUnavailable) {
     server.set(c.path, {404, "gone", ""});
     auto r = llm::download_model(data.path(), state);
     ASSERT_FALSE(r.has_value()) << c.what;
-    EXPECT_TRUE(r.error().starts_with(c.error_prefix)) << r.error();
-    EXPECT_NE(r.error().find("404"), std::string::npos) << r.error();
+    EXPECT_TRUE(r.error().text.starts_with(c.error_prefix)) << r.error().text;
+    EXPECT_NE(r.error().text.find("404"), std::string::npos) << r.error().text;
+    EXPECT_EQ(r.error().reason, llm::FetchFailure::kOther) << c.what;
     EXPECT_FALSE(llm::is_model_available(data.path())) << c.what;
     EXPECT_EQ(progress(state), c.progress) << c.what;
   }
@@ -94,7 +101,7 @@ TEST_F(ModelDownload, ModelsFolderThatCannotBeCreated) {
   testing::write_all(data.path() / "models", "a file in the way");
   auto r = llm::download_model(data.path(), state);
   ASSERT_FALSE(r.has_value());
-  EXPECT_TRUE(r.error().starts_with("Failed to create models dir: ")) << r.error();
+  EXPECT_TRUE(r.error().text.starts_with("Failed to create models dir: ")) << r.error().text;
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -150,6 +157,97 @@ TEST_F(ModelDownload, CommandWithAFailingModelLeavesItUnavailable) {
   // The flag is free again: a new download is accepted.
   EXPECT_TRUE(app.call("llm_download_model").has_value());
   wait_for_download(app);
+}
+
+// A port on this machine that nothing listens on.
+int closed_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+TEST_F(ModelDownload, FailuresSayWhyInWordsThePersonCanActOn) {
+  const std::string model = "model-bytes";
+  const std::string model_sha = util::sha256_hex(model);
+  const std::string other_sha = util::sha256_hex("other bytes");
+  const std::string offline = "http://127.0.0.1:" + std::to_string(closed_port());
+  const fs::path partial = cache.path() / "hf/hub/models--onnx-community--gliner_large-v2.1" /
+                           "resolve/main/onnx/model.onnx.part";
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    llm::FetchFailure reason;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"nothing listens at the hub's address", [&] { setenv("HF_ENDPOINT", offline.c_str(), 1); },
+       llm::FetchFailure::kNoNetwork, "no_network"},
+      {"the disk takes no more bytes",
+       [&] {
+         // The download's temporary file is the device that is always full.
+         fs::create_directories(partial.parent_path());
+         fs::create_symlink("/dev/full", partial);
+       },
+       llm::FetchFailure::kDiskFull, "disk_full"},
+      {"the hub states another SHA-256",
+       [&] {
+         server.set(kRepoPath + "onnx/model.onnx", {302, "", server.url() + "/storage/model",
+                                                    "X-Linked-Etag: \"" + other_sha + "\"\r\n"});
+       },
+       llm::FetchFailure::kDamaged, "model_damaged"},
+      {"the storage states another SHA-256",
+       [&] {
+         server.set("/storage/model", {200, model, "", "ETag: \"" + other_sha + "\"\r\n"});
+       },
+       llm::FetchFailure::kDamaged, "model_damaged"},
+      {"the hub states another size",
+       [&] {
+         server.set(kRepoPath + "onnx/model.onnx",
+                    {302, "", server.url() + "/storage/model", "X-Linked-Size: 440000000\r\n"});
+       },
+       llm::FetchFailure::kDamaged, "model_damaged"},
+      {"a 404 is none of these",
+       [&] {
+         server.set("/storage/model", {404, "gone", ""});
+       },
+       llm::FetchFailure::kOther, "model_download_failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fs::remove(partial);
+    c.arrange();
+    auto r = llm::download_model(data.path(), state);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().reason, c.reason) << r.error().text;
+    EXPECT_FALSE(fs::exists(data.path() / "models" / "gliner_large_v2.1.onnx"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(partial)));
+
+    // The settings view reads the reason from the status.
+    c.arrange();
+    testing::TestApp app;
+    ASSERT_EQ(app.call("llm_download_model").value(), nullptr);
+    auto done = wait_for_download(app);
+    EXPECT_EQ(done["downloadError"]["code"], c.code) << done.dump();
+    EXPECT_EQ(done["downloadError"]["message"], r.error().text) << done.dump();
+  }
+
+  // The same hash and size the hub states pass, and a new download clears the last failure.
+  SetUp();
+  server.set(kRepoPath + "onnx/model.onnx",
+             {302, "", server.url() + "/storage/model",
+              "X-Linked-Etag: \"" + model_sha + "\"\r\nX-Linked-Size: 11\r\n"});
+  testing::TestApp app;
+  ASSERT_EQ(app.call("llm_download_model").value(), nullptr);
+  auto done = wait_for_download(app);
+  EXPECT_EQ(done["available"], true);
+  EXPECT_EQ(done["downloadError"], nullptr);
 }
 
 }  // namespace

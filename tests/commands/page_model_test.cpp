@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "document/docx_builder.h"
 #include "document/pdf_pages.h"
@@ -169,6 +172,84 @@ TEST_F(PageModel, AScanReadsScannedPagesInTheInterfacesLanguage) {
     EXPECT_EQ((*page)["ocr"], true);
     EXPECT_EQ(testing::read_all(app_.data_dir() / "model" / id / "language"), c.stored_language);
   }
+  // A page asked for early, before the scan has stored the model, is read the way the scan
+  // reads it.
+  for (const bool spanish_asked : {true, false}) {
+    SCOPED_TRACE(spanish_asked);
+    OJson args{{"id", upload("early.pdf", blank)}, {"page", 0}, {"early", true}};
+    if (spanish_asked) args["language"] = "es";
+    auto page = app_.call("get_page_model", args.dump());
+    EXPECT_EQ(page.has_value(), spanish_asked) << (page ? page->dump() : page.error());
+  }
+}
+
+// The review draws a DOCX part as its paragraphs: the layout survives the stored model and is
+// served at the byte offsets of the text the findings use.
+TEST_F(PageModel, ADocxPageCarriesItsParagraphs) {
+  const std::string id = upload(
+      "l.docx", testing::make_docx("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>José</w:t></w:r>"
+                                   R"(<w:r><w:t xml:space="preserve"> Lima</w:t></w:r></w:p>)"
+                                   "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Tax</w:t></w:r></w:p>"
+                                   "</w:tc></w:tr></w:tbl>"));
+  for (int read = 0; read < 2; ++read) {  // made from the file, then from the stored model
+    auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    EXPECT_EQ((*page)["text"], "José Lima\nTax\n");
+    const OJson expected = OJson::array(
+        {OJson{{"start", 0},
+               {"end", 10},
+               {"cell", nullptr},
+               {"box", nullptr},
+               {"styled", OJson::array({OJson{
+                              {"start", 0}, {"end", 5}, {"bold", true}, {"italic", false}}})}},
+         OJson{{"start", 11},
+               {"end", 14},
+               {"cell", OJson::array({0, 0, 0})},
+               {"box", nullptr},
+               {"styled", OJson::array()}}});
+    EXPECT_EQ((*page)["blocks"], expected) << read;
+  }
+}
+
+// Asked early, beside a scan that reads the model, a PDF's page is read from the file as the
+// model will hold it, and the outline gives the pages' sizes; nothing is stored meanwhile.
+TEST_F(PageModel, AnEarlyPageIsTheModelsPageWithoutWaitingForIt) {
+  const std::string id =
+      upload("e.pdf", testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Signed by Ana) Tj ET"},
+                                         {"", "/CropBox [0 0 300 400]"}}));
+  const OJson args{{"id", id}, {"page", 0}, {"outline", true}, {"early", true}};
+  auto early = app_.call("get_page_model", args.dump());
+  ASSERT_TRUE(early.has_value()) << early.error();
+  EXPECT_FALSE(fs::exists(app_.data_dir() / "model" / id));
+  EXPECT_EQ((*early)["outlineComplete"], false);
+  EXPECT_EQ((*early)["pageCount"], 2);
+  std::vector<std::pair<double, double>> sizes;
+  for (const auto& o : (*early)["outline"]) sizes.emplace_back(o["width"], o["height"]);
+  EXPECT_EQ(sizes, (std::vector<std::pair<double, double>>{{612, 792}, {300, 400}}));
+
+  auto stored = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+  ASSERT_TRUE(stored.has_value()) << stored.error();
+  for (const char* field : {"text", "width", "height", "hasTextLayer", "offsets"}) {
+    EXPECT_EQ((*early)[field], (*stored)[field]) << field;
+  }
+  ASSERT_EQ((*early)["boxes"].size(), (*stored)["boxes"].size());
+  for (std::size_t i = 0; i < (*early)["boxes"].size(); ++i) {
+    // The stored model keeps a hundredth of a point.
+    EXPECT_NEAR((*early)["boxes"][i].get<double>(), (*stored)["boxes"][i].get<double>(), 0.006);
+  }
+
+  // Once the model is stored, an early ask gets the model's own outline.
+  auto after = app_.call("get_page_model", args.dump());
+  ASSERT_TRUE(after.has_value()) << after.error();
+  EXPECT_EQ((*after)["outlineComplete"], true);
+  EXPECT_EQ((*after)["outline"][1]["hasTextLayer"], false);
+
+  auto past = app_.call(
+      "get_page_model",
+      OJson{{"id", upload("f.pdf", testing::make_pdf({{""}}))}, {"page", 3}, {"early", true}}
+          .dump());
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error(), "There is no page 4.");
 }
 
 TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
@@ -200,6 +281,74 @@ TEST_F(PageModel, AFileThatCannotBeReadMarksTheDocumentFailed) {
     EXPECT_EQ(status(id), "failed");
     EXPECT_FALSE(fs::exists(app_.data_dir() / "model" / id));
   }
+}
+
+// Every file under `dir` that holds `needle`, the database included.
+std::vector<std::string> files_holding(const fs::path& dir, const std::string& needle) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && testing::read_all(e.path()).find(needle) != std::string::npos) {
+      found.push_back(e.path().string());
+    }
+  }
+  return found;
+}
+
+TEST_F(PageModel, APdfThatNeedsAPasswordOpensWithItAndIsNeverKept) {
+  testing::TempDir tmp;
+  const fs::path plain = tmp.path() / "plain.pdf", locked = tmp.path() / "locked.pdf";
+  testing::write_all(plain,
+                     testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Mail ana@example.com) Tj ET"}}));
+  const std::string password = "Tr0ub4dor-7731";
+  ASSERT_EQ(testing::run_tool("qpdf --encrypt " + password + " owner-9154 256 -- " +
+                              testing::quoted(plain) + " " + testing::quoted(locked))
+                .status,
+            0);
+  const std::string id = upload("locked.pdf", testing::read_all(locked));
+  auto scan = [&](const std::optional<std::string>& given) {
+    OJson args{{"id", id}};
+    if (given) args["password"] = *given;
+    return app_.call("scan_document", args.dump());
+  };
+
+  struct Refusal {
+    std::optional<std::string> given;
+    const char* error;
+  };
+  const Refusal refusals[] = {
+      {std::nullopt, "This PDF is protected by a password."},
+      {"", "This PDF is protected by a password."},
+      {"tr0ub4dor-7731", "The password for this PDF is not correct."},
+      {std::string("Tr0ub4dor-7731\0x", 16), "The password for this PDF is not correct."},
+  };
+  for (const auto& r : refusals) {
+    SCOPED_TRACE(r.given.value_or("(none)"));
+    auto refused = scan(r.given);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), r.error);
+    EXPECT_EQ(status(id), "failed");
+  }
+
+  auto found = scan(password);
+  ASSERT_TRUE(found.has_value()) << found.error();
+  EXPECT_EQ(*found, 1);
+  EXPECT_EQ(status(id), "review");
+  ASSERT_TRUE(app_.call("bulk_approve", OJson{{"documentId", id}}.dump()).has_value());
+
+  // The model read with the password serves the review; the export opens the original again.
+  EXPECT_TRUE(app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump()).has_value());
+  auto without = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_FALSE(without.has_value());
+  EXPECT_EQ(without.error(), "This PDF is protected by a password.");
+  auto path = app_.call("export_clean", OJson{{"id", id}, {"password", password}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  const std::string clean = path->get<std::string>();
+  // qpdf --is-encrypted exits 2 for a file without encryption.
+  EXPECT_EQ(testing::run_tool("qpdf --is-encrypted " + testing::quoted(clean)).status, 2);
+  EXPECT_EQ(testing::run_tool("qpdf --check " + testing::quoted(clean)).status, 0);
+  EXPECT_EQ(testing::read_all(clean).find("ana@example.com"), std::string::npos);
+
+  EXPECT_EQ(files_holding(app_.data_dir(), password), std::vector<std::string>{});
 }
 
 }  // namespace

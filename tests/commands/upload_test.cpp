@@ -231,5 +231,34 @@ TEST_F(UploadTest, ByteUploadErrors) {
   }
 }
 
+TEST_F(UploadTest, AFileUploadedAgainFindsTheDocumentsStoredFromItBefore) {
+  const fs::path a = src_.path() / "a.pdf", renamed = src_.path() / "renamed.pdf",
+                 other = src_.path() / "other.pdf";
+  write_all(a, "%PDF-1.4 contract");
+  write_all(renamed, "%PDF-1.4 contract");
+  write_all(other, "%PDF-1.4 another contract");
+  const std::string first = upload(a);
+  const std::string unrelated = upload(other);
+  const std::string second = upload(renamed);
+  const std::string third = upload(a);
+  auto same = [&](const std::string& id) {
+    auto r = app_.call("find_same_file", Json{{"id", id}}.dump());
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error());
+    std::vector<std::string> ids;
+    for (const auto& row : r.value_or(OJson::array())) ids.push_back(row["id"]);
+    return ids;
+  };
+  // The same bytes under another name count; the document itself and other files do not.
+  EXPECT_EQ(same(third), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(same(first), (std::vector<std::string>{second, third}));
+  EXPECT_EQ(same(unrelated), std::vector<std::string>{});
+
+  ASSERT_TRUE(app_.call("delete_document", Json{{"id", first}}.dump()).has_value());
+  EXPECT_EQ(same(third), std::vector<std::string>{second});
+  auto gone = app_.call("find_same_file", Json{{"id", first}}.dump());
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error(), "Document not found");
+}
+
 }  // namespace
 }  // namespace veldra::commands

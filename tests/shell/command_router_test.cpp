@@ -33,17 +33,17 @@ TEST(CommandRouter, WrapsTheResultOrTheErrorOfEveryCall) {
       {"get_history", R"({"offset":0,"limit":10})", Kind::kValue, R"({"ok":true,"value":[]})"},
       {"get_entity_summary", "", Kind::kValue, R"({"ok":true,"value":[]})"},
       {"get_history", "{}", Kind::kFailed,
-       R"({"ok":false,"error":"command get_history missing required key offset"})"},
+       R"({"ok":false,"error":{"code":"invalid_arguments","message":"command get_history missing required key offset"}})"},
       {"get_document", R"({"id":"0b5a5c1e-0000-4000-8000-000000000000"})", Kind::kFailed,
-       R"({"ok":false,"error":"Document not found"})"},
+       R"({"ok":false,"error":{"code":"document_not_found","message":"Document not found"}})"},
       {"no_such_command", "{}", Kind::kUnknownCommand,
-       R"({"ok":false,"error":"command no_such_command not found"})"},
+       R"({"ok":false,"error":{"code":"unknown_command","message":"command no_such_command not found"}})"},
       {"get_history", "{not json", Kind::kBadArguments,
-       R"({"ok":false,"error":"invalid JSON arguments"})"},
+       R"({"ok":false,"error":{"code":"invalid_arguments","message":"invalid JSON arguments"}})"},
       {"get_history", "[1]", Kind::kBadArguments,
-       R"({"ok":false,"error":"arguments must be a JSON object"})"},
+       R"({"ok":false,"error":{"code":"invalid_arguments","message":"arguments must be a JSON object"}})"},
       {"no_such_command", "null", Kind::kBadArguments,
-       R"({"ok":false,"error":"arguments must be a JSON object"})"},
+       R"({"ok":false,"error":{"code":"invalid_arguments","message":"arguments must be a JSON object"}})"},
   };
   for (const Case& c : cases) {
     const CallOutcome outcome = call(app.dispatcher(), c.command, c.args);

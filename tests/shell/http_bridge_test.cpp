@@ -110,7 +110,7 @@ TEST_F(HttpBridgeTest, ServesEveryEmbeddedFileWithItsType) {
   }
 }
 
-TEST_F(HttpBridgeTest, CommandsReplyWithTheirResultOrTheirErrorString) {
+TEST_F(HttpBridgeTest, CommandsReplyWithTheirResultOrTheirCodedError) {
   struct Case {
     const char* command;
     const char* body;
@@ -119,12 +119,13 @@ TEST_F(HttpBridgeTest, CommandsReplyWithTheirResultOrTheirErrorString) {
   };
   const Case cases[] = {
       {"get_document", R"({"id":"0b5a5c1e-0000-4000-8000-000000000000"})", 422,
-       R"("Document not found")"},
+       R"({"code":"document_not_found","message":"Document not found"})"},
       {"upload_document", R"({"filePath":"/tmp/x.pdf"})", 422,
-       R"("command upload_document missing required key pageCount")"},
+       R"({"code":"invalid_arguments","message":"command upload_document missing required key pageCount"})"},
       {"upload_document", R"({"filePath":"/tmp/x.txt","pageCount":0})", 422,
-       R"("Unsupported file type. Please upload a PDF or DOCX.")"},
-      {"no_such_command", "{}", 404, R"("command no_such_command not found")"},
+       R"({"code":"unsupported_file_type","message":"Unsupported file type. Please upload a PDF or DOCX."})"},
+      {"no_such_command", "{}", 404,
+       R"({"code":"unknown_command","message":"command no_such_command not found"})"},
       {"get_document", "{not json", 400, nullptr},
       {"get_document", "[1]", 400, nullptr},
   };
@@ -132,12 +133,13 @@ TEST_F(HttpBridgeTest, CommandsReplyWithTheirResultOrTheirErrorString) {
     HttpReply r = ipc(c.command, c.body);
     EXPECT_EQ(r.status, c.status) << c.command << " " << c.body;
     EXPECT_EQ(r.headers["content-type"], "application/json");
-    // Every failure is a JSON string, which the bridge turns into the rejection value.
+    // Every failure is {code, message}, which the bridge turns into the rejection value.
     if (c.reply) {
       EXPECT_EQ(r.body, c.reply) << c.command;
     }
     if (r.status != 200) {
-      EXPECT_TRUE(commands::Json::parse(r.body).is_string()) << r.body;
+      const auto error = commands::Json::parse(r.body);
+      EXPECT_TRUE(error["code"].is_string() && error["message"].is_string()) << r.body;
     }
   }
 }

@@ -152,10 +152,12 @@ def window_checks(xdg):
             opened_file_checks(d, xdg, launched)
 
         r = d.run_async(INVOKE, "get_document", {"id": "no-such-id"})
-        check("a failing command rejects with its error string",
-              r == {"err": "Document not found"}, r)
+        check("a failing command rejects with its code and error text",
+              r == {"err": {"code": "document_not_found", "message": "Document not found"}}, r)
         r = d.run_async(INVOKE, "no_such_command", {})
-        check("an unknown command is refused", "err" in r and "not found" in r["err"], r)
+        check("an unknown command is refused",
+              r.get("err", {}).get("code") == "unknown_command"
+              and "not found" in r["err"].get("message", ""), r)
 
         contract = os.path.join(xdg, "Contrato de serviços.pdf")
         with open(contract, "wb") as f:

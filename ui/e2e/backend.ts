@@ -17,7 +17,10 @@ export async function call<T>(page: Page, command: string, args: object = {}): P
     [command, args] as const,
   );
   const value = text === '' ? null : JSON.parse(text);
-  if (!ok) throw new Error(`${command} failed: ${typeof value === 'string' ? value : text}`);
+  if (!ok)
+    throw new Error(
+      `${command} failed: ${typeof value?.message === 'string' ? value.message : text}`,
+    );
   return value as T;
 }
 

@@ -1,4 +1,4 @@
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Dialog, Request } from 'playwright-core';
 import { beforeEach, describe, expect, it } from 'vitest';
@@ -45,9 +45,10 @@ async function seedOnce(): Promise<Seeded> {
 
   const lease = await getDocument(page, leaseId);
   const dataDir = dataDirOf(lease);
-  // The clean copy as an export leaves it: a file in "clean" named in the row.
-  const cleanPath = join(dataDir, 'clean', 'exported_redacted.pdf');
-  mkdirSync(join(dataDir, 'clean'), { recursive: true });
+  // The clean copy as an export leaves it: a file in the document's folder of "clean", named in
+  // the row.
+  const cleanPath = join(dataDir, 'clean', exportedId, 'exported_redacted.pdf');
+  mkdirSync(join(dataDir, 'clean', exportedId), { recursive: true });
   writeFileSync(cleanPath, makePdf('Invoice for [NAME]'));
   sqlWrite(
     dataDir,
@@ -129,18 +130,28 @@ describe('history view', () => {
   it.each([
     ['wide', WIDE],
     ['narrow', NARROW],
-  ])('asks the backend to open the clean copy (%s)', async (_, size) => {
-    const { exported, lease } = await openHistory(size);
-    const opened: unknown[] = [];
-    await app.page.route('**/ipc/open_file', async (route) => {
-      opened.push(route.request().postDataJSON());
-      await route.fulfill({ status: 200, contentType: 'application/json', body: 'null' });
-    });
-    expect(await rowOf(lease.id).locator('[data-action=view-clean]').count()).toBe(0);
-    await rowOf(exported.id).locator('[data-action=view-clean]').click();
-    await expect.poll(() => opened).toEqual([{ path: exported.clean_path }]);
-    await app.page.unroute('**/ipc/open_file');
-  });
+  ])(
+    'downloads the clean copy, which a browser cannot open on this machine (%s)',
+    async (_, size) => {
+      const { exported, lease } = await openHistory(size);
+      const opened: unknown[] = [];
+      const watch = (r: Request) => {
+        if (r.url().includes('/ipc/open_file')) opened.push(r.url());
+      };
+      app.page.on('request', watch);
+      expect(await rowOf(lease.id).locator('[data-action=view-clean]').count()).toBe(0);
+      const [download] = await Promise.all([
+        app.page.waitForEvent('download'),
+        rowOf(exported.id).locator('[data-action=view-clean]').click(),
+      ]);
+      expect(download.suggestedFilename()).toBe('exported_redacted.pdf');
+      expect(
+        readFileSync((await download.path())!).equals(readFileSync(exported.clean_path!)),
+      ).toBe(true);
+      app.page.off('request', watch);
+      expect(opened).toEqual([]);
+    },
+  );
 
   it('keeps screenshots of both layouts', async () => {
     for (const [layout, size] of [
@@ -193,4 +204,48 @@ describe('history view', () => {
     // The rest of the list stays as it was: the newest documents but the deleted one.
     expect(await filenames()).toEqual(newest(dataDir, 49));
   });
+});
+
+describe('the same file uploaded again', () => {
+  it('offers the stored copy, or keeps a second one when asked', async () => {
+    const content = makePdf('Offer letter for Ana Costa, ana.costa@example.com');
+    const review = '[data-testid=review-view]';
+    const sameFile = app.page.locator('[data-testid=same-file]');
+    const storedWith = async () =>
+      (await call<StoredDocument[]>(app.page, 'search_history', { query: 'offer' }))
+        .map((d) => d.filename)
+        .sort();
+
+    await app.chooseFile('offer.pdf', content);
+    await app.page.waitForSelector(review);
+    expect(await storedWith()).toEqual(['offer.pdf']);
+
+    // The stored copy: the view opens it, and the second upload leaves no row behind.
+    await app.nav('upload').click();
+    await app.chooseFile('offer (1).pdf', content);
+    await sameFile.waitFor();
+    expect(await sameFile.innerText()).toContain('“offer.pdf”');
+    await screenshot(app.page, 'upload-same-file');
+    await app.page.locator('[data-testid=open-stored]').click();
+    await app.page.waitForSelector(review);
+    expect(await app.page.locator('[data-testid=review-filename]').innerText()).toBe('offer.pdf');
+    expect(await storedWith()).toEqual(['offer.pdf']);
+
+    // Another file is not offered anything.
+    await app.nav('upload').click();
+    await app.chooseFile('offer-draft.pdf', makePdf('Offer letter draft'));
+    await app.page.waitForSelector(review);
+    expect(await sameFile.count()).toBe(0);
+
+    // Upload anyway: a second document of the same file, opened.
+    await app.nav('upload').click();
+    await app.chooseFile('offer (2).pdf', content);
+    await sameFile.waitFor();
+    await app.page.locator('[data-testid=upload-anyway]').click();
+    await app.page.waitForSelector(review);
+    expect(await app.page.locator('[data-testid=review-filename]').innerText()).toBe(
+      'offer (2).pdf',
+    );
+    expect(await storedWith()).toEqual(['offer (2).pdf', 'offer-draft.pdf', 'offer.pdf']);
+  }, 120_000);
 });

@@ -134,7 +134,7 @@ describe('highlights on turned and cut pages', () => {
 
 describe('the list', () => {
   it('names pages, leads to a finding and approves pending rows only', async () => {
-    await upload('turned.pdf', turnedPdf);
+    await upload('turned.pdf', turnedPdf, true);
     await scanned(6, 'turned.pdf');
     const names = rows().filter({ hasText: NAME });
     expect(await names.locator('[data-testid=redaction-page]').allInnerTexts()).toEqual([

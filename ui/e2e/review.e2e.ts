@@ -98,28 +98,46 @@ describe('PDF review', () => {
   }, 180_000);
 });
 
-describe('a file the backend cannot read', () => {
-  it('says why and is marked failed, also when opened again', async () => {
+describe('a PDF that needs a password', () => {
+  it('fails, asks for the password, refuses a wrong one and opens with the right one', async () => {
+    const password = 'orchid-7731';
     const dir = mkdtempSync(join(tmpdir(), 'veldra-locked-'));
     try {
       const plain = join(dir, 'plain.pdf');
       const locked = join(dir, 'locked.pdf');
       writeFileSync(plain, pdfFixture);
-      execFileSync('qpdf', ['--encrypt', 'secret', 'owner', '256', '--', plain, locked]);
+      execFileSync('qpdf', ['--encrypt', password, 'owner-4410', '256', '--', plain, locked]);
       await upload('locked.pdf', readFileSync(locked));
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }
-    const error = page.locator('[data-testid=viewer-error]');
-    await error.waitFor({ timeout: 60_000 });
-    expect(await error.innerText()).toContain('This PDF is protected by a password.');
+    const form = page.locator('[data-testid=password-form]');
+    const message = page.locator('[data-testid=password-message]');
+    await form.waitFor({ timeout: 60_000 });
+    expect(await form.innerText()).toContain('This PDF is protected by a password');
     await page.locator('nav [data-nav=history]').click();
     const stored = page.locator('[data-testid=history-row]', { hasText: 'locked.pdf' });
     expect(await stored.innerText()).toMatch(/failed/i);
-    // Opened again it is not scanned again, and says the same.
+    // Opened again it is not scanned again: it asks again.
     await stored.getByRole('button', { name: 'Open' }).click();
-    await error.waitFor();
-    expect(await error.innerText()).toContain('This PDF is protected by a password.');
+    await form.waitFor();
+
+    await page.locator('[data-testid=password-input]').fill('Orchid-7731');
+    await page.locator('[data-testid=password-submit]').click();
+    await expect
+      .poll(() => message.innerText(), { timeout: 60_000 })
+      .toBe('The password for this PDF is not correct.');
+    await screenshot(page, 'review-password-wrong');
+    // The field does not keep the wrong password.
+    expect(await page.locator('[data-testid=password-input]').inputValue()).toBe('');
+
+    await page.locator('[data-testid=password-input]').fill(password);
+    await page.locator('[data-testid=password-submit]').click();
+    await scanned(4, 'locked.pdf');
+    expect(await page.locator('[data-testid=pdf-page]').count()).toBe(2);
+    await page.locator('nav [data-nav=history]').click();
+    expect(await stored.innerText()).not.toMatch(/failed/i);
+    await screenshot(page, 'review-password-opened');
   }, 180_000);
 });
 

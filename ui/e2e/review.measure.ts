@@ -39,7 +39,12 @@ it(`times a ${PAGES}-page PDF`, async () => {
   const open = async (start: () => Promise<void>) => {
     const t = performance.now();
     await start();
-    await page.waitForSelector(firstDrawn, { timeout: 600_000 });
+    // Looked for at every frame: a selector wait, once its first tries miss, looks again only
+    // every half second, which would add up to that much to a figure meant to be under one.
+    await page.waitForFunction((s) => document.querySelector(s) !== null, firstDrawn, {
+      polling: 'raf',
+      timeout: 600_000,
+    });
     const first = performance.now() - t;
     await page.waitForSelector(settled, { timeout: 600_000 });
     await rows.first().waitFor({ timeout: 600_000 });

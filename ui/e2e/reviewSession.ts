@@ -77,12 +77,14 @@ export const counts = async () =>
   (await page.locator('[data-testid=sidebar-counts]').innerText()).replace(/\s+/g, ' ');
 export const highlights = () => page.locator('[data-testid=highlight]');
 
-export async function upload(name: string, content: Buffer) {
+// `again`: the same file was uploaded before in this session, and a second copy is wanted.
+export async function upload(name: string, content: Buffer, again = false) {
   await page.locator('[data-testid=file-input]').setInputFiles({
     name,
     mimeType: 'application/octet-stream',
     buffer: content,
   });
+  if (again) await page.locator('[data-testid=upload-anyway]').click();
   await page.waitForSelector('[data-testid=review-view]');
 }
 

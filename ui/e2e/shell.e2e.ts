@@ -182,7 +182,8 @@ describe('screenshots of every view', () => {
     for (const view of VIEWS) {
       if (view === 'review') {
         await navButton('upload').click();
-        await chooseFile('contract.pdf', makePdf('Screenshot sample'));
+        // A file of its own each time: the same one again would be offered as stored.
+        await chooseFile('contract.pdf', makePdf(`Screenshot sample ${language} ${layout}`));
         // Let the viewer finish (or fail) loading before the picture is taken.
         await app.page.waitForSelector(
           '[data-testid=document-viewer][data-settled=true], [data-testid=viewer-error]',

@@ -109,9 +109,7 @@ class PageNames {
  public:
   PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed,
             const PageWords& small)
-      : text_(text), page_(page), small_(small) {
-    for (const auto& [s, e] : claimed) claims_.add(s, e);
-  }
+      : text_(text), page_(page), small_(small), claims_(claimed) {}
 
   void find_full_names(const std::vector<Word>& words) {
     for_each_piece(words, [&](const Word* begin, const Word* end) { best_name(begin, end); });

@@ -89,8 +89,7 @@ const ValidatedScanner& ValidatedScanner::shared() {
 
 std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32_t page,
                                               const std::vector<ClaimedRange>& claimed) const {
-  Claims covered;
-  for (const auto& [start, end] : claimed) covered.add(start, end);
+  Claims covered(claimed);
   std::vector<PiiEntity> out;
   const std::vector<bool> hits = any_->hits(text);
   for (std::size_t i = 0; i < rules_.size(); ++i) {

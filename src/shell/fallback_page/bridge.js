@@ -4,7 +4,11 @@ const shell = () => window.__veldra;
 export const hasFilePaths = () => shell() !== undefined;
 
 export async function invoke(command, args = {}) {
-  if (shell()) return shell().invoke(command, args);
+  if (shell()) {
+    return shell()
+      .invoke(command, args)
+      .catch((e) => Promise.reject(typeof e?.message === 'string' ? e.message : e));
+  }
   let response;
   try {
     response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
@@ -25,7 +29,10 @@ export async function invoke(command, args = {}) {
       value = text;
     }
   }
-  if (!response.ok) return Promise.reject(typeof value === 'string' ? value : `HTTP ${response.status}`);
+  // A failed command answers {code, message}; this page shows the English text.
+  if (!response.ok) {
+    return Promise.reject(typeof value?.message === 'string' ? value.message : `HTTP ${response.status}`);
+  }
   return value;
 }
 

@@ -14,7 +14,7 @@ import type {
 } from './types';
 
 // One wrapper per backend command the interface uses. Wrappers add no logic: a failed command
-// rejects with the backend's error string unchanged.
+// rejects with the backend's error (a CommandError: its code and English text) unchanged.
 const call = <T>(command: string, args: Record<string, unknown> = {}) => invoke<T>(command, args);
 
 export const uploadDocument = (filePath: string, pageCount: number) =>
@@ -31,18 +31,33 @@ export const getDocumentFile = (id: string) => documentFile(id);
 // Scans the stored document from the backend's own reading of it; resolves to the number of
 // findings. A file that cannot be read marks the document failed and rejects with the reason.
 // The settings' jurisdiction and sensitivity choose the pattern packs and the lowest confidence
-// a scan keeps; `language`, the interface's, is the one scanned pages are read in first.
+// a scan keeps; `language`, the interface's, is the one scanned pages are read in first. A PDF
+// that needs a password is opened with the one the person gave.
 export const scanDocument = (
   id: string,
   settings: { jurisdiction: string; sensitivity: number; language?: string } = {
     jurisdiction: 'global',
     sensitivity: 0,
   },
-) => call<number>('scan_document', { id, ...settings });
+  opening: { password?: string } = {},
+) => call<number>('scan_document', { id, ...settings, ...opening });
 
 // With `outline`, the reply also holds every page's size and whether it has text.
-export const getPageModel = (id: string, page: number, outline = false) =>
-  call<PageModel>('get_page_model', outline ? { id, page, outline } : { id, page });
+// `early`: do not wait for a scan reading the model (the outline is then as far as it is known);
+// a scanned page is then read in `language`, as the scan reads it.
+export const getPageModel = (
+  id: string,
+  page: number,
+  outline = false,
+  early = false,
+  language?: string,
+) =>
+  call<PageModel>('get_page_model', {
+    id,
+    page,
+    ...(outline ? { outline } : {}),
+    ...(early ? { early, ...(language === undefined ? {} : { language }) } : {}),
+  });
 
 // A mark made by hand is approved at once: the person chose it. Its replacement is left to the
 // export, which labels it in the person's language.
@@ -119,12 +134,14 @@ export const decideOccurrences = (
 // lays the words read by OCR that were kept over scanned pages as invisible text.
 // `labels` gives each category's label in the person's language; a replacement the person wrote
 // is kept as written.
+// `opening` carries the password of a PDF that needs one.
 export const exportClean = (
   id: string,
   redactionMode: ExportMode,
   flatten: boolean,
   labels: Record<string, string>,
   searchable = false,
+  opening: { password?: string } = {},
 ) =>
   call<string>('export_clean', {
     id,
@@ -132,6 +149,7 @@ export const exportClean = (
     labels,
     ...(flatten ? { flatten } : {}),
     ...(searchable ? { searchable } : {}),
+    ...opening,
   });
 
 export const openFile = (path: string) => call<null>('open_file', { path });
@@ -142,6 +160,9 @@ export const getHistory = (offset: number, limit: number) =>
 export const searchHistory = (query: string) => call<DocumentRow[]>('search_history', { query });
 
 export const deleteDocument = (id: string) => call<null>('delete_document', { id });
+
+// The documents stored before from the same file (the same SHA-256) as document `id`.
+export const findSameFile = (id: string) => call<DocumentRow[]>('find_same_file', { id });
 
 export const getEntitySummary = () => call<EntitySummary[]>('get_entity_summary');
 

@@ -91,6 +91,8 @@ export interface ModelStatus {
   downloadProgress: number;
   loaded: boolean;
   device: string;
+  // Why the last download failed ({code, message}, as a failed command says it), or null.
+  downloadError?: { code: string; message: string; detail?: string } | null;
 }
 
 // One page of the backend's page model: its size in points (the visible page, rotation and
@@ -114,6 +116,20 @@ export interface PageModel {
   partNumber?: number | null;
   // Asked for with the first page: every page's size and whether it has text.
   outline?: PageOutline[];
+  // False when the outline was asked for early and knows only the pages' sizes.
+  outlineComplete?: boolean;
+  // A DOCX part's paragraphs, at byte offsets into `text`; absent on a PDF's pages.
+  blocks?: TextBlock[];
+}
+
+// A paragraph of a DOCX part: bytes [start, end) of the page text without its line feed, the
+// table cell ([table, row, cell]) or text box it stands in, and its bold and italic stretches.
+export interface TextBlock {
+  start: number;
+  end: number;
+  cell: [number, number, number] | null;
+  box: number | null;
+  styled: { start: number; end: number; bold: boolean; italic: boolean }[];
 }
 
 export interface PageOutline {

@@ -4,7 +4,9 @@
 // - in a browser (`veldra serve`) commands are `POST /ipc/<command>` and events arrive as
 //   Server-Sent Events on `/events`. There are no file paths there: no dialog, and drops carry
 //   `File` objects that `uploadFile` sends to `POST /upload`.
-// Every failed command rejects with the backend's error string, never with an Error object.
+// Every failed command rejects with a CommandError: the backend's error code and English text.
+
+import { commandError } from '../api/errors';
 
 export type FileFilter = { name: string; extensions: string[] };
 
@@ -45,7 +47,11 @@ export function hasFilePaths(): boolean {
 
 export function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const s = shell();
-  if (s) return s.invoke(command, args) as Promise<T>;
+  if (s) {
+    return (s.invoke(command, args) as Promise<T>).catch((e: unknown) =>
+      Promise.reject(commandError(e, 'The command failed')),
+    );
+  }
   return httpInvoke<T>(command, args);
 }
 
@@ -87,11 +93,11 @@ export async function uploadFile(file: File): Promise<string> {
 // A request to the page's own origin; a failure to connect rejects with a sentence.
 function reach(url: string, init: RequestInit): Promise<Response> {
   return fetch(url, { ...init, credentials: 'same-origin' }).catch((e: unknown) =>
-    Promise.reject(`Cannot reach Veldra: ${String(e)}`),
+    Promise.reject(commandError(null, `Cannot reach Veldra: ${String(e)}`)),
   );
 }
 
-// A command's reply: its JSON value, or a rejection with the backend's error text.
+// A command's reply: its JSON value, or a rejection with the backend's coded error.
 async function reply<T>(response: Response): Promise<T> {
   const text = await response.text();
   let value: unknown = null;
@@ -102,9 +108,7 @@ async function reply<T>(response: Response): Promise<T> {
       value = text;
     }
   }
-  if (!response.ok) {
-    return Promise.reject(typeof value === 'string' ? value : `HTTP ${response.status}`);
-  }
+  if (!response.ok) return Promise.reject(commandError(value, `HTTP ${response.status}`));
   return value as T;
 }
 

@@ -4,8 +4,8 @@ import type { DocumentRow } from '../api/types';
 import { HistoryView } from './HistoryView';
 import { documentRow as row, setUpEnglish } from '../testing/setup';
 
-const backend = vi.hoisted(() => ({ invoke: vi.fn() }));
-vi.mock('@bridge', () => ({ invoke: backend.invoke }));
+const backend = vi.hoisted(() => ({ invoke: vi.fn(), hasFilePaths: vi.fn(() => true) }));
+vi.mock('@bridge', () => ({ invoke: backend.invoke, hasFilePaths: backend.hasFilePaths }));
 
 const english = setUpEnglish(backend.invoke);
 
@@ -54,6 +54,26 @@ describe.each([false, true])('history buttons (narrow: %s)', (narrow) => {
     expect(backend.invoke).toHaveBeenLastCalledWith('open_file', {
       path: '/data/clean/d_redacted.docx',
     });
+  });
+
+  it('download the clean file in a browser, which has no desktop to open it', async () => {
+    backend.hasFilePaths.mockReturnValue(false);
+    const docx = row('d/1', { file_type: 'docx', clean_path: '/data/clean/d_redacted.docx' });
+    backend.invoke.mockImplementation(async (command: string) =>
+      command === 'get_history' ? [docx] : null,
+    );
+    const clicked: { href: string; download: string }[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (
+      this: HTMLAnchorElement,
+    ) {
+      clicked.push({ href: new URL(this.href).pathname, download: this.getAttribute('download')! });
+    });
+    renderHistory(narrow);
+    await settle();
+    fireEvent.click(within(rowOf('d/1')).getByText('View Clean'));
+    expect(clicked).toEqual([{ href: '/clean/d%2F1', download: '' }]);
+    expect(backend.invoke).not.toHaveBeenCalledWith('open_file', expect.anything());
+    backend.hasFilePaths.mockReturnValue(true);
   });
 
   it('remove a row, and tell the shell, only when the backend confirms the delete', async () => {

@@ -1,7 +1,9 @@
+import { hasFilePaths } from '@bridge';
 import { useTranslation } from 'react-i18next';
 import '../shared/lists.css';
 import { openFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
+import { downloadCleanCopy } from '../shared/cleanCopy';
 import { formatDate } from '../shared/dates';
 import { SearchField } from '../shared/SearchField';
 import { StatusBadge } from '../shared/StatusBadge';
@@ -27,8 +29,10 @@ export function HistoryView({ narrow, onOpenDocument, onDocumentDeleted }: Props
 
   const actions: RowActions = {
     open: (row) => onOpenDocument(row.id, row.file_type),
-    // Opening is the desktop's business; when it cannot, there is nothing useful to show.
-    viewClean: (row) => void openFile(row.clean_path!).catch(() => {}),
+    // In the window opening is the desktop's business (when it cannot, there is nothing useful
+    // to show); a browser has no desktop of this machine and gets the file as a download.
+    viewClean: (row) =>
+      hasFilePaths() ? void openFile(row.clean_path!).catch(() => {}) : downloadCleanCopy(row.id),
     // Deleting cannot be undone (files and rows go at once), so it is asked first.
     remove: (row) => {
       if (!window.confirm(t('history.deleteConfirm', { name: row.filename }))) return;

@@ -8,7 +8,7 @@ const backend = vi.hoisted(() => ({ invoke: vi.fn(), listen: vi.fn() }));
 vi.mock('@bridge', () => ({
   invoke: backend.invoke,
   listen: backend.listen,
-  documentFile: vi.fn(),
+  documentFile: () => Promise.reject(new Error('stopped')),
 }));
 
 const english = setUpEnglish(backend.invoke, backend.listen);
@@ -20,7 +20,7 @@ const store = {
   reload: async () => {},
 } as unknown as RedactionsStore;
 
-describe('scanning a document never scanned', () => {
+describe('opening a document never scanned', () => {
   // The backend maps a region's code ("pt-BR") to its language itself.
   it.each(['en', 'es', 'pt-BR'])(
     'asks the backend to read scanned pages in the interface language %s',
@@ -28,8 +28,8 @@ describe('scanning a document never scanned', () => {
       backend.listen.mockReturnValue(() => {});
       backend.invoke.mockImplementation(async (command: string, args: { id?: string }) => {
         if (command === 'get_document') return documentRow(args.id ?? '', { status: 'processing' });
-        // The load stops here: what is asked of the scan is all this test looks at.
-        if (command === 'scan_document') throw 'stopped';
+        // The load stops here: what is asked of the backend is all this test looks at.
+        if (command === 'scan_document' || command === 'get_page_model') throw 'stopped';
         return null;
       });
       await act(() => english.i18n().changeLanguage(language));
@@ -44,6 +44,14 @@ describe('scanning a document never scanned', () => {
           language,
         }),
       );
+      // A PDF's first page is read beside the scan, and read as the scan reads it.
+      expect(backend.invoke).toHaveBeenCalledWith('get_page_model', {
+        id: 'doc-1',
+        page: 0,
+        outline: true,
+        early: true,
+        language,
+      });
     },
   );
 });

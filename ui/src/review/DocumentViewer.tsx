@@ -9,14 +9,15 @@ import {
   getPageModel,
   scanDocument,
 } from '../api/commands';
-import { errorText } from '../api/errors';
+import { errorCode, errorText } from '../api/errors';
 import { readScanSettings } from '../shared/preferences';
 import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
 import { partLabel } from './parts';
-import { openPdf, type PdfDocument } from './pdf';
+import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
+import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
 import {
   applyProgressEvent,
   NO_PROGRESS,
@@ -61,25 +62,77 @@ const scansInFlight = new Map<string, Promise<number>>();
 export function scanOnce(id: string, language: string): Promise<number> {
   const running = scansInFlight.get(id);
   if (running) return running;
-  const scan = scanDocument(id, { ...readScanSettings(), language }).finally(() =>
+  const scan = scanDocument(id, { ...readScanSettings(), language }, passwordArgs(id)).finally(() =>
     scansInFlight.delete(id),
   );
   scansInFlight.set(id, scan);
   return scan;
 }
 
+// A document that failed is scanned again once the person gives the password it lacked.
 function needsScan(row: DocumentRow): boolean {
+  if (row.status === 'failed' && passwordFor(row.id) !== undefined) return true;
   return row.status === 'processing' || scansInFlight.has(row.id);
+}
+
+// The failures the person can mend by typing the PDF's password.
+const PASSWORD_CODES = ['pdf_password_required', 'pdf_password_wrong'];
+
+// Asks for the password of a PDF that needs one; the field is empty each time it shows.
+function PasswordPrompt({ wrong, onSubmit }: { wrong: boolean; onSubmit: (p: string) => void }) {
+  const { t } = useTranslation();
+  const [value, setValue] = useState('');
+  return (
+    <div className="viewer-scroll">
+      <form
+        className="password-box"
+        data-testid="password-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (value !== '') onSubmit(value);
+        }}
+      >
+        <strong>{t('viewer.passwordTitle')}</strong>
+        <div className={wrong ? 'password-wrong' : 'muted'} data-testid="password-message">
+          {wrong ? t('errors.pdf_password_wrong') : t('viewer.passwordHint')}
+        </div>
+        <label className="password-field">
+          {t('viewer.passwordLabel')}
+          <input
+            type="password"
+            autoComplete="off"
+            data-testid="password-input"
+            value={value}
+            onChange={(e) => setValue(e.target.value)}
+            autoFocus
+          />
+        </label>
+        <button
+          type="submit"
+          className="button button-primary"
+          data-testid="password-submit"
+          disabled={value === ''}
+        >
+          {t('viewer.passwordOpen')}
+        </button>
+      </form>
+    </div>
+  );
 }
 
 // The first page of the backend's model with the outline of every page. A PDF's other pages
 // are read when they come near the view, so a long document opens as fast as a short one; a
 // DOCX is read whole, as its text is one flow.
+// `early`: while the scan still reads the model, the backend reads the page from the file and
+// gives the outline as far as it is known (the pages' sizes); the model's own is asked for again
+// when the scan ends.
 async function loadFirstPages(
   id: string,
   fileType: string | undefined,
+  early = false,
+  language?: string,
 ): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
-  const first = await getPageModel(id, 0, true);
+  const first = await getPageModel(id, 0, true, early, language);
   const outline = first.outline ?? [
     {
       width: first.width,
@@ -148,11 +201,21 @@ export function DocumentViewer({
   const [outline, setOutline] = useState<PageOutline[]>([]);
   const [models, setModels] = useState<Map<number, IndexedPage>>(new Map());
   const asked = useRef(new Set<number>());
+  // Pages are asked for early while the first scan still reads the model.
+  const earlyRef = useRef(false);
   const [areaMode, setAreaMode] = useState(false);
   const [loading, setLoading] = useState(true);
   const [scanning, setScanning] = useState(false);
   const [progress, setProgress] = useState<ProgressState>(NO_PROGRESS);
   const [loadError, setLoadError] = useState<string | null>(null);
+  // Set when the file needs a password: whether the last one given was wrong.
+  const [passwordNeeded, setPasswordNeeded] = useState<{ wrong: boolean } | null>(null);
+  // Counts the person's passwords, so each one given loads the document again.
+  const [attempt, setAttempt] = useState(0);
+  const tRef = useRef(t);
+  useLayoutEffect(() => {
+    tRef.current = t;
+  });
   // The load has run to its end: scanned if needed, pages read, list and row refreshed.
   const [settled, setSettled] = useState(false);
   const { redactions, selectedId, setSelectedId, reload } = redactionsHook;
@@ -177,6 +240,8 @@ export function DocumentViewer({
   useEffect(() => {
     void loadDocument(documentId);
   }, [documentId, loadDocument]);
+  // Opened from the history or the overview, the PDF library starts beside the first requests.
+  useEffect(() => warmPdf(), []);
 
   const refreshRow = useCallback(async () => {
     try {
@@ -197,40 +262,85 @@ export function DocumentViewer({
     (async () => {
       setLoading(true);
       setLoadError(null);
+      setPasswordNeeded(null);
       setSettled(false);
       const doc = rowRef.current;
+      // A PDF's first page is drawn while the scan reads the rest; a DOCX is read whole in a
+      // moment, so its scan comes first.
+      const scan = doc && needsScan(doc) ? scanOnce(documentId, languageRef.current) : null;
       try {
         if (!doc) return;
-        if (needsScan(doc)) {
+        // A PDF opened with a password is read only by the scan, which holds the password: its
+        // first page waits for the stored model.
+        const early = scan !== null && fileType !== 'docx' && passwordFor(documentId) === undefined;
+        if (scan) {
           setScanning(true);
-          const found = await scanOnce(documentId, languageRef.current);
+          // Its failure is met where it is awaited, below.
+          scan.catch(() => undefined);
+        }
+        // Waits for the scan; false when this load was cancelled meanwhile.
+        const scanned = async (running: Promise<number>) => {
+          const found = await running;
           console.log('[Veldra] PII scan complete:', found, 'entities found');
-          if (cancelled) return;
+          if (cancelled) return false;
           setScanning(false);
           setProgress(NO_PROGRESS);
-        }
-        // The model and the drawing library's copy of the file load side by side.
-        const [first, pdf] = await Promise.all([
-          loadFirstPages(documentId, fileType),
-          fileType === 'docx' ? null : getDocumentFile(documentId).then((bytes) => openPdf(bytes)),
+          return true;
+        };
+        if (scan && !early && !(await scanned(scan))) return;
+        earlyRef.current = early;
+        // The model and the drawing library's copy of the file load side by side. When both
+        // fail, the backend's reason is the one shown ("This PDF is protected by a password."),
+        // not the library's.
+        const [model, drawing] = await Promise.allSettled([
+          loadFirstPages(documentId, fileType, early, languageRef.current),
+          fileType === 'docx'
+            ? null
+            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId))),
         ]);
-        if (cancelled) {
+        const pdf = drawing.status === 'fulfilled' ? drawing.value : null;
+        if (cancelled || model.status === 'rejected' || drawing.status === 'rejected') {
           void pdf?.loadingTask.destroy();
-          return;
+          if (cancelled) return;
+          throw model.status === 'rejected'
+            ? model.reason
+            : (drawing as PromiseRejectedResult).reason;
         }
+        const first = model.value;
         if (pdf) setPdfDoc(pdf);
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);
         onOutlineRef.current?.(first.outline);
         setLoading(false);
+        if (scan && early) {
+          if (!(await scanned(scan))) return;
+          // The model is stored now: its outline says which pages have text and lists the
+          // texts outside the pages. Pages read early are the model's pages already.
+          earlyRef.current = false;
+          const stored = await loadFirstPages(documentId, fileType);
+          if (cancelled) return;
+          for (const k of stored.models.keys()) asked.current.add(k);
+          setModels((m) => new Map([...m, ...stored.models]));
+          setOutline(stored.outline);
+          onOutlineRef.current?.(stored.outline);
+        }
         await reload();
         if (!cancelled) await refreshRow();
         if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
+        // A scan still running on a file the backend could not read ends by marking it failed.
+        await scan?.catch(() => undefined);
         if (!cancelled) {
-          setLoadError(errorText(e));
+          const code = errorCode(e);
+          if (PASSWORD_CODES.includes(code)) {
+            // A wrong password is not kept: the next attempt starts from none.
+            forgetPassword(documentId);
+            setPasswordNeeded({ wrong: code === 'pdf_password_wrong' });
+          } else {
+            setLoadError(errorText(tRef.current, e));
+          }
           // A document the backend could not read is now marked failed.
           await refreshRow();
         }
@@ -245,14 +355,14 @@ export function DocumentViewer({
     return () => {
       cancelled = true;
     };
-  }, [documentId, fileType, haveRow, reload, refreshRow]);
+  }, [documentId, fileType, haveRow, reload, refreshRow, attempt]);
 
   // A page near the view asks for its model once; a failure lets it ask again later.
   const needPage = useCallback(
     (pageIdx: number) => {
       if (asked.current.has(pageIdx)) return;
       asked.current.add(pageIdx);
-      getPageModel(documentId, pageIdx).then(
+      getPageModel(documentId, pageIdx, false, earlyRef.current, languageRef.current).then(
         (model) => setModels((m) => new Map(m).set(pageIdx, indexPage(model))),
         (e: unknown) => {
           asked.current.delete(pageIdx);
@@ -367,6 +477,17 @@ export function DocumentViewer({
       </div>
     );
   }
+  if (passwordNeeded) {
+    return (
+      <PasswordPrompt
+        wrong={passwordNeeded.wrong}
+        onSubmit={(password) => {
+          rememberPassword(documentId, password);
+          setAttempt((n) => n + 1);
+        }}
+      />
+    );
+  }
   const error = loadError ?? loader.error;
   if (error) {
     return (
@@ -457,7 +578,9 @@ export function DocumentViewer({
             </span>
           )}
           <span className="muted" data-testid="page-info">
-            {t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
+            {row.file_type === 'docx'
+              ? t('viewer.piiInfo', { piiCount: row.pii_count ?? 0 })
+              : t('viewer.pageInfo', { count: pageCount, piiCount: row.pii_count ?? 0 })}
             {textless > 0 && (
               <span className="page-warning" data-testid="pages-without-text">
                 {' | '}

@@ -34,7 +34,7 @@ export function FindAndRedact({
       await action();
     } catch (e) {
       setFound(null);
-      setError(errorText(e));
+      setError(errorText(t, e));
     } finally {
       setBusy(false);
     }

@@ -17,7 +17,8 @@ import {
   snapToWords,
   textRuns,
 } from './pageModel';
-import type { PdfDocument } from './pdf';
+import { type Block, blocksOfPage, groupBlocks } from './docxLayout';
+import type { PdfDocument } from '../shared/pdf';
 import { type PageSelection, readSelection } from './selection';
 
 // A manual redaction of the page text [start, end) (UTF-16 indices) on a page, as a category.
@@ -474,8 +475,9 @@ export function PdfPageView({
   );
 }
 
-// A DOCX page is its lines in text flow. Each finding is drawn over its own characters, so it
-// stays on its text however the lines wrap.
+// A DOCX part is drawn as the backend laid it out: its paragraphs with their bold and italic,
+// tables as tables and text boxes under their label. Each finding is drawn over its own
+// characters, found by the offsets the scan used, so it stays on its text however lines wrap.
 export function DocxPageView({
   page,
   pageIdx,
@@ -489,20 +491,60 @@ export function DocxPageView({
   const boxRef = useRef<HTMLDivElement>(null);
   const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
   const text = page.model.text;
-  const lines = useMemo(() => {
-    const ranges = redactions.flatMap((r) => {
-      const range = rangeOfRedaction(page, r);
-      return range ? [{ id: r.id, ...range }] : [];
-    });
-    const out: { start: number; end: number }[] = [];
-    let start = 0;
-    for (const line of text.split('\n')) {
-      out.push({ start, end: start + line.length });
-      start += line.length + 1;
-    }
-    return out.map((l) => linePieces(l.start, l.end, ranges));
-  }, [page, redactions, text]);
+  const groups = useMemo(() => groupBlocks(blocksOfPage(page)), [page]);
+  const ranges = useMemo(
+    () =>
+      redactions.flatMap((r) => {
+        const range = rangeOfRedaction(page, r);
+        return range ? [{ id: r.id, ...range }] : [];
+      }),
+    [page, redactions],
+  );
   const byId = useMemo(() => new Map(redactions.map((r) => [r.id, r])), [redactions]);
+
+  const paragraph = (block: Block) => {
+    const pieces = linePieces(block.start, block.end, ranges, block.styled);
+    return (
+      <div key={block.start} className="docx-line" data-testid="docx-paragraph">
+        {pieces.map((piece) => {
+          // The selected finding lies above the others it overlaps.
+          const id = piece.ids.find((x) => x === selectedId) ?? piece.ids[0];
+          const r = id === undefined ? undefined : byId.get(id);
+          const content = text.slice(piece.start, piece.end);
+          const style = `${piece.bold ? ' docx-bold' : ''}${piece.italic ? ' docx-italic' : ''}`;
+          if (!r) {
+            return (
+              <span
+                key={piece.start}
+                data-start={piece.start}
+                className={style.trim() || undefined}
+              >
+                {content}
+              </span>
+            );
+          }
+          const shared = highlightProps(
+            r,
+            { selectedId, advancedMode, onSelectRedaction },
+            false,
+            t,
+          );
+          return (
+            <span
+              key={piece.start}
+              data-start={piece.start}
+              className={`highlight docx-highlight${style}`}
+              {...shared}
+              style={{ ...shared.style, position: 'relative' }}
+            >
+              {content}
+            </span>
+          );
+        })}
+        {pieces.every((p) => p.start === p.end) && '\u200b'}
+      </div>
+    );
+  };
 
   return (
     <div
@@ -512,41 +554,30 @@ export function DocxPageView({
       ref={boxRef}
       onMouseUp={() => onMouseUp(boxRef.current)}
     >
-      {lines.map((pieces, i) => (
-        <div key={i} className="docx-line">
-          {pieces.map((piece) => {
-            // The selected finding lies above the others it overlaps.
-            const id = piece.ids.find((x) => x === selectedId) ?? piece.ids[0];
-            const r = id === undefined ? undefined : byId.get(id);
-            const content = text.slice(piece.start, piece.end);
-            if (!r) {
-              return (
-                <span key={piece.start} data-start={piece.start}>
-                  {content}
-                </span>
-              );
-            }
-            const shared = highlightProps(
-              r,
-              { selectedId, advancedMode, onSelectRedaction },
-              false,
-              t,
-            );
-            return (
-              <span
-                key={piece.start}
-                data-start={piece.start}
-                className="highlight docx-highlight"
-                {...shared}
-                style={{ ...shared.style, position: 'relative' }}
-              >
-                {content}
-              </span>
-            );
-          })}
-          {pieces.every((p) => p.start === p.end) && '\u200b'}
-        </div>
-      ))}
+      {groups.map((g) => {
+        if (g.kind === 'paragraph') return paragraph(g.block);
+        if (g.kind === 'box') {
+          return (
+            <aside key={`box-${g.box}`} className="docx-textbox" data-testid="docx-textbox">
+              <div className="docx-textbox-label">{t('parts.textBox', { number: g.box + 1 })}</div>
+              {g.blocks.map(paragraph)}
+            </aside>
+          );
+        }
+        return (
+          <table key={`table-${g.table}`} className="docx-table" data-testid="docx-table">
+            <tbody>
+              {g.rows.map((cells, row) => (
+                <tr key={row}>
+                  {cells.map((blocks, cell) => (
+                    <td key={cell}>{blocks.map(paragraph)}</td>
+                  ))}
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        );
+      })}
       {popup}
     </div>
   );

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { exportClean, openFile } from '../api/commands';
 import { errorText } from '../api/errors';
+import { passwordArgs } from './passwords';
 import type { RedactionRow } from '../api/types';
 import { categoryColor, categoryColors, categoryLabel } from '../shared/categories';
 import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
@@ -311,7 +312,14 @@ function SidebarPanel(props: RedactionSidebarProps) {
         Object.keys(categoryColors).map((c) => [c, t(`labels.${c}`)]),
       );
       const pdf = fileType !== 'docx';
-      const path = await exportClean(documentId, mode, flatten && pdf, labels, searchable && pdf);
+      const path = await exportClean(
+        documentId,
+        mode,
+        flatten && pdf,
+        labels,
+        searchable && pdf,
+        passwordArgs(documentId),
+      );
       console.log('[Veldra] Exported to:', path);
       setCheckedFor(rows);
       props.onExportSuccess(path);
@@ -322,7 +330,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
       }
     } catch (e) {
       console.error('Export failed:', e);
-      setExportError(errorText(e));
+      setExportError(errorText(t, e));
     } finally {
       setExporting(false);
     }
@@ -336,7 +344,7 @@ function SidebarPanel(props: RedactionSidebarProps) {
       await scanOnce(documentId, i18n.language);
       await store.reload();
     } catch (e) {
-      setExportError(errorText(e));
+      setExportError(errorText(t, e));
     } finally {
       setRescanning(false);
     }

@@ -204,21 +204,33 @@ export function textRuns(page: IndexedPage): TextRun[] {
 }
 
 // A line of a page without geometry (DOCX) cut where findings begin and end, so each finding
-// is drawn over its own characters: every piece with the ids of the findings covering it.
+// is drawn over its own characters, and where bold or italic begins and ends: every piece with
+// the ids of the findings covering it and its style.
 export interface TextPiece {
   start: number;
   end: number;
   ids: string[];
+  bold?: boolean;
+  italic?: boolean;
+}
+
+export interface StyledRange {
+  start: number;
+  end: number;
+  bold: boolean;
+  italic: boolean;
 }
 
 export function linePieces(
   lineStart: number,
   lineEnd: number,
   ranges: { id: string; start: number; end: number }[],
+  styled: StyledRange[] = [],
 ): TextPiece[] {
   const inside = ranges.filter((r) => r.start < lineEnd && r.end > lineStart);
+  const styles = styled.filter((r) => r.start < lineEnd && r.end > lineStart);
   const cuts = new Set([lineStart, lineEnd]);
-  for (const r of inside) {
+  for (const r of [...inside, ...styles]) {
     cuts.add(Math.max(r.start, lineStart));
     cuts.add(Math.min(r.end, lineEnd));
   }
@@ -227,7 +239,10 @@ export function linePieces(
   for (let k = 0; k + 1 < sorted.length; k++) {
     const [start, end] = [sorted[k], sorted[k + 1]];
     const ids = inside.filter((r) => r.start <= start && r.end >= end).map((r) => r.id);
-    pieces.push({ start, end, ids });
+    const style = styles.find((r) => r.start <= start && r.end >= end);
+    pieces.push(
+      style ? { start, end, ids, bold: style.bold, italic: style.italic } : { start, end, ids },
+    );
   }
   return pieces;
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { llmDownloadModel, llmLoadModel, llmSetEnabled, llmStatus } from '../api/commands';
+import { commandError, errorText } from '../api/errors';
 import type { ModelStatus } from '../api/types';
 import { modelPanelState } from './modelPanel';
 
@@ -10,6 +11,8 @@ export function ModelPanel() {
   const { t } = useTranslation();
   const [status, setStatus] = useState<ModelStatus | null>(null);
   const [loadRunning, setLoadRunning] = useState(false);
+  // A download that could not start or a load that failed, in the person's words.
+  const [actionError, setActionError] = useState<string | null>(null);
   const mounted = useRef(true);
 
   // A failed fetch leaves the last status in place.
@@ -42,21 +45,25 @@ export function ModelPanel() {
   }, [downloading, fetchStatus]);
 
   const download = async () => {
+    setActionError(null);
     try {
       await llmDownloadModel();
       await fetchStatus();
     } catch (e) {
       console.error('Download failed:', e);
+      setActionError(errorText(t, e));
     }
   };
 
   const load = async () => {
     setLoadRunning(true);
+    setActionError(null);
     try {
       await llmLoadModel();
       await fetchStatus();
     } catch (e) {
       console.error('Load failed:', e);
+      if (mounted.current) setActionError(errorText(t, e));
     } finally {
       if (mounted.current) setLoadRunning(false);
     }
@@ -72,6 +79,12 @@ export function ModelPanel() {
   };
 
   const view = status && modelPanelState(status, loadRunning);
+  // The last download's failure stays said until another starts.
+  const failure =
+    actionError ??
+    (status?.downloadError && !status.downloading
+      ? errorText(t, commandError(status.downloadError, status.downloadError.message))
+      : null);
   return (
     <div className="card model-panel" data-testid="model-panel">
       <p className="card-text">{t('settings.aiDetectionDesc')}</p>
@@ -109,6 +122,11 @@ export function ModelPanel() {
         )}
         {view?.showLoading && <span className="muted">{t('settings.aiModelLoading')}</span>}
       </div>
+      {failure && (
+        <div className="error-box" role="alert" data-testid="model-error">
+          {failure}
+        </div>
+      )}
       {view?.showToggle && status && (
         <label className="checkbox">
           <input

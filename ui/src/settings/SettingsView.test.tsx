@@ -78,6 +78,41 @@ describe('model status polling', () => {
     fireEvent.click(await screen.findByText('Load Model'));
     expect(await screen.findByText('Load Model')).toBeTruthy();
     expect(error).toHaveBeenCalledWith('Load failed:', 'Failed to load model: broken file');
+    expect(screen.getByTestId('model-error').textContent).toBe('Failed to load model: broken file');
+  });
+
+  it.each([
+    [
+      'no_network',
+      'Failed to download tokenizer: Could not connect',
+      false,
+      'The download failed: no network. Check your connection and try again.',
+    ],
+    [
+      'disk_full',
+      'Failed to download model: No space left on device (os error 28)',
+      false,
+      'The download failed: not enough disk space.',
+    ],
+    [
+      'model_damaged',
+      'Failed to download model: onnx/model.onnx has 5 bytes',
+      false,
+      'The download failed: the model files are damaged. Try again.',
+    ],
+    [
+      'something_new',
+      'Failed to download model: a new kind of trouble',
+      false,
+      'Failed to download model: a new kind of trouble',
+    ],
+    // Said only once the download has ended.
+    ['no_network', 'Failed to download tokenizer: Could not connect', true, null],
+  ])('says why the download failed: %s', async (code, message, downloading, shown) => {
+    backend.invoke.mockResolvedValue({ ...idle, downloading, downloadError: { code, message } });
+    renderSettings();
+    await screen.findByText(downloading ? 'Downloading model...' : 'Model not downloaded');
+    expect(screen.queryByTestId('model-error')?.textContent ?? null).toBe(shown);
   });
 });
 

@@ -55,7 +55,7 @@ export function SettingsView({ onDataCleared }: { onDataCleared: () => void }) {
       await resetAppData();
       onDataCleared();
     } catch (e) {
-      setClearError(errorText(e));
+      setClearError(errorText(t, e));
       setClearing(false);
     }
   };

@@ -2,6 +2,7 @@ import { onOpenFiles } from '@bridge';
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { uploadDocument } from '../api/commands';
+import { errorText } from '../api/errors';
 import { HistoryView } from '../history/HistoryView';
 import { SensitiveDataView } from '../overview/SensitiveDataView';
 import { NoDocument, ReviewView } from '../review/ReviewView';
@@ -46,7 +47,11 @@ export function AppShell() {
   useEffect(
     () =>
       onOpenFiles((paths) => {
-        void storeOpenedFiles(paths, (path) => uploadDocument(path, 0)).then((opened) => {
+        void storeOpenedFiles(
+          paths,
+          (path) => uploadDocument(path, 0),
+          (e) => errorText(t, e),
+        ).then((opened) => {
           for (const failure of opened.failures) console.error('[Veldra] open:', failure);
           if (opened.first) {
             openDocument(opened.first.id, opened.first.fileType);

@@ -2,6 +2,7 @@ import { hasFilePaths } from '@bridge';
 import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { openFile } from '../api/commands';
+import { cleanCopyUrl } from '../shared/cleanCopy';
 import { CheckIcon, CloseIcon } from '../shared/icons';
 
 // Long enough to read a path, short enough not to cover the buttons beneath for long.
@@ -11,10 +12,6 @@ export function folderOf(path: string): string {
   const slash = path.lastIndexOf('/');
   return slash <= 0 ? '/' : path.slice(0, slash);
 }
-
-// Where the browser downloads a document's latest clean copy from (`veldra serve`; the secret
-// travels in its cookie).
-export const cleanCopyUrl = (documentId: string) => `/clean/${encodeURIComponent(documentId)}`;
 
 // Names the whole path of the clean copy, says it was checked, and closes itself after a while;
 // the shell also closes it when the view changes. Only the window can show a folder, so only it

@@ -1,8 +1,11 @@
 import { hasFilePaths, onFileDrop, openFileDialog } from '@bridge';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { getDocument, uploadDocumentFile } from '../api/commands';
+import { deleteDocument, findSameFile, getDocument, uploadDocumentFile } from '../api/commands';
+import type { DocumentRow } from '../api/types';
 import { errorText } from '../api/errors';
+import { warmPdf } from '../shared/pdf';
+import { formatDate } from '../shared/dates';
 import { CloudUploadIcon } from '../shared/icons';
 import { useDocument } from '../shared/useDocument';
 import {
@@ -23,13 +26,17 @@ interface Props {
 }
 
 export function UploadView({ narrow, onDocumentReady, openError = null }: Props) {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const loader = useDocument();
   const [bytesBusy, setBytesBusy] = useState(false);
   const [bytesError, setBytesError] = useState<string | null>(null);
   // A file of another type was offered; said until the next upload starts.
   const [refused, setRefused] = useState(false);
   const [dragging, setDragging] = useState(false);
+  // A file stored before: the new upload waits while the person chooses which copy to open.
+  const [same, setSame] = useState<{ id: string; fileType: string; stored: DocumentRow } | null>(
+    null,
+  );
   const input = useRef<HTMLInputElement>(null);
 
   const busy = loader.loading || bytesBusy;
@@ -38,33 +45,66 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
     : (loader.error ?? bytesError ?? openError);
   const { upload } = loader;
 
+  // Opens the new document, unless the same file was stored before: then the person chooses.
+  // Not knowing (the question failed) opens the new one, as before the question existed.
+  const uploaded = useCallback(
+    async (id: string, fileType: string) => {
+      const earlier = await findSameFile(id).catch(() => []);
+      const stored = Array.isArray(earlier) ? earlier.at(-1) : undefined;
+      if (stored) setSame({ id, fileType, stored });
+      else onDocumentReady(id, fileType);
+    },
+    [onDocumentReady],
+  );
+
+  const openStored = async () => {
+    if (!same) return;
+    setSame(null);
+    // The copy just made would only be a second row of the same file.
+    await deleteDocument(same.id).catch((e: unknown) =>
+      console.error('[Veldra] Failed to remove the second copy:', e),
+    );
+    onDocumentReady(same.stored.id, same.stored.file_type);
+  };
+
+  const keepBoth = () => {
+    if (!same) return;
+    setSame(null);
+    onDocumentReady(same.id, same.fileType);
+  };
+
   const uploadPath = useCallback(
     async (path: string) => {
       setRefused(false);
+      setSame(null);
       const fileType = pathFileType(path);
+      // The review draws the PDF next: its library starts while the file is stored.
+      if (fileType === 'pdf') warmPdf();
       const id = await upload(path, 0);
-      if (id) onDocumentReady(id, fileType);
+      if (id) await uploaded(id, fileType);
     },
-    [upload, onDocumentReady],
+    [upload, uploaded],
   );
 
   const uploadFile = useCallback(
     async (file: File, fileType: string) => {
       setRefused(false);
+      if (fileType === 'pdf') warmPdf();
+      setSame(null);
       setBytesBusy(true);
       setBytesError(null);
       try {
         const id = await uploadDocumentFile(file);
         const row = await getDocument(id);
-        if (row) onDocumentReady(id, fileType);
+        if (row) await uploaded(id, fileType);
       } catch (e) {
-        setBytesError(errorText(e));
+        setBytesError(errorText(t, e));
       } finally {
         setBytesBusy(false);
         if (input.current) input.current.value = '';
       }
     },
-    [onDocumentReady],
+    [uploaded, t],
   );
 
   const refuse = useCallback(() => setRefused(true), []);
@@ -159,6 +199,34 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
           data-testid="file-input"
           onChange={onChosen}
         />
+        {same && (
+          <div className="same-file" role="alert" data-testid="same-file">
+            <div>
+              {t('dashboard.sameFile', {
+                name: same.stored.filename,
+                date: formatDate(same.stored.created_at, i18n.language),
+              })}
+            </div>
+            <div className="same-file-actions">
+              <button
+                type="button"
+                className="button button-primary"
+                data-testid="open-stored"
+                onClick={() => void openStored()}
+              >
+                {t('dashboard.openStored')}
+              </button>
+              <button
+                type="button"
+                className="button"
+                data-testid="upload-anyway"
+                onClick={keepBoth}
+              >
+                {t('dashboard.uploadAnyway')}
+              </button>
+            </div>
+          </div>
+        )}
         {error && (
           <div className="error-box" role="alert" data-testid="upload-error">
             {error}

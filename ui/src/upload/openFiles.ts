@@ -1,4 +1,3 @@
-import { errorText } from '../api/errors';
 import { acceptsDrop, pathFileType } from './rules';
 
 export interface OpenedFiles {
@@ -12,10 +11,11 @@ export interface OpenedFiles {
 
 // Files handed to the program (`veldra FILE...`, "Open with Veldra") are stored one after the
 // other in the order given; only the two types a drop takes are stored, and one file that fails
-// does not keep the others out.
+// does not keep the others out. `describe` says a failure in the person's words.
 export async function storeOpenedFiles(
   paths: string[],
   store: (path: string) => Promise<string>,
+  describe: (error: unknown) => string = String,
 ): Promise<OpenedFiles> {
   const result: OpenedFiles = { first: null, failures: [], refused: 0 };
   for (const path of paths) {
@@ -28,7 +28,7 @@ export async function storeOpenedFiles(
       const id = await store(path);
       result.first ??= { id, fileType };
     } catch (e) {
-      result.failures.push(errorText(e));
+      result.failures.push(describe(e));
     }
   }
   return result;

@@ -13,6 +13,9 @@ export const es: Translations = {
     label: 'Navegación principal',
   },
   dashboard: {
+    sameFile: 'Este archivo ya está guardado como “{{name}}” ({{date}}).',
+    openStored: 'Abrir la copia guardada',
+    uploadAnyway: 'Subir de todos modos',
     title: 'Veldra',
     subtitle:
       'Detecta y anonimiza datos personales en tus documentos. Todo se queda en tu computadora.',
@@ -23,6 +26,11 @@ export const es: Translations = {
     unsupportedType: 'Tipo de archivo no admitido. Sube un PDF o DOCX.',
   },
   viewer: {
+    passwordTitle: 'Este PDF está protegido con contraseña',
+    passwordHint:
+      'Escribe su contraseña para leerlo. La contraseña solo sirve para abrir el archivo y no se guarda.',
+    passwordLabel: 'Contraseña',
+    passwordOpen: 'Abrir',
     // Beside the page number: a scanned page read by OCR, a page with no text at all.
     readByOcr: 'leído por OCR',
     noText: 'Sin texto en esta página: marque áreas a mano',
@@ -38,6 +46,8 @@ export const es: Translations = {
     advancedMode: 'Modo Avanzado — Selecciona texto para anonimizarlo',
     pageInfo: '{{count}} página | Datos personales detectados: {{piiCount}}',
     pageInfo_other: '{{count}} páginas | Datos personales detectados: {{piiCount}}',
+    // A DOCX flows as text: it has no pages to count.
+    piiInfo: 'Datos personales detectados: {{piiCount}}',
     withoutText: '{{count}} página sin texto',
     withoutText_other: '{{count}} páginas sin texto',
     markArea: 'Marcar área',
@@ -65,6 +75,7 @@ export const es: Translations = {
     formFields: 'Campos de formulario',
     bookmarks: 'Marcadores',
     metadata: 'Metadatos',
+    textBox: 'Cuadro de texto {{number}}',
   },
   sidebar: {
     scanAgain: 'Analizar de nuevo',
@@ -254,6 +265,41 @@ export const es: Translations = {
     LicensePlate: '[MATRÍCULA]',
     MedicalRecordNumber: '[HISTORIA]',
     CompanyName: '[EMPRESA]',
+  },
+  errors: {
+    document_not_found: 'Documento no encontrado',
+    redaction_not_found: 'Hallazgo no encontrado',
+    unsupported_file_type: 'Tipo de archivo no admitido. Sube un PDF o DOCX.',
+    file_empty: 'El archivo está vacío',
+    pdf_password_required: 'Este PDF está protegido con contraseña.',
+    pdf_password_wrong: 'La contraseña de este PDF no es correcta.',
+    docx_password:
+      'Este DOCX está protegido con contraseña; quita la protección en tu procesador de textos y súbelo de nuevo.',
+    pdf_damaged: 'Este PDF está dañado y no se pudo leer ({{detail}}).',
+    docx_unreadable: 'Este DOCX no se pudo leer: {{detail}}',
+    pdf_engine: 'El lector de PDF no pudo iniciarse (memoria insuficiente).',
+    file_read_failed: 'El archivo no se pudo leer: {{detail}}',
+    database: 'Error de la base de datos: {{detail}}',
+    storage_failed: 'No se pudo escribir en la carpeta de datos: {{detail}}',
+    open_failed: 'El archivo no se pudo abrir: {{detail}}',
+    cancelled: 'Cancelado.',
+    download_in_progress: 'La descarga ya está en curso',
+    model_missing: 'El modelo de IA aún no está descargado. Descárgalo primero.',
+    model_load_failed: 'El modelo de IA no se pudo cargar: {{detail}}',
+    model_download_failed: 'El modelo de IA no se pudo descargar: {{detail}}',
+    no_network: 'La descarga falló: no hay red. Revisa tu conexión e inténtalo de nuevo.',
+    disk_full: 'La descarga falló: no hay suficiente espacio en disco.',
+    model_damaged: 'La descarga falló: los archivos del modelo están dañados. Inténtalo de nuevo.',
+    search_empty: 'Nada que buscar: el texto está vacío',
+    invalid_regex: 'Expresión regular no válida: {{detail}}',
+    category_needed: 'Hace falta una categoría',
+    area_pdf_only: 'Solo se pueden marcar áreas en páginas de PDF',
+    page_unreadable: 'La página guardada no se pudo leer (página {{detail}})',
+    page_missing: 'No existe la página {{detail}}.',
+    vertical_text: 'El texto vertical de la página {{detail}} aún no se puede anonimizar.',
+    clean_copy_unchecked: 'No se pudo comprobar la copia limpia: {{detail}}',
+    clean_copy_leaked:
+      'La copia limpia aún contenía texto aprobado para anonimizar ({{detail}}), así que no se guardó.',
   },
   pii: {
     PersonName: 'Nombre',

@@ -1,5 +1,7 @@
-import type { PDFDocumentProxy } from 'pdfjs-dist';
+import type { PDFDocumentProxy, PDFWorker } from 'pdfjs-dist';
 import workerUrl from 'pdfjs-dist/build/pdf.worker.min.mjs?url';
+
+import { CommandError } from '../api/errors';
 
 export type PdfDocument = PDFDocumentProxy;
 
@@ -14,6 +16,30 @@ function pdfjs() {
     return lib;
   });
   return library;
+}
+
+// One worker reads every document: starting it (loading and compiling its script) costs more
+// than drawing a page, so it is started once, as soon as a PDF is on its way (warmPdf), and kept.
+let worker: Promise<PDFWorker> | null = null;
+
+function sharedWorker(): Promise<PDFWorker> {
+  worker ??= pdfjs()
+    .then(async ({ PDFWorker }) => {
+      const w = PDFWorker.create({ name: 'veldra-pdf' });
+      await w.promise;
+      return w;
+    })
+    .catch((e: unknown) => {
+      // A failed start is tried again by the next document.
+      worker = null;
+      throw e;
+    });
+  return worker;
+}
+
+// Starts the library and its worker, so a PDF's first page does not wait for them.
+export function warmPdf(): void {
+  sharedWorker().catch((e: unknown) => console.error('[Veldra] PDF library failed to start:', e));
 }
 
 function base64ToBytes(base64: string): Uint8Array {
@@ -53,8 +79,11 @@ class BundledDataFactory {
   }
 }
 
-export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
-  const { getDocument } = await pdfjs();
+// Opens the file, with the person's password when it needs one. A password the file needs and
+// lacks, or a wrong one, rejects as the backend says it (codes pdf_password_required and
+// pdf_password_wrong), so the review asks for it the same way.
+export async function openPdf(bytes: Uint8Array, password?: string): Promise<PdfDocument> {
+  const [{ getDocument }, worker] = await Promise.all([pdfjs(), sharedWorker()]);
   // Evaluated code stays off for documents from outside (older releases honour the switch;
   // current ones have no evaluating path at all).
   const params: Parameters<typeof getDocument>[0] & {
@@ -62,12 +91,22 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
     BinaryDataFactory: typeof BundledDataFactory;
   } = {
     data: bytes,
+    worker,
     isEvalSupported: false,
     useSystemFonts: false,
     useWorkerFetch: false,
     // Only its trailing slash matters: the factory above answers every request.
     standardFontDataUrl: 'standard_fonts/',
     BinaryDataFactory: BundledDataFactory,
+    ...(password === undefined ? {} : { password }),
   };
-  return getDocument(params).promise;
+  const task = getDocument(params);
+  return task.promise.catch((e: unknown) => {
+    if (!(e instanceof Error) || e.name !== 'PasswordException') throw e;
+    void task.destroy();
+    // The library's codes: 1 a password is needed, 2 the one given is wrong.
+    throw (e as Error & { code?: number }).code === 2
+      ? new CommandError('pdf_password_wrong', 'The password for this PDF is not correct.')
+      : new CommandError('pdf_password_required', 'This PDF is protected by a password.');
+  });
 }
