@@ -283,6 +283,7 @@ bool images_under(fz_context* ctx, pdf_page* page, const fz_rect* boxes, std::si
   ImageFinder* finder = nullptr;
   bool found = true;
   fz_var(finder);
+  fz_var(found);
   fz_try(ctx) {
     finder = fz_new_derived_device(ctx, ImageFinder);
     finder->super.fill_image = note_image;
