@@ -46,6 +46,9 @@ export function ModelPanel() {
 
   const download = async () => {
     setActionError(null);
+    // A new attempt makes the last one's reason stale: it goes at once, not when the next
+    // status arrives.
+    setStatus((s) => s && { ...s, downloadError: null });
     try {
       await llmDownloadModel();
       await fetchStatus();

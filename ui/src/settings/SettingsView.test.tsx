@@ -67,6 +67,20 @@ describe('model status polling', () => {
     expect(screen.getByText('Model not downloaded')).toBeTruthy();
   });
 
+  it('drops the last failure as soon as the download is tried again', async () => {
+    let started: () => void = () => {};
+    backend.invoke.mockImplementation(async (command: string) => {
+      if (command === 'llm_download_model')
+        return new Promise<null>((done) => (started = () => done(null)));
+      return { ...idle, downloadError: { code: 'model_damaged', message: 'damaged' } };
+    });
+    renderSettings();
+    fireEvent.click(await screen.findByText('Download Model (~400 MB)'));
+    // The backend has not answered yet; the old reason is already gone.
+    expect(screen.queryByTestId('model-error')).toBeNull();
+    await act(async () => started());
+  });
+
   it('shows the load button again after a failed load', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     backend.invoke.mockImplementation(async (command: string) => {
