@@ -81,12 +81,7 @@ std::expected<std::uint32_t, std::string> write_pdf_model(const fs::path& origin
         if (progress) progress(page.page_number, count);
         pages = count;
         if (!page.ocr_words.empty()) {
-          nlohmann::json& words = ocr[std::to_string(page.page_number)] = nlohmann::json::array();
-          for (const auto& w : page.ocr_words) {
-            for (std::uint32_t v : {w.offset, w.length, std::uint32_t{w.confidence}}) {
-              words.push_back(v);
-            }
-          }
+          ocr[std::to_string(page.page_number)] = document::ocr_words_json(page.ocr_words);
         }
         auto w = document::write_page_file(page_path(dir, page.page_number), page);
         if (!w)
@@ -242,17 +237,7 @@ std::map<std::uint32_t, std::vector<document::PdfOcrWord>> model_ocr_words(
     AppState& state, const std::string& document_id) {
   std::map<std::uint32_t, std::vector<document::PdfOcrWord>> out;
   each_listed_page(state, document_id, "ocr", [&](std::uint32_t n, const nlohmann::json& words) {
-    if (!words.is_array() || words.size() % 3 != 0) return;
-    auto& into = out[n];
-    for (std::size_t i = 0; i < words.size(); i += 3) {
-      if (!words[i].is_number_unsigned() || !words[i + 1].is_number_unsigned() ||
-          !words[i + 2].is_number_unsigned()) {
-        return;
-      }
-      into.push_back({words[i].get<std::uint32_t>(), words[i + 1].get<std::uint32_t>(),
-                      static_cast<std::uint8_t>(
-                          std::min<std::uint64_t>(words[i + 2].get<std::uint64_t>(), 100))});
-    }
+    if (auto read = document::ocr_words_of(words)) out[n] = std::move(*read);
   });
   return out;
 }

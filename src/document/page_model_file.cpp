@@ -1,6 +1,7 @@
 #include "document/page_model_file.h"
 
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "util/files.h"
@@ -62,11 +63,6 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     offsets.push_back(c.offset);
     for (float v : {c.box.x0, c.box.y0, c.box.x1, c.box.y1}) boxes.push_back(hundredths(v));
   }
-  Json ocr_words = Json::array();
-  for (const PdfOcrWord& w : page.ocr_words) {
-    for (std::uint32_t v : {w.offset, w.length, std::uint32_t{w.confidence}})
-      ocr_words.push_back(v);
-  }
   Json j{{"page", page.page_number},
          {"width", hundredths(page.width)},
          {"height", hundredths(page.height)},
@@ -75,7 +71,7 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
          {"text", page.text},
          {"offsets", std::move(offsets)},
          {"boxes", std::move(boxes)}};
-  if (!page.ocr_words.empty()) j["ocrWords"] = std::move(ocr_words);
+  if (!page.ocr_words.empty()) j["ocrWords"] = ocr_words_json(page.ocr_words);
   if (page.only_pictures) j["onlyPictures"] = true;
   if (!page.part.empty()) {
     j["part"] = page.part;
@@ -122,22 +118,46 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
                              boxes[4 * i + 2].get<float>(), boxes[4 * i + 3].get<float>()}});
     }
     if (const auto words = j.find("ocrWords"); words != j.end()) {
-      if (!words->is_array() || words->size() % 3 != 0) {
-        return std::unexpected("the OCR words are damaged");
-      }
-      for (std::size_t i = 0; i < words->size(); i += 3) {
-        const PdfOcrWord w{(*words)[i].get<std::uint32_t>(), (*words)[i + 1].get<std::uint32_t>(),
-                           (*words)[i + 2].get<std::uint8_t>()};
+      auto read = ocr_words_of(*words);
+      if (!read) return std::unexpected(read.error());
+      for (const PdfOcrWord& w : *read) {
         if (w.offset + std::uint64_t{w.length} > page.text.size()) {
           return std::unexpected("an OCR word lies outside the text");
         }
-        page.ocr_words.push_back(w);
       }
+      page.ocr_words = std::move(*read);
     }
   } catch (const Json::exception&) {
     return std::unexpected("a field is missing or of the wrong type");
   }
   return page;
+}
+
+Json ocr_words_json(const std::vector<PdfOcrWord>& words) {
+  Json out = Json::array();
+  for (const PdfOcrWord& w : words) {
+    for (std::uint32_t v : {w.offset, w.length, std::uint32_t{w.confidence}}) out.push_back(v);
+  }
+  return out;
+}
+
+std::expected<std::vector<PdfOcrWord>, std::string> ocr_words_of(const Json& list) {
+  const auto damaged = std::unexpected(std::string("the OCR words are damaged"));
+  if (!list.is_array() || list.size() % 3 != 0) return damaged;
+  std::vector<PdfOcrWord> words;
+  words.reserve(list.size() / 3);
+  for (std::size_t i = 0; i < list.size(); i += 3) {
+    for (std::size_t k = i; k < i + 3; ++k) {
+      if (!list[k].is_number_unsigned() || list[k].get<std::uint64_t>() > UINT32_MAX) {
+        return damaged;
+      }
+    }
+    const auto confidence = list[i + 2].get<std::uint32_t>();
+    if (confidence > 100) return damaged;
+    words.push_back({list[i].get<std::uint32_t>(), list[i + 1].get<std::uint32_t>(),
+                     static_cast<std::uint8_t>(confidence)});
+  }
+  return words;
 }
 
 }  // namespace veldra::document

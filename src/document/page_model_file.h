@@ -11,7 +11,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "document/pdf_page_model.h"
 
@@ -22,5 +24,11 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
 
 // The error names what is wrong with the file; the caller adds which page it was.
 std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& path);
+
+// A page's OCR words as they are stored, in its file and in the model's list of them: a flat
+// array [offset, length, confidence, ...], confidence 0 to 100.
+nlohmann::json ocr_words_json(const std::vector<PdfOcrWord>& words);
+// The words of such an array, or why it is damaged.
+std::expected<std::vector<PdfOcrWord>, std::string> ocr_words_of(const nlohmann::json& list);
 
 }  // namespace veldra::document
