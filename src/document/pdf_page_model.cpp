@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "document/mupdf_context.h"
 #include "document/ocr_languages.h"
@@ -183,15 +184,14 @@ PdfBox to_page_box(const OcrBox& b, fz_point origin) {
 void append_ocr(const std::vector<OcrLine>& lines, fz_point origin, const std::vector<PdfBox>& skip,
                 PdfPage& page) {
   for (const OcrLine& line : lines) {
-    const PdfBox* previous = nullptr;
-    PdfBox previous_box;
+    std::optional<PdfBox> previous;
     for (const OcrWord& word : line.words) {
       const PdfBox box = to_page_box(word.box, origin);
       if (in_text_layer(box, skip)) continue;
       if (previous) {
         page.chars.push_back({static_cast<std::uint32_t>(page.text.size()),
-                              {previous_box.x1, std::min(previous_box.y0, box.y0), box.x0,
-                               std::max(previous_box.y1, box.y1)}});
+                              {previous->x1, std::min(previous->y0, box.y0), box.x0,
+                               std::max(previous->y1, box.y1)}});
         page.text += ' ';
       }
       const auto start = static_cast<std::uint32_t>(page.text.size());
@@ -202,8 +202,7 @@ void append_ocr(const std::vector<OcrLine>& lines, fz_point origin, const std::v
       }
       page.ocr_words.push_back({start, static_cast<std::uint32_t>(page.text.size()) - start,
                                 static_cast<std::uint8_t>(word.confidence)});
-      previous_box = box;
-      previous = &previous_box;
+      previous = box;
     }
     if (previous) page.text += '\n';
   }
