@@ -223,9 +223,12 @@ describe.each([
       await expectNoEnglish('review editing a replacement', 'sidebar.title');
       await page.locator('[data-testid=replacement-input]').press('Escape');
     }
-    await page.locator('[data-testid=advanced-toggle]').click({ force: true });
+    await page.locator('[data-testid=advanced-toggle]').dispatchEvent('click');
+    // In the narrow layout the switch sits in the closed bottom sheet, where a click by position
+    // may land on the sheet as it slides away: the click is sent to the switch itself.
+    await page.getByText(text('viewer.advancedMode')).first().waitFor({ timeout: 10_000 });
     await expectNoEnglish('review in advanced mode', 'viewer.advancedMode');
-    await page.locator('[data-testid=advanced-toggle]').click({ force: true });
+    await page.locator('[data-testid=advanced-toggle]').dispatchEvent('click');
 
     await app.nav('entities').click();
     await page.locator('[data-testid=entity-row]').first().waitFor();
