@@ -114,6 +114,10 @@ class Page:
 
 
 class Document:
+    # Kinds whose value is a figure and the same sum in words, written "first (second)".
+    PAIRED = ("pair",)
+    SLOTS = SLOTS
+
     def __init__(self, rng, locale):
         self.rng, self.locale, self.fixed = rng, locale, {}
 
@@ -128,7 +132,7 @@ class Document:
             return full.upper() if kind == "nameup" else v.surname(full)
         if tag is not None and (kind, tag) in self.fixed:
             return self.fixed[(kind, tag)]
-        text = SLOTS[kind][1](self.rng, self.locale)
+        text = self.SLOTS[kind][1](self.rng, self.locale)
         if tag is not None:
             self.fixed[(kind, tag)] = text
         return text
@@ -138,16 +142,31 @@ class Document:
         for m in SLOT.finditer(template):
             page.add(template[pos:m.start()])
             kind, tag = m.group(1), m.group(2)
-            if kind == "pair":
+            if kind in self.PAIRED:
                 figure, words = self.value(kind, tag)
                 page.add(figure, "MonetaryAmount")
                 page.add(" (")
                 page.add(words, "MonetaryAmount")
                 page.add(")")
             else:
-                page.add(self.value(kind, tag), SLOTS[kind][0])
+                page.add(self.value(kind, tag), self.SLOTS[kind][0])
             pos = m.end()
         page.add(template[pos:])
+
+
+def paginate(doc, paragraphs, budget=(1800, 3600), breaks=("\n", "\n", " ", "\n\n")):
+    """The paragraphs filled in order onto pages of about `budget` bytes, and their labels."""
+    rng = doc.rng
+    pages, page = [], Page()
+    size = rng.randint(*budget)
+    for paragraph in paragraphs:
+        if page.size > size:
+            pages.append(page)
+            page, size = Page(), rng.randint(*budget)
+        doc.fill(page, paragraph)
+        page.add(rng.choice(breaks))
+    pages.append(page)
+    return {"pages": [p.text() for p in pages], "labels": [p.labels for p in pages]}
 
 
 def build(rng, index):
@@ -155,17 +174,7 @@ def build(rng, index):
     kind = rng.choice(sorted(templates.KINDS))
     doc = Document(rng, locale)
     paragraphs = templates.document(rng, locale, kind)
-    pages, page = [], Page()
-    budget = rng.randint(1800, 3600)
-    for paragraph in paragraphs:
-        if page.size > budget:
-            pages.append(page)
-            page, budget = Page(), rng.randint(1800, 3600)
-        doc.fill(page, paragraph)
-        page.add(rng.choice(["\n", "\n", " ", "\n\n"]))
-    pages.append(page)
-    return {"id": f"doc-{index:04d}", "locale": locale, "kind": kind,
-            "pages": [p.text() for p in pages], "labels": [p.labels for p in pages]}
+    return {"id": f"doc-{index:04d}", "locale": locale, "kind": kind, **paginate(doc, paragraphs)}
 
 
 def corpus(seed=1, docs=400):
@@ -173,14 +182,15 @@ def corpus(seed=1, docs=400):
     return [build(rng, i) for i in range(docs)]
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def write(corpus_of, doc, default_docs):
+    """The command line of a corpus script: --seed and --docs, one JSON line per document."""
+    ap = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--docs", type=int, default=400)
+    ap.add_argument("--docs", type=int, default=default_docs)
     args = ap.parse_args()
-    for d in corpus(args.seed, args.docs):
+    for d in corpus_of(args.seed, args.docs):
         sys.stdout.write(json.dumps(d, ensure_ascii=False) + "\n")
 
 
 if __name__ == "__main__":
-    main()
+    write(corpus, __doc__, 400)

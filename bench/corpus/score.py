@@ -3,9 +3,10 @@
 
     /usr/bin/python3 bench/corpus/score.py [--veldra build/veldra] [--corpus FILE]
                                            [--seed N] [--docs N] [--misses CATEGORY] [--stray]
-                                           [--without-layer NAME]
+                                           [--without-layer NAME] [--style ours|realistic]
 
-Without --corpus the corpus is generated in memory (generate.py, same seed, same text).
+Without --corpus the corpus is generated in memory, the same text as the generator writes:
+generate.py's by default, realistic.py's with --style realistic.
 
 caught      labelled strings (one per document, category and text) whose every occurrence is
             covered by findings, each letter and digit of it (separators may stay), whatever
@@ -135,9 +136,13 @@ def main():
     ap.add_argument("--misses")
     ap.add_argument("--stray", action="store_true")
     ap.add_argument("--without-layer")
+    ap.add_argument("--style", choices=["ours", "realistic"], default="ours")
     args = ap.parse_args()
     if args.corpus:
         docs = [json.loads(line) for line in open(args.corpus, encoding="utf-8")]
+    elif args.style == "realistic":
+        import realistic
+        docs = realistic.corpus(args.seed, args.docs)
     else:
         import generate
         docs = generate.corpus(args.seed, args.docs)
