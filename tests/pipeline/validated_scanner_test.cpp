@@ -220,6 +220,29 @@ TEST(ValidatedScanner, Addresses) {
       {"na R. Augusta, 100, Centro, São Paulo/SP, CEP 01305-100",
        {{"Address", "R. Augusta, 100, Centro, São Paulo/SP, CEP 01305-100"}}},
       {"within 30 Business Days of Notice", {}},
+      // Streets named by their ordinal, floors, and the city line on the next line.
+      {"at 1132 East 70th Street, 25th Floor, Ann Arbor, MI 48144.",
+       {{"Address", "1132 East 70th Street, 25th Floor, Ann Arbor, MI 48144"}}},
+      {"the dwelling located at\n16436 88th Street, Apt. 13C\nHartford, CT 06148\ntogether",
+       {{"Address", "16436 88th Street, Apt. 13C\nHartford, CT 06148"}}},
+      {"Home Address: P.O. Box 21022\nColumbus, OH 43267\nCell",
+       {{"Address", "P.O. Box 21022\nColumbus, OH 43267"}}},
+      {"on the 2nd Floor of the building", {}},
+      // A house number after its sign without a comma, "CEP nº", lines of an envelope.
+      {"na Travessa Haddock Lobo nº 3200, apartamento 194, Itaim Bibi, São Paulo/SP, CEP nº "
+       "08253-903.",
+       {{"Address",
+         "Travessa Haddock Lobo nº 3200, apartamento 194, Itaim Bibi, São Paulo/SP, CEP nº "
+         "08253-903"}}},
+      {"situado na\nAvenida dos Bandeirantes, n.º 2482, casa 3\nBairro Aldeota – Fortaleza – CE – "
+       "CEP: 91965-120\ncom as benfeitorias",
+       {{"Address",
+         "Avenida dos Bandeirantes, n.º 2482, casa 3\nBairro Aldeota – Fortaleza – CE – CEP: "
+         "91965-120"}}},
+      {"residente na Praceta de São Bento, nº 180, 2.º Dto.\n1250-068 Lisboa\ndoravante",
+       {{"Address", "Praceta de São Bento, nº 180, 2.º Dto.\n1250-068 Lisboa"}}},
+      {"Largo da Boavista n.º 448, 4050-107 Porto",
+       {{"Address", "Largo da Boavista n.º 448, 4050-107 Porto"}}},
   });
 }
 

@@ -16,18 +16,24 @@ const std::string kLow = "[" + std::string(parts::kLower) + "]";
 std::string us_street() {
   const std::string type =
       R"re((?:Street|St\.|Avenue|Ave\.|Road|Rd\.|Boulevard|Blvd\.|Drive|Dr\.|Lane|Ln\.|Way|Court|Ct\.|Place|Pl\.|Parkway|Pkwy\.|Highway|Hwy\.|Terrace|Circle|Square|Trail|Plaza|Alley|Row|STREET|AVENUE|ROAD|BOULEVARD|DRIVE|LANE))re";
+  // "Suite 400", "# 12", and floors by their ordinal ("25th Floor").
   const std::string unit =
-      R"re((?:,?[ ](?:Suite|Ste\.?|Apt\.?|Apartment|Unit|Floor|Fl\.|Room|Rm\.|Bldg\.?|Building|SUITE|APT\.?|UNIT)[ ]?#?[A-Z0-9\-]{1,6}|[ ]#[ ]?[A-Z0-9\-]{1,6}))re";
-  return R"re((?:\d{1,6}[A-Z]?[ ](?:(?:[NSEW]\.?|North|South|East|West)[ ])?(?:[A-Z][A-Za-z'\-]+\.?[ ]){1,3})re" +
-         type + unit + "?" + R"re(|P\.?[ ]?O\.?[ ]Box[ ]\d{1,6}))re";
+      R"re((?:,?[ ](?:Suite|Ste\.?|Apt\.?|Apartment|Unit|Floor|Fl\.|Room|Rm\.|Bldg\.?|Building|SUITE|APT\.?|UNIT)[ ]?#?[A-Z0-9\-]{1,6}|[ ]#[ ]?[A-Z0-9\-]{1,6}|,?[ ]\d{1,3}(?:st|nd|rd|th)[ ](?:Floor|Fl\.|FLOOR)))re";
+  // A street is named by words or by its ordinal ("West 57th Street").
+  const std::string street_word = R"re((?:[A-Z][A-Za-z'\-]+\.?|\d{1,3}(?:st|nd|rd|th)))re";
+  return R"re((?:\d{1,6}[A-Z]?[ ](?:(?:[NSEW]\.?|North|South|East|West)[ ])?(?:)re" + street_word +
+         R"re([ ]){1,3})re" + type + unit + "?" + R"re(|P\.?[ ]?O\.?[ ]Box[ ]\d{1,6}))re";
 }
 
 std::string us_city_line() {
   const std::string states =
       "(?:AL|AK|AZ|AR|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|ME|MD|MA|MI|MN|MS|MO|MT|NE|"
       "NV|NH|NJ|NM|NY|NC|ND|OH|OK|OR|PA|PR|RI|SC|SD|TN|TX|UT|VT|VA|WA|WV|WI|WY)";
-  return R"re(,[ ](?:[A-Z][A-Za-z'\-]*\.?[ ]){0,3}[A-Z][A-Za-z'\-]+,?[ ])re" + states +
-         R"re([ ]\d{5}(?:-\d{4})?)re";
+  // After a comma, or on the next line as letterheads and envelopes write it.
+  return R"re((?:,[ ]|)re"
+         "[ ]?\n"
+         R"re()(?:[A-Z][A-Za-z'\-]*\.?[ ]){0,3}[A-Z][A-Za-z'\-]+,?[ ])re" +
+         states + R"re([ ]\d{5}(?:-\d{4})?)re";
 }
 
 // "Rua Augusta, nº 1.500": the street type, its name up to the comma, the house number.
@@ -36,17 +42,19 @@ std::string us_city_line() {
 std::string iberian_street(bool with_initial) {
   const std::string type =
       std::string(with_initial ? "(?:R\\.|" : "(?:") +
-      R"re((?:Rua|RUA|Avenida|AVENIDA|Av\.|Avda\.|Travessa|Tv\.|Trav\.|Alameda|Al\.|Praça|Pç\.|Rodovia|Rod\.|Estrada|Estr\.|Largo|Beco|Calçada|Viela|Quadra|Setor))re" +
+      R"re((?:Rua|RUA|Avenida|AVENIDA|Av\.|Avda\.|Travessa|Tv\.|Trav\.|Alameda|Al\.|Praça|Pç\.|Rodovia|Rod\.|Estrada|Estr\.|Largo|Praceta|Beco|Calçada|Viela|Quadra|Setor))re" +
       ")";
   return type +
          R"re([ ][^,)re"
          "\n"
-         R"re(;()]{1,60}?,[ ]?(?:[Nn]\.?[ ]?[º°o]\.?[ ]?|[Nn]úmero[ ]|[Nn][º°][ ]?)?(?:\d{1,3}(?:\.\d{3})+|\d{1,6}[A-Za-z]?|[Ss]/[Nn]|[Kk]m[ ]\d{1,4}(?:,\d)?))re";
+         R"re(;()]{1,60}?(?:,[ ]?(?:[Nn]\.?[ ]?[º°o]\.?[ ]?|[Nn]úmero[ ]|[Nn][º°][ ]?)?|[ ](?:[Nn]\.?[ ]?[º°]\.?[ ]?|[Nn]úmero[ ]))(?:\d{1,3}(?:\.\d{3})+|\d{1,6}[A-Za-z]?|[Ss]/[Nn]|[Kk]m[ ]\d{1,4}(?:,\d)?))re";
 }
 
 // Between the street line and the end of the address: complement, district, city, each up
 // to the next comma or dash.
-const std::string kPart = R"re((?:[ ]?[,;][ ]?|[ ][–\-][ ])[^,)re"
+const std::string kPart = R"re((?:[ ]?[,;][ ]?|[ ][–\-][ ]|)re"
+                          "[ ]?\n"
+                          R"re()[^,)re"
                           "\n"
                           R"re(;()–]{1,40}?)re";
 
@@ -54,13 +62,20 @@ std::string brazil_end() {
   const std::string ufs =
       "(?:AC|AL|AP|AM|BA|CE|DF|ES|GO|MA|MT|MS|MG|PA|PB|PR|PE|PI|RJ|RN|RS|RO|RR|SC|SP|SE|TO)";
   // ", São Paulo – SP, CEP 01305-100", "São Paulo/SP", "– CEP 01305100", ", 1100-048 Lisboa".
-  return R"re((?:(?:[ ]?[,;][ ]?|[ ][–\-][ ])(?:CEP:?[ ]?\d{5}-?\d{3}|\d{5}-\d{3})|(?:[ ]?,[ ]?|[ ]?/[ ]?|[ ][–\-][ ])(?:)re" +
-         ufs + R"re()(?:(?:[ ]?[,;][ ]?|[ ][–\-][ ])(?:CEP:?[ ]?\d{5}-?\d{3}|\d{5}-\d{3}))?))re";
+  // "CEP nº 01305-100" too.
+  const std::string cep = R"re((?:CEP(?:[ ]?[Nn][º°.]+)?:?[ ]?\d{5}-?\d{3}|\d{5}-\d{3}))re";
+  return R"re((?:(?:[ ]?[,;][ ]?|[ ][–\-][ ]|)re"
+         "[ ]?\n"
+         R"re()(?:)re" +
+         cep + R"re()|(?:[ ]?,[ ]?|[ ]?/[ ]?|[ ][–\-][ ])(?:)re" + ufs +
+         R"re()(?:(?:[ ]?[,;][ ]?|[ ][–\-][ ])(?:)re" + cep + R"re())?))re";
 }
 
 std::string portugal_end() {
-  return R"re((?:[ ]?,[ ]?|[ ])\d{4}-\d{3}[ ])re" + kUp + kLow +
-         R"re(+(?:[ ](?:(?:de|da|do|dos|das)[ ])?)re" + kUp + kLow + "+){0,3}";
+  return R"re((?:[ ]?,[ ]?|[ ]|)re"
+         "[ ]?\n"
+         R"re()\d{4}-\d{3}[ ])re" +
+         kUp + kLow + R"re(+(?:[ ](?:(?:de|da|do|dos|das)[ ])?)re" + kUp + kLow + "+){0,3}";
 }
 
 // A CEP found after its label alone is reported without the label.
