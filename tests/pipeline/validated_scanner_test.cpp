@@ -262,8 +262,18 @@ TEST(ValidatedScanner, Companies) {
       {"Tejo Serviços, Lda., com sede", {{"CompanyName", "Tejo Serviços, Lda."}}},
       {"LIMITED LIABILITY COMPANY AGREEMENT OF ACME HOLDINGS LLC",
        {{"CompanyName", "ACME HOLDINGS LLC"}}},
+      // Professional forms, a name that is also a word of forms ("Title"), a dash inside.
+      {"by Foxhollow Staffing Solutions PLLC, then Trident Title, P.C.",
+       {{"CompanyName", "Foxhollow Staffing Solutions PLLC"},
+        {"CompanyName", "Trident Title, P.C."}}},
+      {"HALVORSEN TITLE, CORP. shall", {{"CompanyName", "HALVORSEN TITLE, CORP."}}},
+      {"Entre Cerrado – Mediação Imobiliária, S.A., e",
+       {{"CompanyName", "Cerrado – Mediação Imobiliária, S.A."}}},
+      {"CARAVELA – ADMINISTRAÇÃO DE BENS, UNIPESSOAL, LDA., NIPC",
+       {{"CompanyName", "CARAVELA – ADMINISTRAÇÃO DE BENS, UNIPESSOAL, LDA."}}},
       // Defined terms and legal forms without a name.
       {"The Company shall, as a limited liability company, and each LLC", {}},
+      {"Schedule A – Members and Title – President", {}},
   });
 }
 

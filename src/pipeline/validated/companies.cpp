@@ -25,7 +25,7 @@ bool is_lead_word(std::string_view word) {
       "acordo",  "pacto",       "social",    "sociedade",  "entre",     "pela",     "pelo",
       "termo",   "cliente",     "tomador",   "empregador", "entidade",  "patronal", "com",
       "sede",    "denominação", "firma",     "registered", "agent",     "signed",   "name",
-      "title",   "invoice",     "fatura",    "ficha",
+      "invoice", "fatura",      "ficha",
   };
   return words.contains(unicode::to_lower(word));
 }
@@ -72,10 +72,11 @@ std::vector<Rule> company_rules() {
   // Longer forms first: the first alternative that fits wins, and "Corp" must not cut
   // "Corporation" short.
   const std::string suffix =
-      R"re((?:Incorporated|Inc\.|Inc|INC\.|INC|Company|COMPANY|Co\.|CO\.|Corporation|CORPORATION|Corp\.|Corp|CORP\.|CORP|LLC|L\.L\.C\.|Limited|LIMITED|Ltda\.|Ltda|LTDA\.|LTDA|Ltd\.|Ltd|LTD\.|LTD|LLP|L\.L\.P\.|L\.P\.|LP|PLC|GmbH|S\.A\.|S/A|EIRELI|EPP|ME|Unipessoal,?[ ]Lda\.?|UNIPESSOAL,?[ ]LDA\.?|Lda\.|Lda|LDA\.|LDA))re";
+      R"re((?:Incorporated|Inc\.|Inc|INC\.|INC|Company|COMPANY|Co\.|CO\.|Corporation|CORPORATION|Corp\.|Corp|CORP\.|CORP|LLC|L\.L\.C\.|Limited|LIMITED|Ltda\.|Ltda|LTDA\.|LTDA|Ltd\.|Ltd|LTD\.|LTD|PLLC|P\.L\.L\.C\.|LLP|L\.L\.P\.|L\.P\.|LP|PLC|P\.C\.|P\.A\.|GmbH|S\.A\.|S/A|EIRELI|EPP|ME|Unipessoal,?[ ]Lda\.?|UNIPESSOAL,?[ ]LDA\.?|Lda\.|Lda|LDA\.|LDA))re";
   return {
       {PiiCategory::CompanyName,
-       word + "(?:[  ](?:" + connector + "[  ])?" + word + "){0,6},?(?:[  ][–\\-])?[  ]" + suffix,
+       word + "(?:[  ](?:" + connector + "[  ]|[–\\-][  ])?" + word +
+           "){0,6},?(?:[  ][–\\-])?[  ]" + suffix,
        company_check, 0.85},
   };
 }
