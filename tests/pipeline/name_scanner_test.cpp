@@ -84,6 +84,12 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},
       {"entregues pela Sra. Cavalcanti hoje", {{"Cavalcanti", kFull}}},
       {"Dr. Hiroshi Tanaka will testify", {{"Hiroshi Tanaka", kFull}}},
+      // A title's dot ends no sentence, and a name after a title is no heading or label.
+      {"an admission of liability by Mr. Ferraro.\n", {{"Ferraro", kFull}}},
+      {"assistido por seu advogado, Dr. Tomás Wellington Vasconcelos.",
+       {{"Tomás Wellington Vasconcelos", kFull}}},
+      {"Dear Dr. Okafor:\nThis firm represents", {{"Okafor", kFull}}},
+      {"Exmo. Senhor Rezende,\n\nNa qualidade", {{"Rezende", kFull}}},
       // Role cues.
       {"represented by Olumide Adeyemi, its President", {{"Olumide Adeyemi", kFull}}},
       {"representada por Iara Tavares, CPF", {{"Iara Tavares", kFull}}},
@@ -91,6 +97,10 @@ TEST(NameScanner, NamesWhereverTheyStand) {
        {{"Kwame Okonkwo", kFull}, {"Sven Ivarsson", kFull}}},
       {"Locatário: Heitor Bezerra", {{"Heitor Bezerra", kFull}}},
       {"Attn: Ngozi Achebe\n104 Park Parkway", {{"Ngozi Achebe", kFull}}},
+      {"Nome completo: Rogério Bragança\nData", {{"Rogério Bragança", kFull}}},
+      {"SEGUNDA OUTORGANTE: Hélder Valadares, solteira", {{"Hélder Valadares", kFull}}},
+      {"Full Legal Name: Tamara Ferraro\n", {{"Tamara Ferraro", kFull}}},
+      {"A/C Gilberto Barros Garcia\nRua", {{"Gilberto Barros Garcia", kFull}}},
       // One known name beside a word shaped like a name: less sure.
       {"shall pay Thomas Delacroix the sum", {{"Thomas Delacroix", kWeak}}},
       {"examined Olumide Hill on", {{"Olumide Hill", kWeak}}},
@@ -98,6 +108,10 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"enviadas a Maria do Bezerra, no endereço", {{"Maria do Bezerra", kWeak}}},
       // Two names joined by "e" are two names.
       {"entre João Silva e Maria Costa", {{"João Silva", kFull}, {"Maria Costa", kFull}}},
+      // ... but "e" also joins one person's surnames.
+      {"o sócio Sara Simões e Xavier, com poderes", {{"Sara Simões e Xavier", kFull}}},
+      {"______\nSARA SIMÕES E XAVIER\n", {{"SARA SIMÕES E XAVIER", kFull}}},
+      {"paid to Maria da Costa e Silva by wire", {{"Maria da Costa e Silva", kFull}}},
       // An e-mail address writes names in small letters; that makes them no ordinary words.
       {"write to maria.silva@x.org. Maria Silva replies.", {{"Maria Silva", kFull}}},
   };
@@ -128,6 +142,8 @@ TEST(NameScanner, PhrasesThatAreNoNames) {
       "Full Name: \n",
       "The Wilson Memorial Fund is no party.",
       "Civil Action No. 12",
+      "Dear Sir or Madam:",
+      "Title: Chief Executive Officer\n",
   };
   for (const char* text : cases) EXPECT_EQ(scan(text), Found{}) << text;
 }
@@ -154,6 +170,10 @@ TEST(NameScanner, SurnameAloneOnceTheFullNameIsFound) {
        "John Smith signs the \"Smith\" form.",
        {},
        {{"John Smith", kFull}}},
+      {"unless it is defined as the person",
+       "Laura M. Bennett, residing here (\"Bennett\"), signs.",
+       {},
+       {{"Laura M. Bennett", kFull}, {"Bennett", kAlone}}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text, {}, c.known), c.want) << c.why;
 }

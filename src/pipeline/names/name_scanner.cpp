@@ -40,6 +40,8 @@ bool is_gap(char32_t c) { return c == ' ' || c == '\t' || c == U'\u00A0'; }
 Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
   std::size_t len;
   const char32_t first = char_at(w, 0, &len);
+  // "e" joins Portuguese surnames ("Sousa e Silva", "SOUSA E SILVA") as particles do.
+  if (w == "e" || (w == "E" && !dot_after)) return Shape::kParticle;
   if (names::is_lower(first)) {
     return w.size() <= 4 && names::is_particle(w) ? Shape::kParticle : Shape::kOther;
   }
@@ -130,10 +132,10 @@ class PageNames {
     for_each_piece(words, [&](const Word* begin, const Word* end) {
       if (end - begin != 1 || !is_name_word(*begin) || !surnames_.contains(begin->key)) return;
       if (written_small(*begin)) return;
-      if (names::follows_quote(text_, begin->start) ||
-          names::follows_article(text_, begin->start)) {
-        return;
-      }
+      if (names::follows_article(text_, begin->start)) return;
+      // A quoted surname is a defined term; in parentheses right after its person, the term
+      // is the person ("Laura Bennett (\"Bennett\")").
+      if (names::follows_quote(text_, begin->start) && !defines_person(*begin)) return;
       // "van Dijk shall ...": the particles before the surname belong to it.
       const Word* first = begin;
       while (first > words.data() && first->joined && (first - 1)->shape == Shape::kParticle &&
@@ -173,7 +175,7 @@ class PageNames {
       std::size_t p = i;
       for (std::size_t k = i; k < j; ++k) {
         const Word& w = words[k];
-        if (names::is_contract_word(w.key)) {
+        if (names::is_contract_word(w.key) || starts_other_name(words, k)) {
           piece(p, k);
           p = k + 1;
         } else if (w.shape == Shape::kTitle && k > p) {
@@ -187,6 +189,18 @@ class PageNames {
       piece(p, j);
       i = j;
     }
+  }
+
+  // "e" joins surnames ("Sousa e Silva") but also two people ("João Silva e Maria Costa"):
+  // before a given name that is no surname, or one that more names follow, it starts another.
+  bool starts_other_name(const std::vector<Word>& words, std::size_t k) const {
+    if (words[k].shape != Shape::kParticle || k + 1 >= words.size()) return false;
+    const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
+    if (w != "e" && w != "E") return false;
+    const Word& next = words[k + 1];
+    if (!given(next)) return false;
+    const bool more = k + 2 < words.size() && words[k + 2].joined && is_name_word(words[k + 2]);
+    return !surname(next) || more;
   }
 
   static bool only_particles(const std::vector<Word>& words, std::size_t from, std::size_t to) {
@@ -265,8 +279,13 @@ class PageNames {
     }
     const bool upper = a->shape == Shape::kUpper;
     const std::size_t start = a->start, stop = (b - 1)->end;
-    if (names::follows_quote(text_, start) || names::is_heading(text_, start, stop)) return 0;
-    if (stop < text_.size() && text_[stop] == ':') return 0;
+    if (names::follows_quote(text_, start)) return 0;
+    // A name after a title is no heading or label, even before a dot or a colon ("by Mr.
+    // Smith.", "Dear Dr. Okafor:"), and the title's own dot ends no sentence.
+    if (!after_title) {
+      if (names::is_heading(text_, start, stop)) return 0;
+      if (stop < text_.size() && text_[stop] == ':') return 0;
+    }
     const bool cued = after_title || names::follows_person_cue(text_, start);
     if (cued && count >= (after_title ? 1u : 2u) && !unknown_small) {
       return NameScanner::kConfidence;
@@ -292,6 +311,15 @@ class PageNames {
       return NameScanner::kWeakConfidence;
     }
     return 0;
+  }
+
+  // ("Bennett"): an opening parenthesis and quote before the word, a quote after it.
+  bool defines_person(const Word& w) const {
+    const std::size_t quote = unicode::prev_boundary(text_, w.start);
+    if (quote == 0 || text_[quote - 1] != '(' || w.end >= text_.size()) return false;
+    std::size_t len;
+    const char32_t c = char_at(text_, w.end, &len);
+    return c == '"' || c == '\'' || c == U'\u201D' || c == U'\u2019' || c == U'\u00BB';
   }
 
   bool alone_on_line(std::size_t start, std::size_t stop) const {

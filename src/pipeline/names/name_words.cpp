@@ -451,8 +451,8 @@ const KeySet& contract_words() {
   return set;
 }
 
-constexpr std::array<std::string_view, 9> kTitles = {"mr", "mrs", "ms",   "dr", "prof",
-                                                     "sr", "sra", "srta", "dra"};
+constexpr std::array<std::string_view, 11> kTitles = {
+    "mr", "mrs", "ms", "dr", "prof", "sr", "sra", "srta", "dra", "senhor", "senhora"};
 constexpr std::array<std::string_view, 13> kParticles = {
     "da", "de", "do", "dos", "das", "van", "von", "der", "del", "di", "du", "la", "le"};
 constexpr std::array<std::string_view, 14> kPlaceStarts = {
@@ -460,7 +460,7 @@ constexpr std::array<std::string_view, 14> kPlaceStarts = {
     "nova", "novo",  "new",   "san", "los",  "fort",  "mount"};
 
 // Lower-cased, as the text before a candidate is compared with them.
-constexpr std::array<std::string_view, 40> kPersonCues = {"represented by",
+constexpr std::array<std::string_view, 51> kPersonCues = {"represented by",
                                                           "representada por",
                                                           "representado por",
                                                           "signed by",
@@ -499,7 +499,18 @@ constexpr std::array<std::string_view, 40> kPersonCues = {"represented by",
                                                           "emergency contact:",
                                                           "paciente:",
                                                           "responsável:",
-                                                          "gestor de conta é"};
+                                                          "gestor de conta é",
+                                                          "full name:",
+                                                          "legal name:",
+                                                          "printed name:",
+                                                          "print name:",
+                                                          "patient name:",
+                                                          "our client:",
+                                                          "your insured:",
+                                                          "opposing party:",
+                                                          "nome completo:",
+                                                          "outorgante:",
+                                                          "a/c"};
 
 template <std::size_t N>
 bool in(const std::array<std::string_view, N>& list, std::string_view key) {
