@@ -47,10 +47,11 @@ constexpr const char* kUsage =
     "  --ocr-language L     read them in L first, then English and Portuguese: en (the\n"
     "                       default), pt or es\n";
 
+// `names` carries the names of the document's earlier pages and parts to this one.
 OJson findings_of(const std::string& text, std::uint32_t index,
-                  const detection::ScanSettings& settings) {
+                  const detection::ScanSettings& settings, detection::DocumentNames& names) {
   OJson findings = OJson::array();
-  for (const auto& e : detection::run_pipeline(text, index, settings, nullptr)) {
+  for (const auto& e : detection::run_pipeline(text, index, settings, nullptr, &names)) {
     findings.push_back(OJson{{"category", pipeline::to_string(e.category)},
                              {"start", e.start_offset},
                              {"end", e.end_offset},
@@ -61,10 +62,11 @@ OJson findings_of(const std::string& text, std::uint32_t index,
   return findings;
 }
 
-OJson part_of(const document::PageText& p, const detection::ScanSettings& settings) {
+OJson part_of(const document::PageText& p, const detection::ScanSettings& settings,
+              detection::DocumentNames& names) {
   return OJson{{"part", p.part},
                {"number", p.part_number ? OJson(p.part_number) : OJson()},
-               {"findings", findings_of(p.text, p.page_number, settings)}};
+               {"findings", findings_of(p.text, p.page_number, settings, names)}};
 }
 
 std::string describe_file(const std::string& file, const document::ReadOptions& read,
@@ -75,6 +77,7 @@ std::string describe_file(const std::string& file, const document::ReadOptions& 
   OJson parts = OJson::array();
   OJson ocr_pages = OJson::array();
   OJson without_text = OJson::array();
+  detection::DocumentNames names;
   std::string ext = std::filesystem::path(file).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto bytes = util::read_file(file);
@@ -85,9 +88,9 @@ std::string describe_file(const std::string& file, const document::ReadOptions& 
     for (const auto& p : *docx) {
       if (p.part == "body") {
         if (p.only_pictures) without_text.push_back(p.page_number);
-        pages.push_back(findings_of(p.text, p.page_number, settings));
+        pages.push_back(findings_of(p.text, p.page_number, settings, names));
       } else {
-        parts.push_back(part_of(p, settings));
+        parts.push_back(part_of(p, settings, names));
       }
     }
   } else {
@@ -97,7 +100,7 @@ std::string describe_file(const std::string& file, const document::ReadOptions& 
         [&](document::PdfPage&& page, std::uint32_t) -> std::expected<void, std::string> {
           if (page.ocr) ocr_pages.push_back(page.page_number);
           if (!page.has_text_layer) without_text.push_back(page.page_number);
-          OJson findings = findings_of(page.text, page.page_number, settings);
+          OJson findings = findings_of(page.text, page.page_number, settings, names);
           for (OJson& f : findings) {
             const auto confidence =
                 document::ocr_confidence(page.ocr_words, f.value("start", 0u), f.value("end", 0u));
@@ -111,7 +114,7 @@ std::string describe_file(const std::string& file, const document::ReadOptions& 
     if (!r) return OJson{{"file", file}, {"error", r.error()}}.dump();
     auto outside = document::read_pdf_parts(*bytes, count);
     if (!outside) return OJson{{"file", file}, {"error", outside.error()}}.dump();
-    for (const auto& p : *outside) parts.push_back(part_of(p, settings));
+    for (const auto& p : *outside) parts.push_back(part_of(p, settings, names));
   }
   out["pages"] = std::move(pages);
   out["parts"] = std::move(parts);
@@ -130,10 +133,11 @@ std::string describe_line(const std::string& line, const detection::ScanSettings
     return OJson{{"error", "expected an object with a \"pages\" array"}}.dump();
   }
   OJson pages = OJson::array();
+  detection::DocumentNames names;
   std::uint32_t index = 0;
   for (const auto& page : input["pages"]) {
     if (!page.is_string()) return OJson{{"error", "every page must be a string"}}.dump();
-    pages.push_back(findings_of(page.get_ref<const std::string&>(), index, settings));
+    pages.push_back(findings_of(page.get_ref<const std::string&>(), index, settings, names));
     ++index;
   }
   *ok = true;

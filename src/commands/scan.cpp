@@ -45,10 +45,12 @@ void emit_quietly(const AppHandle& app, std::string_view event, const OJson& pay
 }
 
 // Runs the pipeline on one page, with the AI layer when it is switched on and a usable model
-// is loaded. A page the AI layer fails on is scanned again without it.
+// is loaded. A page the AI layer fails on is scanned again without it. `names` holds the
+// names of the document's pages scanned before this one.
 std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const std::string& id,
                                    std::uint32_t page, const std::string& text,
-                                   const detection::ScanSettings& settings) {
+                                   const detection::ScanSettings& settings,
+                                   detection::DocumentNames& names) {
   llm::LlmState& llm = *state.llm_state;
   if (llm.enabled.load() && settings.runs(pipeline::kLayerLlm)) {
     // The interface reads the chunk index under the key "tokensGenerated".
@@ -61,14 +63,19 @@ std::vector<PiiEntity> detect_page(AppState& state, const AppHandle& app, const 
                          {"phase", phase}});
     };
     std::vector<PiiEntity> found;
+    // A failed attempt must not leave its names behind.
+    detection::DocumentNames attempt = names;
     auto used = llm.with_runtime([&](llm::LlmRuntime& runtime) {
       llm::AiLayer ai_layer(runtime, &progress);
-      found = detection::run_pipeline(text, page, settings, &ai_layer);
+      found = detection::run_pipeline(text, page, settings, &ai_layer, &attempt);
     });
-    if (used && *used) return found;
+    if (used && *used) {
+      names = std::move(attempt);
+      return found;
+    }
     if (!used) spdlog::error("AI layer failed on page {}: {}", page, used.error());
   }
-  return detection::run_pipeline(text, page, settings, nullptr);
+  return detection::run_pipeline(text, page, settings, nullptr, &names);
 }
 
 // The person's settings as a scan command receives them: "jurisdiction" ("global" when left
@@ -199,6 +206,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
   };
 
   std::uint32_t total = static_cast<std::uint32_t>(kept->size());
+  detection::DocumentNames names;
   std::vector<storage::ScannedPage> pending;
   auto batch_start = std::chrono::steady_clock::now();
   for (std::uint32_t i = 0; i < page_count; ++i) {
@@ -222,7 +230,7 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
       return std::unexpected(fmt::format("Failed to write text: {}", r.error()));
     }
     if (pending.empty()) batch_start = std::chrono::steady_clock::now();
-    std::vector<PiiEntity> found = detect_page(state, c.app, id, i, *text, settings);
+    std::vector<PiiEntity> found = detect_page(state, c.app, id, i, *text, settings, names);
     std::erase_if(found, [&](const PiiEntity& e) {
       return standing.contains({static_cast<std::int32_t>(i),
                                 static_cast<std::int32_t>(e.start_offset),

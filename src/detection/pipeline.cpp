@@ -43,7 +43,8 @@ const pipeline::RegexScanner& regex_scanner_for(const std::vector<std::string>& 
 }
 
 std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
-                                   const ScanSettings& settings) {
+                                   const ScanSettings& settings,
+                                   const DocumentNames* document = nullptr) {
   // The scanners are immutable, so they are built once and shared by every page and thread;
   // the results are those of scanners built for this page.
   static const pipeline::HeuristicScanner heuristic_scanner;
@@ -64,6 +65,7 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
     // Names the earlier layers found lend their surnames to the name layer, which finds them
     // again where they stand alone.
     std::vector<std::string> names_found;
+    if (document) names_found.assign(document->names.begin(), document->names.end());
     for (const PiiEntity& e : found) {
       if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
     }
@@ -127,10 +129,16 @@ std::vector<PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page
 }
 
 std::vector<PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
-                                    const ScanSettings& settings, pipeline::Layer* ai_layer) {
-  std::vector<PiiEntity> found = rule_layers(text, page, settings);
+                                    const ScanSettings& settings, pipeline::Layer* ai_layer,
+                                    DocumentNames* document) {
+  std::vector<PiiEntity> found = rule_layers(text, page, settings, document);
   if (ai_layer && settings.runs(pipeline::kLayerLlm)) {
     append(found, ai_layer->scan(text, page, claims_of(found)));
+  }
+  if (document) {
+    for (const PiiEntity& e : found) {
+      if (e.category == pipeline::PiiCategory::PersonName) document->names.insert(e.original_text);
+    }
   }
   // The bar is computed in floating point: a finding exactly at it must not fall off by rounding.
   std::erase_if(found, [&settings](const PiiEntity& e) {

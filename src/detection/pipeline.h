@@ -2,10 +2,12 @@
 // The layered detection of one page: regex rows first, then heuristics, validated identifiers
 // and names (the rule layers), then the layer handed in, if any (the AI layer). Each layer skips
 // every range an earlier layer or an earlier rule claimed, so the merged list never overlaps; there
-// is no other merge step. Nothing here fails and nothing is kept between calls.
+// is no other merge step. Nothing here fails; what a document's pages lend each other is kept
+// by the caller in a DocumentNames.
 
 #include <cstdint>
 #include <expected>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,14 @@ std::expected<double, std::string> min_confidence_of_sensitivity(double sensitiv
 // (the AI layer, "llm", is a name too) or when the list names none.
 std::expected<std::vector<std::string>, std::string> layers_of_list(std::string_view list);
 
+// The person names found on the pages of one document scanned so far. A surname standing
+// alone is a name once its full name is found anywhere before it in the document ("Laura
+// Bennett" on page 1, "Bennett shall" on page 5), so a scan hands the same DocumentNames to
+// each page in turn. One per document; not shared between threads.
+struct DocumentNames {
+  std::set<std::string> names;
+};
+
 // Regex findings (sorted by start), then heuristic findings, validated identifiers (each in
 // discovery order) and names (by start).
 std::vector<pipeline::PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
@@ -59,9 +69,12 @@ std::vector<pipeline::PiiEntity> run_pipeline(std::string_view text, std::uint32
                                               pipeline::Layer* ai_layer);
 
 // The same with the person's settings: only the chosen layers run (the AI layer only when
-// handed in and chosen), and findings below the lowest confidence are left out.
+// handed in and chosen), and findings below the lowest confidence are left out. With
+// `document`, the name layer also finds the surnames of names its earlier pages held, and this
+// page's names are added to it (those below the lowest confidence too: they are still names).
 std::vector<pipeline::PiiEntity> run_pipeline(std::string_view text, std::uint32_t page,
                                               const ScanSettings& settings,
-                                              pipeline::Layer* ai_layer);
+                                              pipeline::Layer* ai_layer,
+                                              DocumentNames* document = nullptr);
 
 }  // namespace veldra::detection

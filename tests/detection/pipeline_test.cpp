@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,31 @@ TEST(Pipeline, NameLayerRunsLastAndTakesSurnamesFromEarlierNames) {
   EXPECT_EQ(found[1].detection_layer, "names");
   EXPECT_LT(found[1].confidence, found[2].confidence);
   EXPECT_EQ(found[2].detection_layer, "names");
+}
+
+// A document's pages are scanned one by one, but a full name on one page makes its surname
+// standing alone a name on every later page; a page scanned on its own knows nothing of them.
+TEST(Pipeline, SurnamesAloneAreFoundOnLaterPagesOfTheDocument) {
+  const std::vector<std::string> pages = {"Signed by Laura M. Bennett, Manager.",
+                                          "Schedule B\nThe Company may remove the Manager.",
+                                          "Bennett shall keep the records; the Bennett Fund pays."};
+  ScanSettings settings = default_settings();
+  DocumentNames document;
+  std::vector<std::vector<std::string>> found;
+  for (std::uint32_t i = 0; i < pages.size(); ++i) {
+    found.push_back(texts(run_pipeline(pages[i], i, settings, nullptr, &document)));
+  }
+  EXPECT_EQ(found, (std::vector<std::vector<std::string>>{{"Laura M. Bennett"}, {}, {"Bennett"}}));
+  const auto alone = run_pipeline(pages[2], 2, settings, nullptr, &document);
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].detection_layer, "names");
+  EXPECT_LT(alone[0].confidence, 0.85);
+  EXPECT_TRUE(run_pipeline(pages[2], 2, settings, nullptr).empty());
+  // Names below the lowest confidence shown still lend their surnames.
+  settings.min_confidence = 0.99;
+  DocumentNames strict;
+  EXPECT_TRUE(run_pipeline(pages[0], 0, settings, nullptr, &strict).empty());
+  EXPECT_EQ(strict.names, (std::set<std::string>{"Laura M. Bennett"}));
 }
 
 TEST(Pipeline, EmptyAndQuietPages) {
