@@ -41,12 +41,15 @@ TEST(ValidatedScanner, Phones) {
       {"celular (11) 98765-4321", {{"PhoneNumber", "(11) 98765-4321"}}},
       {"WhatsApp +55 11 98765-4321", {{"PhoneNumber", "+55 11 98765-4321"}}},
       {"fixo 11 3456-7890", {{"PhoneNumber", "11 3456-7890"}}},
+      {"celular (11) 9 8765-4321", {{"PhoneNumber", "(11) 9 8765-4321"}}},
+      {"SAC 0800 123 4567", {{"PhoneNumber", "0800 123 4567"}}},
       {"telemóvel +351 912 345 678", {{"PhoneNumber", "+351 912 345 678"}}},
       {"telefone 21 234 5678", {{"PhoneNumber", "21 234 5678"}}},
       {"London +44 20 7946 0958", {{"PhoneNumber", "+44 20 7946 0958"}}},
       // Prices, years, clause and article numbers are no phone numbers.
       {"priced at $312.555.0147 total", {}},
       {"R$ 11 3456-7890", {{"MonetaryAmount", "R$ 11"}}},
+      {"R$ 0800 123 4567", {{"MonetaryAmount", "R$ 0800"}}},
       {"the years 2019 2020 2021", {}},
       {"see clause 1.2.3 and Art. 1.225", {}},
       {"area code (012) 555-0147", {}},  // no area code starts with 0 or 1
@@ -106,6 +109,7 @@ TEST(ValidatedScanner, Portugal) {
       {"NIF 123456789", {{"TaxId", "123456789"}}},
       {"contribuinte n.º 123 456 789", {{"TaxId", "123 456 789"}}},
       {"pessoa coletiva n.º 500000000", {{"TaxId", "500000000"}}},
+      {"N.º de identificação fiscal: 123 456 789", {{"TaxId", "123 456 789"}}},
       {"NIF 123456788", {}},
       {"quantidade 123456789", {}},  // nine digits need the label
       {"Cartão de Cidadão n.º 37585847 4 ZZ0", {{"NationalId", "37585847 4 ZZ0"}}},
@@ -142,6 +146,8 @@ TEST(ValidatedScanner, CourtCaseAndRecordNumbers) {
       {"Patient ID PT-004512", {{"MedicalRecordNumber", "PT-004512"}}},
       {"Client ID: CL-20931", {{"ClientId", "CL-20931"}}},
       {"Nº do cliente 00012345", {{"ClientId", "00012345"}}},
+      {"Contrato n.º 15/2007, Cliente n.º CLI02811930", {{"ClientId", "CLI02811930"}}},
+      {"o Cliente ACME2 paga", {}},  // "Cliente" is a label only with its number sign
       {"Matrícula 123.456-7", {{"ClientId", "123.456-7"}}},
       // A label followed by a year, a clause number or a defined term is no reference.
       {"Case No. 2021", {}},
@@ -155,6 +161,9 @@ TEST(ValidatedScanner, Dates) {
       {"on Mar. 7, 2021,", {{"Date", "Mar. 7, 2021"}}},
       {"this 7th of March 2021", {{"Date", "7th of March 2021"}}},
       {"the 7th day of March, 2021", {{"Date", "7th day of March, 2021"}}},
+      {"as of the eighteenth day of April, 2025,", {{"Date", "eighteenth day of April, 2025"}}},
+      {"this Twenty-first day of May 2020", {{"Date", "Twenty-first day of May 2020"}}},
+      {"on the first day of each month", {}},
       {"em 7 de março de 2021", {{"Date", "7 de março de 2021"}}},
       {"em 1º de Janeiro de 2020", {{"Date", "1º de Janeiro de 2020"}}},
       {"el 7 de marzo de 2021", {{"Date", "7 de marzo de 2021"}}},
@@ -180,6 +189,8 @@ TEST(ValidatedScanner, Amounts) {
        {{"MonetaryAmount", "twelve thousand five hundred dollars"}}},
       {"Twenty-Five Thousand U.S. Dollars",
        {{"MonetaryAmount", "Twenty-Five Thousand U.S. Dollars"}}},
+      {"FIFTY-NINE THOUSAND DOLLARS ($59,000.00)",
+       {{"MonetaryAmount", "FIFTY-NINE THOUSAND DOLLARS"}, {"MonetaryAmount", "$59,000.00"}}},
       {"o valor de trinta e dois mil reais", {{"MonetaryAmount", "trinta e dois mil reais"}}},
       {"cento e vinte mil euros", {{"MonetaryAmount", "cento e vinte mil euros"}}},
       // Numbers in words without a currency, and percentages, stay text.

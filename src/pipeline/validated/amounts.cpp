@@ -1,6 +1,7 @@
 // Amounts of money in figures with a currency before or after them ("US$ 1,000.00",
 // "2.375,50 €", "R$ 1.000,00") and in words in English and Portuguese when a currency word
 // ends them ("twelve thousand five hundred dollars", "trinta e dois mil reais").
+#include <cctype>
 #include <string>
 
 #include "pipeline/validated/rule.h"
@@ -36,6 +37,12 @@ const std::string& number_word() {
       const char c = word[0];
       out += "[" + std::string(1, c) + std::string(1, static_cast<char>(c - 'a' + 'A')) + "]" +
              std::string(word.substr(1));
+      // Sums are also written in capitals ("FIFTY THOUSAND DOLLARS").
+      if (word.find_first_of("\x80\xFF") == std::string_view::npos) {
+        std::string upper(word);
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        out += "|" + upper;
+      }
     }
     return out + ")";
   }();

@@ -25,12 +25,38 @@ const std::string& iberian_month() {
   return m;
 }
 
+// The day as an ordinal word, as deeds write it: "the fifth day of May, 2022".
+const std::string& ordinal_day() {
+  static const std::string d = [] {
+    const std::string_view units[] = {"first", "second",  "third",  "fourth", "fifth",
+                                      "sixth", "seventh", "eighth", "ninth"};
+    const std::string_view teens[] = {"tenth",      "eleventh",  "twelfth",   "thirteenth",
+                                      "fourteenth", "fifteenth", "sixteenth", "seventeenth",
+                                      "eighteenth", "nineteenth"};
+    std::string out = "(?:";
+    auto add = [&out](std::string_view w) {
+      if (out.size() > 3) out += "|";
+      out += "[" + std::string(1, w[0]) + std::string(1, static_cast<char>(w[0] - 'a' + 'A')) +
+             "]" + std::string(w.substr(1));
+    };
+    for (std::string_view u : units) add(u);
+    for (std::string_view t : teens) add(t);
+    add("twentieth");
+    add("thirtieth");
+    for (std::string_view u : units) add("twenty-" + std::string(u));
+    add("thirty-first");
+    return out + ")";
+  }();
+  return d;
+}
+
 // Every form, as alternatives of one group.
 const std::string& any_date() {
   static const std::string d =
       "(?:" + english_month() + R"re(\s+\d{1,2}(?:st|nd|rd|th)?,?\s+\d{4})re" +  //
       R"re(|\d{1,2}(?:st|nd|rd|th)?\s+(?:day\s+)?(?:of\s+)?)re" + english_month() +
       R"re(,?\s+\d{4})re" +  //
+      "|" + ordinal_day() + R"re(\s+day\s+of\s+)re" + english_month() + R"re(,?\s+\d{4})re" +
       R"re(|\d{1,2}[º°]?\s+de\s+)re" + iberian_month() + R"re(,?\s+de\s+\d{4})re" +
       R"re(|\d{4}-\d{2}-\d{2}(?:[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d{1,6})?)?(?:Z|[+\-]\d{2}:?\d{2})?)?)re" +
       R"re(|\d{1,2}[./\-]\d{1,2}[./\-]\d{4})re" + ")";
@@ -64,6 +90,7 @@ std::optional<Span> date_check(const Candidate& c) {
     if (!date_valid(year, second, first) && !date_valid(year, first, second)) return std::nullopt;
     return c.value;
   }
+  if (i == 0 && v.find(" day of ") != std::string_view::npos) return c.value;  // a word's day
   int day = first;
   if (i == 0) {  // month first: the day follows the month's name
     std::size_t j = v.find_first_of("0123456789");

@@ -53,8 +53,11 @@ std::vector<Rule> phone_rules() {
       {C::PhoneNumber,
        R"re((?:\+1[\s.\-]?|1[\s.\-])?(?:\(\d{3}\)[\s.\-]?|\d{3}[\s.\-])\d{3}[\s.\-]\d{4}(?:,?\s*(?:ext\.?|x|ramal)\s*\d{1,5})?)re",
        nanp_check, 0.9},
-      {C::PhoneNumber, R"re((?:\+55\s?)?(?:\(\d{2}\)|\d{2})\s?9?\d{4}[\s\-]\d{4})re", brazil_check,
-       0.9},
+      // The mobile's leading 9 is often set apart: "(11) 9 8765-4321".
+      {C::PhoneNumber, R"re((?:\+55\s?)?(?:\(\d{2}\)|\d{2})\s?(?:9\s?)?\d{4}[\s\-]\d{4})re",
+       brazil_check, 0.9},
+      // Brazilian toll-free lines: "0800 123 4567".
+      {C::PhoneNumber, R"re(0800[\s\-]?\d{3}[\s\-]?\d{4})re", not_a_price, 0.88},
       {C::PhoneNumber,
        R"re((?:\+351\s?)?(?:9[1236]\d\s\d{3}\s\d{3}|2\d\s\d{3}\s\d{4}|2\d{2}\s\d{3}\s\d{3})|\+351\s?\d{9})re",
        not_a_price, 0.88},

@@ -11,7 +11,7 @@ std::vector<Rule> portugal_rules() {
       // Nine digits with a mod-11 digit are too common to stand alone: the label must be there.
       {C::TaxId,
        parts::labelled(
-           R"re(NIF|NIPC|N\.I\.F\.|NIF/NIPC|[Cc]ontribuinte|[Pp]essoa\s+[Cc]oletiva|[Nn]úmero\s+de\s+[Ii]dentificação\s+[Ff]iscal)re",
+           R"re(NIF|NIPC|N\.I\.F\.|NIF/NIPC|[Cc]ontribuinte|[Pp]essoa\s+[Cc]oletiva|[Ii]dentificação\s+[Ff]iscal)re",
            R"re(\d{3}\s?\d{3}\s?\d{3})re"),
        accept_if<nif_valid>, 0.95},
       {C::NationalId, R"re(\d{8}\s?\d\s?[A-Z]{2}\d)re", accept_if<cc_valid>, 0.97},

@@ -75,7 +75,7 @@ std::vector<Rule> reference_rules() {
   const std::string records =
       R"re(MRN|[Mm]edical\s+[Rr]ecord(?:\s+[Nn]umber)?|MEDICAL\s+RECORD|[Pp]atient\s+ID|PATIENT\s+ID|[Hh]ealth\s+[Rr]ecord|[Pp]rontuário|PRONTUÁRIO|[Pp]rocesso\s+[Cc]línico)re";
   const std::string clients =
-      R"re([Cc]lient\s+(?:ID|[Nn]o\.?|[Nn]umber)|CLIENT\s+(?:ID|NO\.?)|[Cc]ustomer\s+(?:ID|[Nn]o\.?|[Nn]umber)|CUSTOMER\s+(?:ID|NO\.?)|[Mm]ember\s+ID|[Aa]ccount\s+ID|[Nn][º°]\s+d[oe]\s+[Cc]liente|[Nn]\.[º°]\s+d[eo]\s+[Cc]liente|[Nn]úmero\s+d[eo]\s+[Cc]liente|[Cc]ódigo\s+d[eo]\s+[Cc]liente|[Mm]atrícula|MATRÍCULA)re";
+      R"re([Cc]lient\s+(?:ID|[Nn]o\.?|[Nn]umber)|CLIENT\s+(?:ID|NO\.?)|[Cc]ustomer\s+(?:ID|[Nn]o\.?|[Nn]umber)|CUSTOMER\s+(?:ID|NO\.?)|[Mm]ember\s+ID|[Aa]ccount\s+ID|[Nn][º°]\s+d[oe]\s+[Cc]liente|[Nn]\.[º°]\s+d[eo]\s+[Cc]liente|[Nn]úmero\s+d[eo]\s+[Cc]liente|[Cc]ódigo\s+d[eo]\s+[Cc]liente|[Cc]liente\s+[Nn]\.?[º°]|CLIENTE\s+N\.?[º°]|[Mm]atrícula|MATRÍCULA)re";
   return {
       {C::CourtFileNumber, R"re(\d:\d{2}-[a-z]{2,4}-\d{3,6}(?:-[A-Z]{2,4}){0,3})re", nullptr, 0.95},
       {C::MedicalRecordNumber, parts::labelled(records, kReference), reference_check, 0.9},
