@@ -494,6 +494,17 @@ bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, 
   end = complete_name(text, start, end);
   const std::string_view candidate = text.substr(start, end - start);
   if (has_line_break(candidate)) return false;
+  // A tab or a run of spaces is the gap between two cells of a table flattened to text, and
+  // a name does not start inside a word ("Du|Bois"): either is two names cut wrongly.
+  if (candidate.find('\t') != std::string_view::npos ||
+      candidate.find("   ") != std::string_view::npos) {
+    return false;
+  }
+  std::size_t len;
+  if (start > 0 &&
+      is_name_letter(unicode::decode(text, unicode::prev_boundary(text, start), &len))) {
+    return false;
+  }
   if (claimed.intersects(start, end)) return false;
   if (is_stop_phrase(candidate)) return false;
   if (any_word_in(candidate, company_suffixes())) return false;

@@ -103,6 +103,10 @@ TEST(HeuristicScanner, NamesEndWhereTheirLastWordEnds) {
       {"Charles Miller-Young – 10%", {{"PersonName", "Charles Miller-Young", 0.75}}},
       // A name never ends on a particle.
       {"Maria Silva de acordo", {{"PersonName", "Maria Silva", 0.75}}},
+      // Nor spans the gap between two cells of a table, nor starts inside a word.
+      {"Elliot C. Sorensen                                  Rebecca Kathleen Delgado\n", {}},
+      {"Heather O. DuBois  Gwendolyn Abernathy\n", {}},
+      {"Tenant: Kwame Okonkwo  Smith\n", {{"PersonName", "Kwame Okonkwo  Smith", 0.75}}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;
 }
