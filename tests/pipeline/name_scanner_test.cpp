@@ -111,6 +111,10 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       // ... but "e" also joins one person's surnames.
       {"o sócio Sara Simões e Xavier, com poderes", {{"Sara Simões e Xavier", kFull}}},
       {"______\nSARA SIMÕES E XAVIER\n", {{"SARA SIMÕES E XAVIER", kFull}}},
+      // A table flattened to text: its cells are two names, not one.
+      {"Elliot C. Sorensen                Laura M. Bennett\n",
+       {{"Elliot C. Sorensen", kFull}, {"Laura M. Bennett", kFull}}},
+      {"Laura Bennett\tJohn Smith\n", {{"Laura Bennett", kFull}, {"John Smith", kFull}}},
       {"paid to Maria da Costa e Silva by wire", {{"Maria da Costa e Silva", kFull}}},
       // An e-mail address writes names in small letters; that makes them no ordinary words.
       {"write to maria.silva@x.org. Maria Silva replies.", {{"Maria Silva", kFull}}},
@@ -176,6 +180,19 @@ TEST(NameScanner, SurnameAloneOnceTheFullNameIsFound) {
        {{"Laura M. Bennett", kFull}, {"Bennett", kAlone}}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text, {}, c.known), c.want) << c.why;
+}
+
+// A name an earlier layer found may stop before "e" and the surname it joins; the rest is
+// the same person's. After a claim that is no such name, or before another person, it is not.
+TEST(NameScanner, ContinuesAnEarlierLayersNameAfterE) {
+  const std::string text = "FIADOR Otávio de Matos e Valadares, portador";
+  const std::size_t end = text.find(" e ");
+  const ClaimedRange name{text.find("Otávio"), end};
+  EXPECT_EQ(scan(text, {name}, {"Otávio de Matos"}), (Found{{"e Valadares", kFull}}));
+  EXPECT_EQ(scan(text, {name}, {}), Found{});
+  const std::string two = "Otávio de Matos e Maria Costa assinam";
+  EXPECT_EQ(scan(two, {{0, two.find(" e ")}}, {"Otávio de Matos"}),
+            (Found{{"Maria Costa", kFull}}));
 }
 
 TEST(NameScanner, NeverReportsAClaimedRange) {

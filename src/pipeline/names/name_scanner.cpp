@@ -93,9 +93,13 @@ std::vector<Word> words_of(std::string_view text) {
     const bool dot_after = end < text.size() && text[end] == '.';
     w.shape = shape_of(word, dot_after, &w.key);
     w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
+    // Words are joined by spaces; a tab or a run of three is the gap between two cells of a
+    // table flattened to text.
     bool joined = !out.empty() && last_end < i;
+    std::size_t gap = 0;
     for (std::size_t p = last_end; joined && p < i; p += len) {
-      joined = is_gap(char_at(text, p, &len));
+      const char32_t g = char_at(text, p, &len);
+      joined = is_gap(g) && g != '\t' && ++gap < 3;
     }
     w.joined = joined;
     last_end = w.end;
@@ -111,7 +115,7 @@ class PageNames {
  public:
   PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed,
             const PageWords& small)
-      : text_(text), page_(page), small_(small), claims_(claimed) {}
+      : text_(text), page_(page), small_(small), claimed_(claimed), claims_(claimed) {}
 
   void find_full_names(const std::vector<Word>& words) {
     for_each_piece(words, [&](const Word* begin, const Word* end) { best_name(begin, end); });
@@ -144,6 +148,37 @@ class PageNames {
       }
       add(first->start, begin->end, NameScanner::kSurnameConfidence);
     });
+  }
+
+  // An earlier layer's name may stop before "e" and the surname it joins ("Otávio de Matos |e
+  // Valadares"): the rest is reported on its own, as the same person's.
+  void continue_known_names(const std::vector<Word>& words,
+                            const std::vector<std::string>& known_names) {
+    if (known_names.empty()) return;
+    const std::unordered_set<std::string_view> known(known_names.begin(), known_names.end());
+    std::unordered_set<std::size_t> name_ends;
+    for (const auto& [start, end] : claimed_) {
+      if (known.contains(text_.substr(start, end - start))) name_ends.insert(end);
+    }
+    if (name_ends.empty()) return;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
+      if ((w != "e" && w != "E") || starts_other_name(words, k)) continue;
+      std::size_t before = words[k].start;
+      while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
+      if (before == words[k].start || !name_ends.contains(before)) continue;
+      const bool upper = w == "E";
+      std::size_t last = k;
+      for (std::size_t j = k + 1; j < words.size() && words[j].joined && fits(words[j], upper);
+           ++j) {
+        if (words[j].shape == Shape::kTitle || names::is_contract_word(words[j].key)) break;
+        if (is_name_word(words[j])) {
+          if (written_small(words[j])) break;
+          last = j;
+        }
+      }
+      if (last > k) add(words[k].start, words[last].end, NameScanner::kConfidence);
+    }
   }
 
   std::vector<PiiEntity> take() {
@@ -354,6 +389,7 @@ class PageNames {
   std::string_view text_;
   std::uint32_t page_;
   const PageWords& small_;
+  const std::vector<ClaimedRange>& claimed_;
   Claims claims_;
   std::unordered_set<std::string> surnames_;
   std::vector<PiiEntity> out_;
@@ -378,6 +414,7 @@ std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t pa
                                          const PageWords& small_words) const {
   PageNames names(text, page, claimed, small_words);
   const std::vector<Word> words = words_of(text);
+  names.continue_known_names(words, known_names);
   names.find_full_names(words);
   names.find_lone_surnames(words, known_names);
   return names.take();
