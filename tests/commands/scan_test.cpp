@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -103,6 +104,22 @@ TEST_F(ScanTest, OnePhoneNumberIsStoredTwiceWithCleanedTextAndOneEvent) {
   EXPECT_EQ(doc.pii_count, 1);
   EXPECT_EQ(doc.page_count, 1);
   EXPECT_EQ(audit_details().back(), "scan_complete: Found 1 PII entities across 1 pages");
+}
+
+// The scan lends the names of a document's earlier pages to its later ones: a surname
+// standing alone on page 3 is stored as a finding because page 1 named the person in full.
+TEST_F(ScanTest, ASurnameAloneIsFoundOnALaterPageOfItsFullName) {
+  auto r = scan("doc", {"Signed by Laura M. Bennett, Manager.", "Schedule B",
+                        "Bennett shall keep the records."});
+  ASSERT_TRUE(r.has_value()) << r.error();
+  std::vector<std::pair<int, std::string>> found;
+  const auto redactions = db().get_redactions("doc").value();
+  for (const auto& x : redactions) {
+    found.emplace_back(x.page, x.original_text);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found,
+            (std::vector<std::pair<int, std::string>>{{0, "Laura M. Bennett"}, {2, "Bennett"}}));
 }
 
 TEST_F(ScanTest, PagesAreScannedInOrderWithTheirOwnOffsetsAndCleanedTexts) {
