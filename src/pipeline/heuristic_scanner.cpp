@@ -428,6 +428,13 @@ std::size_t complete_name(std::string_view text, std::size_t start, std::size_t 
   return end;
 }
 
+bool only_contract_words(std::string_view candidate) {
+  for (std::string_view w : unicode::split_words(candidate)) {
+    if (!is_particle(w) && !names::is_contract_word(names::name_key(w))) return false;
+  }
+  return true;
+}
+
 // The line-start pass has no role or share to go by, so a phrase of capitalised words is a
 // person only when one of its words is a known given name or surname that is no contract word
 // ("Work", "Case") and that the page does not also write in small letters, and when it is not
@@ -509,6 +516,7 @@ bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, 
   if (is_stop_phrase(candidate)) return false;
   if (any_word_in(candidate, company_suffixes())) return false;
   if (!names_shaped(words_without_particles(candidate), /*strict=*/false)) return false;
+  if (only_contract_words(candidate)) return false;  // a role: "Diretora Presidente"
   claimed.add(start, end);
   out.push_back(
       make_entity(text, start, end, PiiCategory::PersonName, confidence, kLayerHeuristic, page));

@@ -106,6 +106,8 @@ TEST(HeuristicScanner, NamesEndWhereTheirLastWordEnds) {
       // Nor spans the gap between two cells of a table, nor starts inside a word.
       {"Elliot C. Sorensen                                  Rebecca Kathleen Delgado\n", {}},
       {"Heather O. DuBois  Gwendolyn Abernathy\n", {}},
+      // A role after a representation clause is no name.
+      {"neste ato representada por sua Diretora Presidente, CPF", {}},
       {"Tenant: Kwame Okonkwo  Smith\n", {{"PersonName", "Kwame Okonkwo  Smith", 0.75}}},
   };
   for (const Case& c : cases) EXPECT_EQ(scan(c.text), c.want) << c.text;

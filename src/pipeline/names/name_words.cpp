@@ -161,6 +161,7 @@ const KeySet& contract_words() {
       "gerente",
       "diretor",
       "diretora",
+      "presidente",
       "administrador",
       "administradora",
       "procurador",
