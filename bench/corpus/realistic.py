@@ -275,6 +275,9 @@ SLOTS.update({
     "ref": ("CaseNumber", lambda r, l: ids.reference(r, ["CLM", "POL", "FILE", "CL", "INC"])),
     "mrn": ("MedicalRecordNumber", lambda r, l: ids.reference(r, ["MRN", "MR", "HC"])),
     "clientid": ("ClientId", lambda r, l: ids.reference(r, ["ACCT", "CUS", "CLI"])),
+    # A Portuguese court process: number, year, digit, "T8" and the court ("1234/21.0T8LSB").
+    "procpt": ("CaseNumber", lambda r, l: f"{r.randint(10, 99999)}/{r.randint(10, 24)}.{r.randint(0, 9)}"
+               f"T8{r.choice(['LSB', 'PRT', 'BRG', 'CBR', 'FAR'])}"),
 })
 
 

@@ -199,7 +199,7 @@ PT = {
     ],
     "transacao": [
         "ACORDO DE TRANSAÇÃO",
-        "Entre {name:p1}, NIF {nif:f1}, residente na {addr:a1}, Autor no processo n.º {count}/{year}.{count}T8LSB, que corre termos no Juízo Local Cível de Lisboa, e {company:c1}, NIPC {nipc:n1}, Ré no mesmo processo, representada pela sua administradora {name:p2}, é celebrado o presente acordo.",
+        "Entre {name:p1}, NIF {nif:f1}, residente na {addr:a1}, Autor no processo n.º {procpt}, que corre termos no Juízo Local Cível de Lisboa, e {company:c1}, NIPC {nipc:n1}, Ré no mesmo processo, representada pela sua administradora {name:p2}, é celebrado o presente acordo.",
         "1. A Ré pagará ao Autor a quantia global de {money:val}, em {count} prestações mensais, iguais e sucessivas, vencendo-se a primeira em {date}, por transferência para o IBAN {ibanpt}.",
         "2. Com o pagamento integral, o Autor declara nada mais ter a receber da Ré, desistindo do pedido. A Dra. {name:adv}, mandatária do Autor, e o Sr. {surname:p1} assinam o presente acordo.",
         "Lisboa, {date:sig}\nO Autor: {nameup:p1}\nA Ré: {company:c1}, por {nameup:p2}",
