@@ -9,8 +9,13 @@
 //     shaped like names that the page never writes in small letters ("Thomas Delacroix");
 //   - any capitalised words after a title ("Mr. Okafor") or a person cue ("represented by",
 //     "Tenant:", "Attn:"), with the same confidence;
+//   - the rest of an earlier layer's name that stopped before "e" and a surname ("Otávio de
+//     Matos | e Valadares");
 //   - then, with a lower confidence, a surname standing alone ("Smith shall") when its full
-//     name is found on the page, by this layer or by one handed in.
+//     name is found on the page, by this layer or by one handed in (the pipeline hands in
+//     those of the document's earlier pages too).
+// Words a tab or three spaces apart stand in different cells of a table and in different
+// names; "e" joins surnames ("Sousa e Silva") unless a given name after it starts another.
 // Words that contracts capitalise for what they are (roles, headings, months), place names
 // ("São Paulo"), defined terms (quoted, or after "the"/"o"/"a"), headings and labels, and a
 // known name the same page also writes in small letters ("Law" beside "law") are not names.
@@ -38,7 +43,8 @@ class NameScanner {
   static constexpr double kSurnameConfidence = 0.6;  // a surname alone, by its full name
 
   // Findings left to right, detection_layer "names". `known_names` are full names found by
-  // earlier layers on this page, so that their surnames standing alone are found too.
+  // earlier layers on this page or on the document's earlier pages, so that their surnames
+  // standing alone are found too.
   std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
                               const std::vector<ClaimedRange>& claimed,
                               const std::vector<std::string>& known_names = {}) const;
