@@ -292,6 +292,8 @@ export const en = {
     invalid_regex: 'Invalid regular expression: {{detail}}',
     category_needed: 'A category is needed',
     area_pdf_only: 'An area can be marked on a PDF page only',
+    picture_docx_only: 'A picture can be marked by its number in a DOCX only',
+    picture_missing: 'That picture is not in the document',
     page_unreadable: 'The stored page could not be read (page {{detail}})',
     page_missing: 'There is no page {{detail}}.',
     vertical_text: 'Vertical text on page {{detail}} cannot be redacted yet.',

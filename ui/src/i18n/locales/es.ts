@@ -294,6 +294,8 @@ export const es: Translations = {
     invalid_regex: 'Expresión regular no válida: {{detail}}',
     category_needed: 'Hace falta una categoría',
     area_pdf_only: 'Solo se pueden marcar áreas en páginas de PDF',
+    picture_docx_only: 'Solo se pueden marcar imágenes por su número en un DOCX',
+    picture_missing: 'Esa imagen no está en el documento',
     page_unreadable: 'La página guardada no se pudo leer (página {{detail}})',
     page_missing: 'No existe la página {{detail}}.',
     vertical_text: 'El texto vertical de la página {{detail}} aún no se puede anonimizar.',

@@ -291,6 +291,8 @@ export const pt: Translations = {
     invalid_regex: 'Expressão regular inválida: {{detail}}',
     category_needed: 'É preciso escolher uma categoria',
     area_pdf_only: 'Só é possível marcar áreas em páginas de PDF',
+    picture_docx_only: 'Só é possível marcar imagens pelo número num DOCX',
+    picture_missing: 'Essa imagem não está no documento',
     page_unreadable: 'A página guardada não pôde ser lida (página {{detail}})',
     page_missing: 'Não existe a página {{detail}}.',
     vertical_text: 'O texto vertical da página {{detail}} ainda não pode ser tarjado.',
