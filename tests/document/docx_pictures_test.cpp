@@ -22,24 +22,9 @@
 namespace veldra::document {
 namespace {
 
+using testing::drawing;
 using testing::make_zip;
-
-// A picture of `width` x `height` pixels, all one grey, as PNG or JPEG.
-std::string solid_image(int width, int height, int grey, bool jpeg) {
-  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-  fz_pixmap* pixmap = fz_new_pixmap(ctx, fz_device_gray(ctx), width, height, nullptr, 0);
-  fz_clear_pixmap_with_value(ctx, pixmap, grey);
-  fz_buffer* buffer =
-      jpeg ? fz_new_buffer_from_pixmap_as_jpeg(ctx, pixmap, fz_default_color_params, 90, 0)
-           : fz_new_buffer_from_pixmap_as_png(ctx, pixmap, fz_default_color_params);
-  unsigned char* data = nullptr;
-  const std::size_t size = fz_buffer_storage(ctx, buffer, &data);
-  std::string out(reinterpret_cast<const char*>(data), size);
-  fz_drop_buffer(ctx, buffer);
-  fz_drop_pixmap(ctx, pixmap);
-  fz_drop_context(ctx);
-  return out;
-}
+using testing::solid_image;
 
 struct Decoded {
   int width = 0, height = 0;
@@ -72,17 +57,6 @@ const std::string kGif(
     "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff,\x00\x00\x00\x00"
     "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
     35);
-
-std::string drawing(const std::string& rel, const std::string& alt, const std::string& title) {
-  return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"952500\" cy=\"476250\"/>"
-         "<wp:docPr id=\"1\" name=\"Picture\" descr=\"" +
-         alt + "\" title=\"" + title +
-         "\"/><a:graphic><a:graphicData><pic:pic><pic:nvPicPr><pic:cNvPr id=\"0\" "
-         "name=\"p\" descr=\"" +
-         alt + "\"/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + rel +
-         "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
-         "</w:r></w:p>";
-}
 
 // Four pictures: a logo (kept), a signature scan (marked), the logo again (marked: its media
 // is shared with the kept one) and a VML stamp in GIF (marked).
