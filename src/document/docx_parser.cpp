@@ -152,7 +152,8 @@ std::int64_t vml_length_emu(std::string_view style, std::string_view property) {
     if (key != property) continue;
     double number = 0;
     const auto [rest, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (ec != std::errc() || number <= 0) return 0;
+    // Past a few metres a length is no layout but a crafted number.
+    if (ec != std::errc() || !(number > 0 && number < 1e6)) return 0;
     const std::string_view unit(rest, value.data() + value.size() - rest);
     static constexpr std::pair<std::string_view, double> kEmuPer[] = {
         {"pt", 12700}, {"in", 914400}, {"cm", 360000}, {"mm", 36000}, {"px", 9525}};
@@ -228,6 +229,7 @@ class TextCollector {
       for (std::string_view a : {"title", "descr"}) add(texts_.descriptions, attribute(a));
     }
     if (local == "hyperlink") add(texts_.tooltips, attribute("tooltip"));
+    if (local == "Fallback") ++fallback_depth_;
     if (local == "blip" || local == "imagedata") {
       ++texts_.pictures;
       add_picture(local, attribute);
@@ -258,6 +260,7 @@ class TextCollector {
     blocks_.end(local, self_closing, before, text_.text().size());
     if (!elements_.empty()) elements_.pop_back();
     if (is_frame(local) && !frames_.empty()) frames_.pop_back();
+    if (local == "Fallback" && fallback_depth_ > 0) --fallback_depth_;
     if (!item_.empty() && local == item_) take_item(std::move(item_id_), std::move(item_author_));
   }
 
@@ -311,6 +314,9 @@ class TextCollector {
   void add_picture(std::string_view local, Attribute&& attribute) {
     DocxPicture p;
     p.ordinal = ordinal_++;
+    // What an older reader draws instead of the choice beside it: the same picture again, which
+    // the clean copy treats with the choice (docx_pictures.h).
+    if (fallback_depth_ > 0) return;
     p.at = static_cast<std::uint32_t>(text_.text().size());
     const bool blip = local == "blip";
     p.rel_id =
@@ -361,6 +367,7 @@ class TextCollector {
   std::vector<Frame> frames_;  // the open elements that draw pictures, outermost first
   std::vector<DocxPicture> pictures_;
   std::uint32_t ordinal_ = 0;
+  int fallback_depth_ = 0;  // inside mc:Fallback
   PartTexts texts_;
 };
 

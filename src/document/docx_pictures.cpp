@@ -263,6 +263,13 @@ ImageFacts image_facts(std::string_view b) {
 
 std::expected<std::string, std::string> blank_image(std::uint32_t width, std::uint32_t height,
                                                     bool jpeg) {
+  // A header may state any size; past this no real picture goes, and the blank would take
+  // gigabytes.
+  constexpr std::uint64_t kMostPixels = std::uint64_t{1} << 28;
+  if (width == 0 || height == 0 || std::uint64_t{width} * height > kMostPixels) {
+    return Error(
+        fmt::format("A picture of {}x{} pixels is too large to be blanked", width, height));
+  }
   mupdf::Context context;
   fz_context* ctx = context.get();
   if (!ctx) return Error(mupdf::kNoEngine);
@@ -337,6 +344,9 @@ std::string strip_marked_pictures(std::string_view xml, const std::set<std::uint
   std::vector<std::size_t> open_frames;
   std::vector<std::pair<std::size_t, std::size_t>> frames;     // first and last tag
   std::vector<std::pair<std::size_t, std::int64_t>> pictures;  // tag, and its frame or -1
+  // mc:AlternateContent: a choice and the fallback older readers draw, the same picture twice.
+  std::vector<std::size_t> open_alternates;
+  std::vector<std::pair<std::size_t, std::size_t>> alternates;
   for (std::size_t lt = xml.find('<'); lt != std::string_view::npos; lt = xml.find('<', lt + 1)) {
     const std::size_t end = xml::markup_end(xml, lt);
     const std::string_view tag = xml.substr(lt, end - lt);
@@ -345,14 +355,20 @@ std::string strip_marked_pictures(std::string_view xml, const std::set<std::uint
     if (tag.size() < 3 || tag[1] == '!' || tag[1] == '?') continue;
     const std::string_view local = xml::local_name(xml::element_name(tag));
     const bool frame = local == "drawing" || local == "pict" || local == "object";
+    const bool alternate = local == "AlternateContent";
     if (tag[1] == '/') {
       if (frame && !open_frames.empty()) {
         frames.push_back({open_frames.back(), tags.size()});
         open_frames.pop_back();
       }
+      if (alternate && !open_alternates.empty()) {
+        alternates.push_back({open_alternates.back(), tags.size()});
+        open_alternates.pop_back();
+      }
       continue;
     }
     if (frame && !tag.ends_with("/>")) open_frames.push_back(tags.size());
+    if (alternate && !tag.ends_with("/>")) open_alternates.push_back(tags.size());
     if (local == "blip" || local == "imagedata") {
       pictures.push_back({tags.size(), -1});
     }
@@ -370,14 +386,27 @@ std::string strip_marked_pictures(std::string_view xml, const std::set<std::uint
 
   std::map<std::size_t, std::string> rel_of_tag;
   std::set<std::size_t> stripped;
-  for (const std::uint32_t ordinal : ordinals) {
-    if (ordinal >= pictures.size()) continue;
-    const auto [tag, frame] = pictures[ordinal];
+  auto strip = [&](std::size_t picture, const std::string* rel) {
+    const auto [tag, frame] = pictures[picture];
     stripped.insert(tag);
     if (frame >= 0) {
       for (std::size_t t = frames[frame].first; t < frames[frame].second; ++t) stripped.insert(t);
     }
-    if (auto it = new_rel.find(ordinal); it != new_rel.end()) rel_of_tag[tag] = it->second;
+    if (rel) rel_of_tag[tag] = *rel;
+  };
+  for (const std::uint32_t ordinal : ordinals) {
+    if (ordinal >= pictures.size()) continue;
+    const auto it = new_rel.find(ordinal);
+    const std::string* rel = it == new_rel.end() ? nullptr : &it->second;
+    strip(ordinal, rel);
+    // The other pictures of its alternate content show the same and go with it.
+    const std::size_t tag = pictures[ordinal].first;
+    for (const auto& [first, last] : alternates) {
+      if (tag < first || tag >= last) continue;
+      for (std::size_t k = 0; k < pictures.size(); ++k) {
+        if (pictures[k].first >= first && pictures[k].first < last) strip(k, rel);
+      }
+    }
   }
 
   std::string out;

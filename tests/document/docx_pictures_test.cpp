@@ -58,8 +58,9 @@ const std::string kGif(
     "\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
     35);
 
-// Four pictures: a logo (kept), a signature scan (marked), the logo again (marked: its media
-// is shared with the kept one) and a VML stamp in GIF (marked).
+// Five pictures: a logo (kept), a signature scan (marked), the logo again (marked: its media
+// is shared with the kept one), a VML stamp in GIF (marked), and the logo a third time as an
+// alternate content's choice (marked), whose fallback draws it once more and is not listed.
 struct Package {
   std::string logo = solid_image(40, 20, 30, false);
   std::string signature = solid_image(64, 24, 10, true);
@@ -95,7 +96,11 @@ struct Package {
            drawing("rId1", "Logo of Ana Costa", "") +
            "<w:p><w:r><w:pict><v:shape style=\"width:30pt;height:15pt\" alt=\"Stamp of Ana\">"
            "<v:imagedata r:id=\"rId3\" o:title=\"Stamp\"/></v:shape></w:pict></w:r></w:p>"
-           "</w:body></w:document>"},
+           "<mc:AlternateContent><mc:Choice Requires=\"wps\">" +
+           drawing("rId1", "Choice", "") +
+           "</mc:Choice><mc:Fallback><w:p><w:r><w:pict><v:shape alt=\"Fallback\">"
+           "<v:imagedata r:id=\"rId1\"/></v:shape></w:pict></w:r></w:p></mc:Fallback>"
+           "</mc:AlternateContent></w:body></w:document>"},
       {"word/media/logo.png", logo},
       {"word/media/signature.jpeg", signature},
       {"word/media/stamp.gif", kGif},
@@ -130,7 +135,7 @@ TEST(DocxPictures, TheModelListsEachPictureWhereItStands) {
   auto parts = docx_parts::extract_docx_parts_from_bytes(p.bytes);
   ASSERT_TRUE(parts.has_value()) << parts.error();
   const auto& pictures = parts->front().pictures;
-  ASSERT_EQ(pictures.size(), 4u);
+  ASSERT_EQ(pictures.size(), 5u);
   struct Expected {
     std::string rel, media, format;
     std::uint32_t width_px, height_px;
@@ -143,6 +148,7 @@ TEST(DocxPictures, TheModelListsEachPictureWhereItStands) {
        "Signature"},
       {"rId1", "word/media/logo.png", "png", 40, 20, 952500, "Logo of Ana Costa", ""},
       {"rId3", "word/media/stamp.gif", "gif", 1, 1, 30 * 12700, "Stamp of Ana", "Stamp"},
+      {"rId1", "word/media/logo.png", "png", 40, 20, 952500, "Choice", ""},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -169,7 +175,8 @@ TEST(DocxPictures, MarkedPicturesAreBlankedAndEveryOtherStaysByteForByte) {
       std::filesystem::temp_directory_path() / ("pictures-" + std::to_string(::getpid()) + ".docx");
   // Picture 0 has a mark still pending: it is no decision to remove it.
   const std::vector<storage::RedactionRow> rows = {picture_mark(0, "pending"), picture_mark(1),
-                                                   picture_mark(2), picture_mark(3)};
+                                                   picture_mark(2), picture_mark(3),
+                                                   picture_mark(4)};
   auto r = redactor::export_redacted_docx(p.bytes, rows, out, false);
   ASSERT_TRUE(r.has_value()) << r.error();
   const std::string clean = util::read_file(out).value();
@@ -177,7 +184,7 @@ TEST(DocxPictures, MarkedPicturesAreBlankedAndEveryOtherStaysByteForByte) {
 
   auto after = docx_parts::pictures_of_package(clean);
   ASSERT_TRUE(after.has_value()) << after.error();
-  ASSERT_EQ(after->size(), 4u);
+  ASSERT_EQ(after->size(), 5u);
   const auto& kept = (*after)[0];
   EXPECT_EQ(kept.media, "word/media/logo.png");
   EXPECT_EQ(entry(clean, kept.media), p.logo);
@@ -188,8 +195,8 @@ TEST(DocxPictures, MarkedPicturesAreBlankedAndEveryOtherStaysByteForByte) {
     std::string format;
     int width, height;
   };
-  for (const Blank& b :
-       {Blank{1, "jpeg", 64, 24}, Blank{2, "png", 40, 20}, Blank{3, "png", 1, 1}}) {
+  for (const Blank& b : {Blank{1, "jpeg", 64, 24}, Blank{2, "png", 40, 20}, Blank{3, "png", 1, 1},
+                         Blank{4, "png", 40, 20}}) {
     SCOPED_TRACE(b.picture);
     const DocxPicture& got = (*after)[b.picture];
     EXPECT_EQ(got.alt, "");
@@ -200,6 +207,12 @@ TEST(DocxPictures, MarkedPicturesAreBlankedAndEveryOtherStaysByteForByte) {
     EXPECT_EQ(d.height, b.height);
     EXPECT_TRUE(d.white);
   }
+  // The fallback beside the marked choice is drawn from the choice's blank, without its text.
+  const std::string body = entry(clean, "word/document.xml");
+  const std::size_t fallback = body.find("<mc:Fallback>");
+  ASSERT_NE(fallback, std::string::npos);
+  EXPECT_NE(body.find("<v:imagedata r:id=\"rIdBlank", fallback), std::string::npos) << body;
+  EXPECT_EQ(body.find("Fallback\""), std::string::npos);
   // The shared logo got a blank of its own; the stamp's GIF is gone with its declaration.
   EXPECT_NE((*after)[2].media, "word/media/logo.png");
   EXPECT_FALSE(entry_names(clean).contains("word/media/stamp.gif"));
@@ -243,7 +256,7 @@ TEST(DocxPictures, MarkedPicturesAreBlankedAndEveryOtherStaysByteForByte) {
 
   // The check finds nothing in the copy, and each marked picture in the original.
   const std::map<std::uint32_t, std::string> marked = {
-      {1, "Signature"}, {2, "Signature"}, {3, "Signature"}};
+      {1, "Signature"}, {2, "Signature"}, {3, "Signature"}, {4, "Signature"}};
   auto leaks = find_docx_picture_leaks(p.bytes, clean, marked);
   ASSERT_TRUE(leaks.has_value()) << leaks.error();
   EXPECT_TRUE(leaks->empty()) << describe_leaks(*leaks);
