@@ -184,6 +184,7 @@ describe('DOCX as a document', () => {
     await expect.poll(() => mark.getAttribute('data-status')).toBe('approved');
     await expect.poll(() => pictures.nth(1).getAttribute('data-marked')).toBe('approved');
     expect(await pictures.nth(0).getAttribute('data-marked')).toBeNull();
+    await screenshot(page, 'review-docx-picture-marked');
 
     const path = await exportedPath();
     const entry = (name: string) => execFileSync('unzip', ['-p', path, name]);
