@@ -134,12 +134,20 @@ class PackageReader {
   std::expected<std::optional<std::string>, std::string> read(const std::string& name) {
     auto index = zip_.locate(name);
     if (!index) return std::nullopt;
-    auto xml = zip_.read(*index);
+    auto xml = read_at(*index);
+    if (!xml) return Error(xml.error());
+    return std::optional<std::string>(std::move(*xml));
+  }
+
+  // The text of the entry at `index` (names() gives them in that order).
+  std::expected<std::string, std::string> read_at(std::uint64_t index) {
+    const std::string name = zip_.name(index);
+    auto xml = zip_.read(index);
     if (!xml) return Error(fmt::format("Failed to read {}: {}", name, xml.error()));
     if (!util::is_valid_utf8(*xml)) {
       return Error(fmt::format("Failed to read {}: stream did not contain valid UTF-8", name));
     }
-    return std::optional<std::string>(std::move(*xml));
+    return std::move(*xml);
   }
 
   // The entry's bytes as they are (a picture's media); nothing when there is no such entry.
@@ -291,12 +299,15 @@ std::expected<void, std::string> add_notes(PackageReader& package, const std::st
 }
 
 std::expected<void, std::string> add_link_targets(PackageReader& package, Collected& out) {
-  for (const std::string& name : package.names()) {
+  // Read by index: a name stored in another code page may not be found again by lookup.
+  const std::vector<std::string> names = package.names();
+  for (std::uint64_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (!name.starts_with("word/_rels/") || !name.ends_with(".rels")) continue;
-    auto xml = package.read(name);
+    auto xml = package.read_at(i);
     if (!xml) return Error(xml.error());
     auto r = LeafReader::run(
-        **xml,
+        *xml,
         [&](std::string_view local, const XML_Char** attributes) {
           if (local != "Relationship" || attribute(attributes, "TargetMode") != "External") return;
           if (auto target = attribute(attributes, "Target")) out.links.emplace_back(*target);
