@@ -381,6 +381,8 @@ OJson pictures_json(const std::vector<document::DocxPicture>& pictures,
       }
     }
     out.push_back(OJson{{"index", p.index},
+                        {"entry", p.entry},
+                        {"rel", p.rel_id},
                         {"at", p.at},
                         {"block", p.block < 0 ? OJson() : OJson(p.block)},
                         {"media", p.media},

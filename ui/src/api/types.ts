@@ -133,6 +133,9 @@ export interface PageModel {
 // data address when the browser can draw its format (null otherwise).
 export interface DocxPicture {
   index: number;
+  // The XML entry that shows it and the relationship it is drawn through.
+  entry: string;
+  rel: string;
   at: number;
   block: number | null;
   media: string;
