@@ -353,11 +353,15 @@ OJson blocks_json(const std::vector<document::TextBlock>& blocks) {
 
 // A DOCX part's pictures for the review, each with its place, size and what a reader is told it
 // shows, and, for a format a browser draws, the picture itself as a data address (read from
-// the stored file now: the model keeps no copy of the bytes). A picture too large to send is
-// drawn as a frame of its size.
+// the stored file now: the model keeps no copy of the bytes). A picture too large to send, or
+// past what the part sends in all, is drawn as a frame of its size.
 OJson pictures_json(const std::vector<document::DocxPicture>& pictures,
                     const std::filesystem::path& original) {
+  // One picture, and all of a part's together: past these a document of many photographs would
+  // answer with hundreds of megabytes.
   constexpr std::uint64_t kMostBytesSent = std::uint64_t{8} << 20;
+  constexpr std::uint64_t kMostBytesSentPerPart = std::uint64_t{32} << 20;
+  std::uint64_t sent = 0;
   std::optional<std::string> package;
   std::optional<document::ZipReader> zip;
   if (auto bytes = util::read_file(original)) {
@@ -375,7 +379,9 @@ OJson pictures_json(const std::vector<document::DocxPicture>& pictures,
     if (zip && !mime.empty() && !p.media.empty()) {
       zip->limits.entry_bytes = kMostBytesSent;
       if (auto index = zip->locate(p.media)) {
-        if (auto bytes = zip->read(*index)) {
+        auto bytes = zip->read(*index);
+        if (bytes && sent + bytes->size() <= kMostBytesSentPerPart) {
+          sent += bytes->size();
           src = fmt::format("data:{};base64,{}", mime, util::base64_encode(*bytes));
         }
       }
