@@ -41,6 +41,8 @@ constexpr Rule kRules[] = {
     exact("search_empty", "Nothing to search for: the text is empty"),
     exact("category_needed", "A category is needed"),
     exact("area_pdf_only", "An area can be marked on a PDF page only"),
+    exact("picture_docx_only", "A picture can be marked by its number in a DOCX only"),
+    prefix("picture_missing", "There is no picture ", "."),
     exact("not_docx", "Not a DOCX document"),
     exact("invalid_arguments", "invalid JSON arguments"),
     exact("invalid_arguments", "arguments must be a JSON object"),

@@ -247,6 +247,16 @@ std::string label_of(const storage::RedactionRow& r) {
                                : r.replacement;
 }
 
+// The pictures of a DOCX marked by approved rows, with their categories.
+std::map<std::uint32_t, std::string> marked_pictures(
+    const std::vector<const storage::RedactionRow*>& approved) {
+  std::map<std::uint32_t, std::string> out;
+  for (const storage::RedactionRow* r : approved) {
+    if (r->picture && *r->picture >= 0) out[static_cast<std::uint32_t>(*r->picture)] = r->category;
+  }
+  return out;
+}
+
 // An area drawn by hand holds no text of its own to search for: it is removed as drawn.
 std::vector<document::ApprovedText> approved_texts(
     const std::vector<const storage::RedactionRow*>& approved) {
@@ -523,7 +533,13 @@ Result export_document(Call& c) {
         [&](const fs::path& written) -> std::expected<std::vector<document::Leak>, std::string> {
           auto bytes = util::read_file(written);
           if (!bytes) return std::unexpected(bytes.error());
-          return document::find_docx_leaks(*bytes, texts);
+          auto leaks = document::find_docx_leaks(*bytes, texts);
+          if (!leaks) return leaks;
+          auto pictures =
+              document::find_docx_picture_leaks(*original, *bytes, marked_pictures(approved));
+          if (!pictures) return pictures;
+          leaks->insert(leaks->end(), pictures->begin(), pictures->end());
+          return leaks;
         },
         "Exported redacted version: ");
   }

@@ -59,6 +59,7 @@ std::expected<std::uint32_t, std::string> write_parts(std::vector<document::Page
     page.part_number = p.part_number;
     page.only_pictures = p.only_pictures;
     page.blocks = std::move(p.blocks);
+    page.pictures = std::move(p.pictures);
     auto w = document::write_page_file(page_path(dir, p.page_number), page);
     if (!w) return std::unexpected(fmt::format("Failed to store the page model: {}", w.error()));
     list[std::to_string(p.page_number)] = {{"part", p.part}, {"number", p.part_number}};

@@ -91,20 +91,41 @@ std::expected<storage::PageArea, std::string> decode_area(const Json& v) {
   return a;
 }
 
-// A mark made by hand: a range of the page text, or (with `area`) a rectangle drawn over the
-// page, such as a signature, a picture or a scanned page without text. An area is removed as
-// drawn and holds no text of its own, so it takes no offsets and no overview entry. A mark
-// may be stored approved at once (`status`), as the review does: the person chose it.
+// Whether the DOCX model's page `page` shows the picture numbered `picture`.
+std::expected<void, std::string> check_picture(AppState& state,
+                                               const storage::DocumentRow& document,
+                                               std::int32_t page, std::int32_t picture) {
+  if (auto stored = ensure_page_model(state, document); !stored) {
+    return std::unexpected(stored.error());
+  }
+  auto model = read_model_page(state, document.id, static_cast<std::uint32_t>(page));
+  if (!model) return std::unexpected(model.error());
+  const bool shown =
+      std::any_of(model->pictures.begin(), model->pictures.end(),
+                  [&](const auto& p) { return static_cast<std::int64_t>(p.index) == picture; });
+  if (!shown)
+    return std::unexpected(fmt::format("There is no picture {} on page {}.", picture, page + 1));
+  return {};
+}
+
+// A mark made by hand: a range of the page text, or (with `area`) a rectangle drawn over a
+// PDF page, such as a signature, a picture or a scanned page without text, or (with
+// `picture`) a picture of a DOCX part by its number in the model. An area or a picture is
+// removed whole and holds no text of its own, so it takes no offsets and no overview entry. A
+// mark may be stored approved at once (`status`), as the review does: the person chose it.
 Result add_manual_redaction(Call& c) {
   const std::string document_id = c.args.str("documentId");
   const std::int32_t page = c.args.i32("page");
   const std::optional<storage::PageArea> area =
       c.args.has("area") ? std::optional(c.args.record<storage::PageArea>("area", decode_area))
                          : std::nullopt;
-  const std::int32_t start = area ? -1 : c.args.i32("startOffset");
-  const std::int32_t end = area ? -1 : c.args.i32("endOffset");
+  const std::optional<std::int32_t> picture =
+      c.args.has("picture") && !area ? std::optional(c.args.i32("picture")) : std::nullopt;
+  const bool whole = area || picture;
+  const std::int32_t start = whole ? -1 : c.args.i32("startOffset");
+  const std::int32_t end = whole ? -1 : c.args.i32("endOffset");
   const std::string original_text =
-      area ? c.args.opt_str("originalText").value_or("") : c.args.str("originalText");
+      whole ? c.args.opt_str("originalText").value_or("") : c.args.str("originalText");
   const std::string replacement = c.args.str("replacement");
   const std::string category = c.args.str("category");
   const std::string status_text = c.args.opt_str("status").value_or("pending");
@@ -114,7 +135,7 @@ Result add_manual_redaction(Call& c) {
   // A mark on nothing would be stored, counted and shown, and then cover nothing.
   auto document = fetch_document(c.state, document_id);
   if (!document) return std::unexpected(document.error());
-  if (!area && (start < 0 || end <= start)) {
+  if (!whole && (start < 0 || end <= start)) {
     return std::unexpected(
         "Invalid offsets: the mark must start at 0 or later and end after its start");
   }
@@ -123,6 +144,14 @@ Result add_manual_redaction(Call& c) {
   }
   if (area && document->file_type == "docx") {
     return std::unexpected("An area can be marked on a PDF page only");
+  }
+  if (picture && document->file_type != "docx") {
+    return std::unexpected("A picture can be marked by its number in a DOCX only");
+  }
+  if (picture) {
+    if (auto shown = check_picture(c.state, *document, page, *picture); !shown) {
+      return std::unexpected(shown.error());
+    }
   }
   const auto status = storage::redaction_status_from_text(status_text);
   if (!status || *status == storage::RedactionStatus::kRejected) {
@@ -139,12 +168,13 @@ Result add_manual_redaction(Call& c) {
                                       .replacement = replacement,
                                       .category = category,
                                       .status = *status,
-                                      .area = area});
+                                      .area = area,
+                                      .picture = picture});
       !r) {
     return std::unexpected(fmt::format("Failed to add redaction: {}", r.error()));
   }
   // The entity row feeds the overview only; the redaction above is what counts.
-  if (!area) {
+  if (!whole) {
     (void)db.insert_entity(util::uuid_v4(), document_id, original_text,
                            std::string(pipeline::unicode::trim(original_text)), category, page,
                            start, end, 1.0, layer);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -23,8 +24,10 @@
 #include "context/app_state.h"
 #include "context/document_files.h"
 #include "detection/pipeline.h"
+#include "document/zip_package.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
+#include "util/base64.h"
 #include "util/files.h"
 #include "util/utf8.h"
 #include "util/uuid.h"
@@ -356,6 +359,59 @@ OJson blocks_json(const std::vector<document::TextBlock>& blocks) {
   return out;
 }
 
+// A DOCX part's pictures for the review, each with its place, size and what a reader is told it
+// shows, and, for a format a browser draws, the picture itself as a data address (read from
+// the stored file now: the model keeps no copy of the bytes). A picture too large to send, or
+// past what the part sends in all, is drawn as a frame of its size.
+OJson pictures_json(const std::vector<document::DocxPicture>& pictures,
+                    const std::filesystem::path& original) {
+  // One picture, and all of a part's together: past these a document of many photographs would
+  // answer with hundreds of megabytes.
+  constexpr std::uint64_t kMostBytesSent = std::uint64_t{8} << 20;
+  constexpr std::uint64_t kMostBytesSentPerPart = std::uint64_t{32} << 20;
+  std::uint64_t sent = 0;
+  std::optional<std::string> package;
+  std::optional<document::ZipReader> zip;
+  if (auto bytes = util::read_file(original)) {
+    package = std::move(*bytes);
+    if (auto opened = document::ZipReader::open(*package)) zip = std::move(*opened);
+  }
+  OJson out = OJson::array();
+  for (const auto& p : pictures) {
+    OJson src;
+    const std::string_view mime = p.format == "png"    ? "image/png"
+                                  : p.format == "jpeg" ? "image/jpeg"
+                                  : p.format == "gif"  ? "image/gif"
+                                  : p.format == "bmp"  ? "image/bmp"
+                                                       : "";
+    if (zip && !mime.empty() && !p.media.empty()) {
+      zip->limits.entry_bytes = kMostBytesSent;
+      if (auto index = zip->locate(p.media)) {
+        auto bytes = zip->read(*index);
+        if (bytes && sent + bytes->size() <= kMostBytesSentPerPart) {
+          sent += bytes->size();
+          src = fmt::format("data:{};base64,{}", mime, util::base64_encode(*bytes));
+        }
+      }
+    }
+    out.push_back(OJson{{"index", p.index},
+                        {"entry", p.entry},
+                        {"rel", p.rel_id},
+                        {"at", p.at},
+                        {"block", p.block < 0 ? OJson() : OJson(p.block)},
+                        {"media", p.media},
+                        {"format", p.format},
+                        {"widthEmu", p.width_emu},
+                        {"heightEmu", p.height_emu},
+                        {"widthPx", p.width_px},
+                        {"heightPx", p.height_px},
+                        {"alt", util::utf8_lossy(p.alt)},
+                        {"title", util::utf8_lossy(p.title)},
+                        {"src", std::move(src)}});
+  }
+  return out;
+}
+
 // A page of the stored model for the review: its size, text and, for a PDF, the box of every
 // character as four numbers (left, top, right, bottom; points from the page's top-left)
 // beside its byte offset in the text; for a model page that stands for a part of the document
@@ -400,6 +456,7 @@ Result get_page_model(Call& c) {
             {"partNumber", p->part_number ? OJson(p->part_number) : OJson()}};
   // A DOCX part's layout: its paragraphs, the cell or text box each stands in, bold and italic.
   if (!p->blocks.empty()) out["blocks"] = blocks_json(p->blocks);
+  if (!p->pictures.empty()) out["pictures"] = pictures_json(p->pictures, row->original_path);
   // Asked for with the first page: every page's size and whether it has text, so a long
   // document is laid out, and its pages without text counted, before any other page is read.
   if (c.args.has("outline") && c.args.boolean("outline")) {

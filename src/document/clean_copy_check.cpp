@@ -1,11 +1,13 @@
 #include "document/clean_copy_check.h"
 
 #include <expat.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <memory>
 #include <set>
 
+#include "document/docx_parts.h"
 #include "document/mupdf_context.h"
 #include "document/pdf_page_model.h"
 #include "document/text_match.h"
@@ -229,6 +231,59 @@ std::expected<std::vector<Leak>, std::string> find_docx_leaks(
     }
     needles.search(texts->character_data, name, leaks);
     needles.search(texts->attributes, name, leaks);
+  }
+  return leaks;
+}
+
+std::expected<std::vector<Leak>, std::string> find_docx_picture_leaks(
+    std::string_view original, std::string_view clean,
+    const std::map<std::uint32_t, std::string>& marked, const ZipLimits& limits) {
+  std::vector<Leak> leaks;
+  if (marked.empty()) return leaks;
+  auto before = docx_parts::pictures_of_package(original, limits);
+  if (!before) return std::unexpected(before.error());
+  auto after = docx_parts::pictures_of_package(clean, limits);
+  if (!after) return std::unexpected(after.error());
+  auto original_zip = ZipReader::open(original);
+  auto clean_zip = ZipReader::open(clean);
+  if (!original_zip) return std::unexpected(original_zip.error());
+  if (!clean_zip) return std::unexpected(clean_zip.error());
+  original_zip->limits = clean_zip->limits = limits;
+  auto media_bytes = [](ZipReader& zip,
+                        const std::string& name) -> std::expected<std::string, std::string> {
+    auto index = zip.locate(name);
+    if (!index) return std::string();
+    return zip.read(*index);
+  };
+
+  std::vector<std::pair<std::string, std::string>> only_marked;  // media bytes, category
+  for (const auto& [index, category] : marked) {
+    const auto was = std::find_if(before->begin(), before->end(),
+                                  [&](const DocxPicture& p) { return p.index == index; });
+    const auto is = std::find_if(after->begin(), after->end(),
+                                 [&](const DocxPicture& p) { return p.index == index; });
+    if (was == before->end()) continue;
+    const std::string where = fmt::format("a picture of {}", was->entry);
+    if (is == after->end()) continue;  // the picture itself is gone
+    if (!is->alt.empty() || !is->title.empty()) leaks.push_back({category, where});
+    if (was->media.empty()) continue;
+    auto old_bytes = media_bytes(*original_zip, was->media);
+    if (!old_bytes) return std::unexpected(old_bytes.error());
+    auto new_bytes = media_bytes(*clean_zip, is->media);
+    if (!new_bytes) return std::unexpected(new_bytes.error());
+    if (!old_bytes->empty() && *new_bytes == *old_bytes) leaks.push_back({category, where});
+    const bool kept = std::any_of(before->begin(), before->end(), [&](const DocxPicture& p) {
+      return p.media == was->media && !marked.contains(p.index);
+    });
+    if (!kept && !old_bytes->empty()) only_marked.emplace_back(std::move(*old_bytes), category);
+  }
+  if (only_marked.empty()) return leaks;
+  for (std::uint64_t i = 0; i < clean_zip->size(); ++i) {
+    auto content = clean_zip->read(i);
+    if (!content) return std::unexpected(content.error());
+    for (const auto& [bytes, category] : only_marked) {
+      if (*content == bytes) leaks.push_back({category, clean_zip->name(i)});
+    }
   }
   return leaks;
 }

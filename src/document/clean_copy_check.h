@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,14 @@ std::expected<std::vector<Leak>, std::string> find_pdf_file_leaks(
 
 std::expected<std::vector<Leak>, std::string> find_docx_leaks(
     std::string_view docx, const std::vector<ApprovedText>& approved, const ZipLimits& limits = {});
+
+// The pictures of a DOCX marked for removal (by DocxPicture::index, each with its mark's
+// category), looked for in the clean copy of `original`: each must be drawn from other bytes
+// than its media held and tell no alternative text or title, and no entry of the copy may hold
+// the bytes of a media that only marked pictures showed.
+std::expected<std::vector<Leak>, std::string> find_docx_picture_leaks(
+    std::string_view original, std::string_view clean,
+    const std::map<std::uint32_t, std::string>& marked, const ZipLimits& limits = {});
 
 // "The clean copy still held approved text (PersonName on page 2; Email in the bookmarks), so it
 // was not saved." Each category and place once, in the order found.

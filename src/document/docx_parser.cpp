@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -136,6 +137,44 @@ class BlockTracker {
   std::int32_t box_ = -1, next_box_ = 0;
 };
 
+// Lengths in a VML style ("width:120pt;height:1.5in") in EMU; 0 when absent or unknown.
+std::int64_t vml_length_emu(std::string_view style, std::string_view property) {
+  for (std::size_t at = 0; at < style.size();) {
+    std::size_t end = std::min(style.find(';', at), style.size());
+    std::string_view item = style.substr(at, end - at);
+    at = end + 1;
+    const std::size_t colon = item.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view key = item.substr(0, colon), value = item.substr(colon + 1);
+    while (!key.empty() && xml::is_space(key.front())) key.remove_prefix(1);
+    while (!key.empty() && xml::is_space(key.back())) key.remove_suffix(1);
+    while (!value.empty() && xml::is_space(value.front())) value.remove_prefix(1);
+    if (key != property) continue;
+    double number = 0;
+    const auto [rest, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    // Past a few metres a length is no layout but a crafted number.
+    if (ec != std::errc() || !(number > 0 && number < 1e6)) return 0;
+    const std::string_view unit(rest, value.data() + value.size() - rest);
+    static constexpr std::pair<std::string_view, double> kEmuPer[] = {
+        {"pt", 12700}, {"in", 914400}, {"cm", 360000}, {"mm", 36000}, {"px", 9525}};
+    for (const auto& [name, emu] : kEmuPer) {
+      if (unit.starts_with(name)) return static_cast<std::int64_t>(number * emu);
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// Each picture stands in the last block that starts at or before it: the paragraph holding it,
+// or the one before a picture that stands between paragraphs.
+void place_pictures(std::vector<DocxPicture>& pictures, const std::vector<TextBlock>& blocks) {
+  for (DocxPicture& p : pictures) {
+    const auto after = std::partition_point(blocks.begin(), blocks.end(),
+                                            [&](const TextBlock& b) { return b.start <= p.at; });
+    p.block = static_cast<std::int32_t>(after - blocks.begin()) - 1;
+  }
+}
+
 // Hands expat's events to the text rule. Expat hands character data over in chunks and has
 // already resolved references; a chunk whose source starts with "&" came from a reference.
 // Along the way it keeps what the running text leaves out but a reader of the file can still
@@ -177,6 +216,7 @@ class TextCollector {
     const std::string_view local = xml::local_name(name);
     if (!item_.empty() && local == item_) {
       text_ = docx_text::TextBuilder();
+      pictures_.clear();
       blocks_ = BlockTracker();
       item_id_ = std::string(attribute("id").value_or(""));
       item_author_ = std::string(attribute("author").value_or(""));
@@ -189,7 +229,13 @@ class TextCollector {
       for (std::string_view a : {"title", "descr"}) add(texts_.descriptions, attribute(a));
     }
     if (local == "hyperlink") add(texts_.tooltips, attribute("tooltip"));
-    if (local == "blip" || local == "imagedata") ++texts_.pictures;
+    if (local == "Fallback") ++fallback_depth_;
+    if (local == "blip" || local == "imagedata") {
+      ++texts_.pictures;
+      add_picture(local, attribute);
+    } else {
+      follow_frame(local, elements_.empty() ? std::string_view() : elements_.back(), attribute);
+    }
     blocks_.start(local, elements_.empty() ? std::string_view() : elements_.back(),
                   text_.text().size(), attribute);
     elements_.emplace_back(local);
@@ -213,10 +259,9 @@ class TextCollector {
     if (!self_closing) text_.markup(docx_text::end_tag_mark(name));
     blocks_.end(local, self_closing, before, text_.text().size());
     if (!elements_.empty()) elements_.pop_back();
-    if (!item_.empty() && local == item_) {
-      texts_.items.push_back(
-          {std::move(item_id_), std::move(item_author_), text_.take(), blocks_.take()});
-    }
+    if (is_frame(local) && !frames_.empty()) frames_.pop_back();
+    if (local == "Fallback" && fallback_depth_ > 0) --fallback_depth_;
+    if (!item_.empty() && local == item_) take_item(std::move(item_id_), std::move(item_author_));
   }
 
   void cdata(bool open) {
@@ -225,11 +270,77 @@ class TextCollector {
   }
 
   PartTexts take() {
-    if (item_.empty()) texts_.items.push_back({{}, {}, text_.take(), blocks_.take()});
+    if (item_.empty()) take_item({}, {});
     return std::move(texts_);
   }
 
  private:
+  // What the element that draws a picture says of it: a DrawingML drawing, a VML picture or
+  // an embedded object's preview.
+  struct Frame {
+    std::string alt, title;
+    std::int64_t width_emu = 0, height_emu = 0;
+  };
+  static bool is_frame(std::string_view local) {
+    return local == "drawing" || local == "pict" || local == "object";
+  }
+
+  template <class Attribute>
+  void follow_frame(std::string_view local, std::string_view parent, Attribute&& attribute) {
+    if (is_frame(local)) frames_.emplace_back();
+    if (frames_.empty()) return;
+    Frame& f = frames_.back();
+    auto number = [&](std::string_view name) {
+      std::int64_t n = 0;
+      const std::string_view v = attribute(name).value_or("");
+      std::from_chars(v.data(), v.data() + v.size(), n);
+      return n;
+    };
+    if (local == "docPr") {
+      f.alt = attribute("descr").value_or("");
+      f.title = attribute("title").value_or("");
+    } else if (local == "extent" && (parent == "inline" || parent == "anchor")) {
+      f.width_emu = number("cx");
+      f.height_emu = number("cy");
+    } else if (local == "shape" || local == "rect" || local == "image") {
+      if (auto alt = attribute("alt")) f.alt = *alt;
+      const std::string_view style = attribute("style").value_or("");
+      f.width_emu = vml_length_emu(style, "width");
+      f.height_emu = vml_length_emu(style, "height");
+    }
+  }
+
+  template <class Attribute>
+  void add_picture(std::string_view local, Attribute&& attribute) {
+    DocxPicture p;
+    p.ordinal = ordinal_++;
+    // What an older reader draws instead of the choice beside it: the same picture again, which
+    // the clean copy treats with the choice (docx_pictures.h).
+    if (fallback_depth_ > 0) return;
+    p.at = static_cast<std::uint32_t>(text_.text().size());
+    const bool blip = local == "blip";
+    p.rel_id =
+        attribute(blip ? "embed" : "id").value_or(attribute(blip ? "link" : "relid").value_or(""));
+    if (!frames_.empty()) {
+      const Frame& f = frames_.back();
+      p.alt = f.alt;
+      p.title = f.title;
+      p.width_emu = f.width_emu;
+      p.height_emu = f.height_emu;
+    }
+    if (!blip) {
+      if (auto title = attribute("title"); title && !title->empty()) p.title = *title;
+    }
+    pictures_.push_back(std::move(p));
+  }
+
+  void take_item(std::string id, std::string author) {
+    PartItem item{std::move(id), std::move(author), text_.take(), blocks_.take(),
+                  std::exchange(pictures_, {})};
+    place_pictures(item.pictures, item.blocks);
+    texts_.items.push_back(std::move(item));
+  }
+
   static void add(std::vector<std::string>& to, std::optional<std::string_view> text) {
     if (!text) return;
     std::string_view t = *text;
@@ -253,6 +364,10 @@ class TextCollector {
   std::string item_id_, item_author_;
   bool in_deleted_text_ = false;
   std::string deletion_;
+  std::vector<Frame> frames_;  // the open elements that draw pictures, outermost first
+  std::vector<DocxPicture> pictures_;
+  std::uint32_t ordinal_ = 0;
+  int fallback_depth_ = 0;  // inside mc:Fallback
   PartTexts texts_;
 };
 

@@ -26,14 +26,19 @@ std::expected<std::vector<PageText>, std::string> extract_docx_text_from_bytes(
 std::expected<std::string, std::string> text_of_document_xml(std::string_view xml);
 
 // What one XML part of the package holds for a reader: its running text and how that text is
-// laid out in paragraphs, tables and text boxes, with the bold and italic stretches. With an `item` element name ("footnote",
-// "comment") the running text is cut into one item per such element, with the element's id
-// and author, and text outside them is dropped; without one the whole part is one item.
+// laid out in paragraphs, tables and text boxes, with the bold and italic stretches. With an `item`
+// element name ("footnote", "comment") the running text is cut into one item per such element, with
+// the element's id and author, and text outside them is dropped; without one the whole part is one
+// item.
 struct PartItem {
   std::string id;
   std::string author;
   std::string text;
   std::vector<TextBlock> blocks;  // its paragraphs, at offsets into `text`
+  // Its pictures, placed in `text` and `blocks`, with what the part's XML says of them (their
+  // relationship, size on the page, alternative text and title); index and media are left to
+  // the reader of the whole package.
+  std::vector<DocxPicture> pictures;
 };
 struct PartTexts {
   std::vector<PartItem> items;

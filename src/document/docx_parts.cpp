@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "document/docx_parser.h"
+#include "document/docx_pictures.h"
 #include "document/xml_names.h"
 #include "util/utf8.h"
 
@@ -131,12 +134,29 @@ class PackageReader {
   std::expected<std::optional<std::string>, std::string> read(const std::string& name) {
     auto index = zip_.locate(name);
     if (!index) return std::nullopt;
-    auto xml = zip_.read(*index);
+    auto xml = read_at(*index);
+    if (!xml) return Error(xml.error());
+    return std::optional<std::string>(std::move(*xml));
+  }
+
+  // The text of the entry at `index` (names() gives them in that order).
+  std::expected<std::string, std::string> read_at(std::uint64_t index) {
+    const std::string name = zip_.name(index);
+    auto xml = zip_.read(index);
     if (!xml) return Error(fmt::format("Failed to read {}: {}", name, xml.error()));
     if (!util::is_valid_utf8(*xml)) {
       return Error(fmt::format("Failed to read {}: stream did not contain valid UTF-8", name));
     }
-    return std::optional<std::string>(std::move(*xml));
+    return std::move(*xml);
+  }
+
+  // The entry's bytes as they are (a picture's media); nothing when there is no such entry.
+  std::expected<std::optional<std::string>, std::string> read_bytes(const std::string& name) {
+    auto index = zip_.locate(name);
+    if (!index) return std::nullopt;
+    auto bytes = zip_.read(*index);
+    if (!bytes) return Error(fmt::format("Failed to read {}: {}", name, bytes.error()));
+    return std::optional<std::string>(std::move(*bytes));
   }
 
   std::vector<std::string> names() const {
@@ -152,11 +172,15 @@ class PackageReader {
 struct Collected {
   std::vector<PageText> parts;
   std::vector<std::string> changes, descriptions, links, properties;
+  std::uint32_t pictures = 0;
 
+  // A part that shows only pictures (a header's logo) is kept, so they can be seen and marked.
   void add(std::string part, std::uint32_t number, std::string text,
-           std::vector<TextBlock> blocks = {}) {
-    if (blank(text)) return;
+           std::vector<TextBlock> blocks = {}, std::vector<DocxPicture> shown = {}) {
+    if (blank(text) && shown.empty()) return;
+    for (DocxPicture& p : shown) p.index = pictures++;
     parts.push_back({0, std::move(text), std::move(part), number, std::move(blocks)});
+    parts.back().pictures = std::move(shown);
   }
   void keep_side_texts(PartTexts& t) {
     for (auto* list : {&t.deletions, &t.change_authors}) {
@@ -167,6 +191,43 @@ struct Collected {
   }
 };
 
+// Where the pictures of the part `entry` take their bytes from, and what those bytes are.
+std::expected<void, std::string> resolve_pictures(PackageReader& package, const std::string& entry,
+                                                  std::vector<DocxPicture>& pictures) {
+  if (pictures.empty()) return {};
+  const std::string rels_name = docx_pictures::relationships_of(entry);
+  auto rels = package.read(rels_name);
+  if (!rels) return Error(rels.error());
+  std::map<std::string, std::string, std::less<>> media_of;  // relationship id -> entry
+  if (*rels) {
+    auto r = LeafReader::run(
+        **rels,
+        [&](std::string_view local, const XML_Char** attributes) {
+          if (local != "Relationship" || attribute(attributes, "TargetMode") == "External") return;
+          auto id = attribute(attributes, "Id");
+          auto target = attribute(attributes, "Target");
+          if (id && target)
+            media_of[std::string(*id)] = docx_pictures::resolve_target(entry, *target);
+        },
+        {});
+    if (!r) return Error(fmt::format("Failed to read {}: {}", rels_name, r.error()));
+  }
+  for (DocxPicture& p : pictures) {
+    p.entry = entry;
+    const auto it = media_of.find(p.rel_id);
+    if (it == media_of.end()) continue;
+    auto bytes = package.read_bytes(it->second);
+    if (!bytes) return Error(bytes.error());
+    if (!*bytes) continue;
+    p.media = it->second;
+    auto facts = docx_pictures::image_facts(**bytes);
+    p.format = std::move(facts.format);
+    p.width_px = facts.width;
+    p.height_px = facts.height;
+  }
+  return {};
+}
+
 // Reads one part through the text rule, cut into `item` elements when one is named.
 std::expected<std::optional<PartTexts>, std::string> part_texts(PackageReader& package,
                                                                 const std::string& name,
@@ -176,6 +237,9 @@ std::expected<std::optional<PartTexts>, std::string> part_texts(PackageReader& p
   if (!*xml) return std::nullopt;
   auto texts = docx_parser::texts_of_part_xml(**xml, item);
   if (!texts) return Error(fmt::format("Failed to read {}: {}", name, texts.error()));
+  for (PartItem& i : texts->items) {
+    if (auto r = resolve_pictures(package, name, i.pictures); !r) return Error(r.error());
+  }
   return std::optional<PartTexts>(std::move(*texts));
 }
 
@@ -192,7 +256,7 @@ std::expected<void, std::string> add_numbered_parts(PackageReader& package, std:
     if (!texts) return Error(texts.error());
     out.keep_side_texts(**texts);
     PartItem& whole = (*texts)->items.front();
-    out.add(part, n, std::move(whole.text), std::move(whole.blocks));
+    out.add(part, n, std::move(whole.text), std::move(whole.blocks), std::move(whole.pictures));
   }
   return {};
 }
@@ -224,21 +288,26 @@ std::expected<void, std::string> add_notes(PackageReader& package, const std::st
         }
         blocks.push_back(std::move(b));
       }
-      out.add("comment", order, text + note.text, std::move(blocks));
+      for (DocxPicture& p : note.pictures) p.at += shift;
+      out.add("comment", order, text + note.text, std::move(blocks), std::move(note.pictures));
     } else {
-      out.add(std::string(item), number_of(note.id), std::move(note.text), std::move(note.blocks));
+      out.add(std::string(item), number_of(note.id), std::move(note.text), std::move(note.blocks),
+              std::move(note.pictures));
     }
   }
   return {};
 }
 
 std::expected<void, std::string> add_link_targets(PackageReader& package, Collected& out) {
-  for (const std::string& name : package.names()) {
+  // Read by index: a name stored in another code page may not be found again by lookup.
+  const std::vector<std::string> names = package.names();
+  for (std::uint64_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     if (!name.starts_with("word/_rels/") || !name.ends_with(".rels")) continue;
-    auto xml = package.read(name);
+    auto xml = package.read_at(i);
     if (!xml) return Error(xml.error());
     auto r = LeafReader::run(
-        **xml,
+        *xml,
         [&](std::string_view local, const XML_Char** attributes) {
           if (local != "Relationship" || attribute(attributes, "TargetMode") != "External") return;
           if (auto target = attribute(attributes, "Target")) out.links.emplace_back(*target);
@@ -280,8 +349,10 @@ std::expected<std::vector<PageText>, std::string> extract_docx_parts_from_bytes(
   out.keep_side_texts(**body);
   // The body is a page even when empty: the review always has one to show.
   PartItem& body_text = (*body)->items.front();
+  for (DocxPicture& p : body_text.pictures) p.index = out.pictures++;
   out.parts.push_back({0, std::move(body_text.text), "body", 0, std::move(body_text.blocks)});
   out.parts.back().only_pictures = (*body)->pictures > 0 && blank(out.parts.back().text);
+  out.parts.back().pictures = std::move(body_text.pictures);
 
   for (auto step : {
            std::function([&] { return add_numbered_parts(package, "word/header", "header", out); }),
@@ -302,6 +373,17 @@ std::expected<std::vector<PageText>, std::string> extract_docx_parts_from_bytes(
   std::uint32_t n = 0;
   for (PageText& p : out.parts) p.page_number = n++;
   return std::move(out.parts);
+}
+
+std::expected<std::vector<DocxPicture>, std::string> pictures_of_package(std::string_view package,
+                                                                         const ZipLimits& limits) {
+  auto parts = extract_docx_parts_from_bytes(package, limits);
+  if (!parts) return Error(parts.error());
+  std::vector<DocxPicture> out;
+  for (PageText& p : *parts) {
+    std::move(p.pictures.begin(), p.pictures.end(), std::back_inserter(out));
+  }
+  return out;
 }
 
 }  // namespace veldra::document::docx_parts

@@ -29,7 +29,13 @@
 
 namespace veldra::document::docx_parts {
 
+// Each part also lists the pictures it shows (page_text.h), counted over the package in the
+// order of the parts above: a part that shows pictures and holds no text is kept for them.
 std::expected<std::vector<PageText>, std::string> extract_docx_parts_from_bytes(
+    std::string_view package, const ZipLimits& limits = {});
+
+// Every picture of the package, by DocxPicture::index.
+std::expected<std::vector<DocxPicture>, std::string> pictures_of_package(
     std::string_view package, const ZipLimits& limits = {});
 
 }  // namespace veldra::document::docx_parts

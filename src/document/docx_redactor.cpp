@@ -5,17 +5,22 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "document/docx_parts.h"
+#include "document/docx_pictures.h"
 #include "document/docx_text_rule.h"
 #include "document/redactor.h"
 #include "document/text_match.h"
 #include "document/xml_names.h"
+#include "document/xml_tags.h"
 #include "util/files.h"
 #include "util/utf8.h"
 
@@ -60,38 +65,12 @@ std::string replacement_text(const storage::RedactionRow& r, bool text_labels) {
   return blocks;
 }
 
-// Where markup starting at `at` (a "<") ends, one past its last byte.
-std::size_t markup_end(std::string_view xml, std::size_t at) {
-  auto until = [&](std::string_view close) {
-    std::size_t e = xml.find(close, at + 1);
-    return e == std::string_view::npos ? xml.size() : e + close.size();
-  };
-  std::string_view rest = xml.substr(at);
-  if (rest.starts_with("<!--")) return until("-->");
-  if (rest.starts_with("<![CDATA[")) return until("]]>");
-  if (rest.starts_with("<?")) return until("?>");
-  // Tags and declarations: a ">" inside a quoted value or a bracketed subset does not end it.
-  char quote = 0;
-  int brackets = 0;
-  for (std::size_t i = at + 1; i < xml.size(); ++i) {
-    const char c = xml[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '[') {
-      ++brackets;
-    } else if (c == ']') {
-      brackets = std::max(0, brackets - 1);
-    } else if (c == '>' && brackets == 0) {
-      return i + 1;
-    }
-  }
-  return xml.size();
-}
-
+using xml::Attribute;
+using xml::attributes_of;
+using xml::element_name;
 using xml::is_space;
 using xml::local_name;
+using xml::markup_end;
 
 bool reference_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#';
@@ -130,38 +109,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to, 
   }
   out.append(text, copied);
   text.swap(out);
-}
-
-// The element name of a start or end tag ("<w:t xml:space=...>" and "</w:t>" give "w:t").
-std::string_view element_name(std::string_view tag) {
-  const std::size_t b = tag.starts_with("</") ? 2 : 1;
-  std::size_t e = b;
-  while (e < tag.size() && tag[e] != '>' && tag[e] != '/' && !is_space(tag[e])) ++e;
-  return tag.substr(b, e - b);
-}
-
-// Each attribute of a start tag: its name and where its value lies, counted from `tag_at`.
-struct Attribute {
-  std::string_view name;
-  std::size_t value_at, value_size;
-};
-
-std::vector<Attribute> attributes_of(std::string_view tag, std::size_t tag_at = 0) {
-  std::vector<Attribute> out;
-  std::size_t k = 1 + element_name(tag).size();
-  while (k < tag.size()) {
-    while (k < tag.size() && is_space(tag[k])) ++k;
-    const std::size_t name_at = k;
-    while (k < tag.size() && tag[k] != '=' && !is_space(tag[k]) && tag[k] != '>') ++k;
-    const std::string_view name = tag.substr(name_at, k - name_at);
-    while (k < tag.size() && (is_space(tag[k]) || tag[k] == '=')) ++k;
-    if (k >= tag.size() || (tag[k] != '"' && tag[k] != '\'') || name.empty()) break;
-    const std::size_t close = tag.find(tag[k], k + 1);
-    if (close == std::string_view::npos) break;
-    out.push_back({name, tag_at + k + 1, close - k - 1});
-    k = close + 1;
-  }
-  return out;
 }
 
 using docx_text::Mark;
@@ -487,6 +434,31 @@ std::vector<bool> inexact_occurrences(std::string_view text,
   return inexact;
 }
 
+// What removing the approved marks on pictures changes in the package; nothing without any.
+std::expected<docx_pictures::PictureEdits, std::string> picture_edits(
+    std::string_view package, ZipReader& zip, std::span<const storage::RedactionRow> redactions,
+    const ZipLimits& limits) {
+  std::set<std::uint32_t> marked;
+  for (const auto& r : redactions) {
+    if (r.status == "approved" && r.picture && *r.picture >= 0) {
+      marked.insert(static_cast<std::uint32_t>(*r.picture));
+    }
+  }
+  if (marked.empty()) return docx_pictures::PictureEdits{};
+  auto pictures = docx_parts::pictures_of_package(package, limits);
+  if (!pictures) return Error(pictures.error());
+  return docx_pictures::blank_marked_pictures(zip, *pictures, marked);
+}
+
+// The entry as the clean copy holds it before its texts are replaced.
+std::expected<std::string, std::string> edited_or_read(ZipReader& zip, std::uint64_t index,
+                                                       const docx_pictures::PictureEdits& edits) {
+  if (auto it = edits.replaced.find(zip.name(index)); it != edits.replaced.end()) {
+    return it->second;
+  }
+  return zip.read(index);
+}
+
 }  // namespace
 
 bool holds_document_text(std::string_view name) {
@@ -642,7 +614,9 @@ std::expected<void, std::string> export_redacted_docx(
 
   auto main_index = zip->locate("word/document.xml");
   if (!main_index) return Error(fmt::format("Failed to find document.xml: {}", main_index.error()));
-  auto xml = zip->read(*main_index);
+  auto edits = picture_edits(package, *zip, redactions, limits);
+  if (!edits) return Error(edits.error());
+  auto xml = edited_or_read(*zip, *main_index, *edits);
   if (!xml) return Error(fmt::format("Failed to read document.xml: {}", xml.error()));
   if (!util::is_valid_utf8(*xml)) {
     return Error("Failed to read document.xml: stream did not contain valid UTF-8");
@@ -669,11 +643,12 @@ std::expected<void, std::string> export_redacted_docx(
   for (std::uint64_t i = 0; i < zip->size(); ++i) {
     const std::string name = zip->name(i);
     if (name.empty()) return fail(fmt::format("Failed to read zip entry: entry {} has no name", i));
+    if (edits->dropped.contains(name)) continue;
     std::string_view content;
     if (i == *main_index) {
       content = changed;
     } else {
-      auto data = zip->read(i);
+      auto data = edited_or_read(*zip, i, *edits);
       if (!data) return fail(fmt::format("Failed to read entry: {}", data.error()));
       if (holds_document_text(name)) {
         *data = replace_in_character_data(*data, approved, text_labels);
@@ -684,6 +659,11 @@ std::expected<void, std::string> export_redacted_docx(
       content = contents.back();
     }
     if (auto r = writer->add(name, content, zip->compression(i)); !r) {
+      return fail(fmt::format("Failed to start zip entry: {}", r.error()));
+    }
+  }
+  for (const auto& [name, content] : edits->added) {
+    if (auto r = writer->add(name, content, ZIP_CM_DEFLATE); !r) {
       return fail(fmt::format("Failed to start zip entry: {}", r.error()));
     }
   }

@@ -53,6 +53,44 @@ std::expected<std::vector<TextBlock>, std::string> blocks_of(const Json& j, std:
   return out;
 }
 
+Json pictures_json(const std::vector<DocxPicture>& pictures) {
+  Json out = Json::array();
+  for (const DocxPicture& p : pictures) {
+    out.push_back(Json{{"index", p.index},
+                       {"entry", p.entry},
+                       {"ordinal", p.ordinal},
+                       {"rel", p.rel_id},
+                       {"media", p.media},
+                       {"format", p.format},
+                       {"at", p.at},
+                       {"block", p.block},
+                       {"widthEmu", p.width_emu},
+                       {"heightEmu", p.height_emu},
+                       {"widthPx", p.width_px},
+                       {"heightPx", p.height_px},
+                       {"alt", p.alt},
+                       {"title", p.title}});
+  }
+  return out;
+}
+
+std::expected<std::vector<DocxPicture>, std::string> pictures_of(const Json& j, std::size_t size) {
+  if (!j.is_array()) return std::unexpected("the pictures are not a list");
+  std::vector<DocxPicture> out;
+  for (const Json& e : j) {
+    DocxPicture p{e.at("index").get<std::uint32_t>(),   e.at("entry").get<std::string>(),
+                  e.at("ordinal").get<std::uint32_t>(), e.at("rel").get<std::string>(),
+                  e.at("media").get<std::string>(),     e.at("format").get<std::string>(),
+                  e.at("at").get<std::uint32_t>(),      e.at("block").get<std::int32_t>(),
+                  e.at("widthEmu").get<std::int64_t>(), e.at("heightEmu").get<std::int64_t>(),
+                  e.at("widthPx").get<std::uint32_t>(), e.at("heightPx").get<std::uint32_t>(),
+                  e.at("alt").get<std::string>(),       e.at("title").get<std::string>()};
+    if (p.at > size) return std::unexpected("a picture lies outside the text");
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<void, std::string> write_page_file(const std::filesystem::path& path,
@@ -78,6 +116,7 @@ std::expected<void, std::string> write_page_file(const std::filesystem::path& pa
     j["partNumber"] = page.part_number;
   }
   if (!page.blocks.empty()) j["blocks"] = blocks_json(page.blocks);
+  if (!page.pictures.empty()) j["pictures"] = pictures_json(page.pictures);
   // The text came from the file and may hold bytes that are not UTF-8; they are replaced
   // rather than refused, so one odd character does not lose the page.
   return util::write_file(path, j.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -103,6 +142,11 @@ std::expected<PdfPage, std::string> read_page_file(const std::filesystem::path& 
       auto blocks = blocks_of(j["blocks"], page.text.size());
       if (!blocks) return std::unexpected(blocks.error());
       page.blocks = std::move(*blocks);
+    }
+    if (j.contains("pictures")) {
+      auto pictures = pictures_of(j["pictures"], page.text.size());
+      if (!pictures) return std::unexpected(pictures.error());
+      page.pictures = std::move(*pictures);
     }
     const Json& offsets = j.at("offsets");
     const Json& boxes = j.at("boxes");

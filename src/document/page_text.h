@@ -29,6 +29,24 @@ struct TextBlock {
   std::int32_t box = -1;
 };
 
+// A picture a DOCX part shows: a DrawingML blip or VML image data, in the order the part's XML
+// holds them. `index` counts every picture of the package (docx_parts.h gives the order) and is
+// how a mark made on the picture names it; `ordinal` counts those of its own XML entry, which
+// is how the clean copy finds it again.
+struct DocxPicture {
+  std::uint32_t index = 0;
+  std::string entry;  // the XML entry that shows it: "word/document.xml", "word/header1.xml"
+  std::uint32_t ordinal = 0;
+  std::string rel_id;       // the relationship it draws through ("rId5"); empty when it names none
+  std::string media;        // the entry its relationship leads to; empty for a linked picture
+  std::string format;       // of the media's bytes: "png", "jpeg", "gif", "bmp", "tiff", or "other"
+  std::uint32_t at = 0;     // byte offset of the part's text where it stands
+  std::int32_t block = -1;  // the block (paragraph) it stands in; -1 when none holds `at`
+  std::int64_t width_emu = 0, height_emu = 0;  // as laid out on the page
+  std::uint32_t width_px = 0, height_px = 0;   // of the media; 0 when its header says nothing
+  std::string alt, title;                      // what a reader is told it shows
+};
+
 struct PageText {
   std::uint32_t page_number = 0;  // zero-based
   std::string text;
@@ -42,6 +60,8 @@ struct PageText {
   // The text is empty but the place shows pictures (a scan pasted into a DOCX): what they show
   // cannot be read, found or removed by its text, and the person must be told.
   bool only_pictures = false;
+  // The pictures a DOCX part shows; none for a PDF.
+  std::vector<DocxPicture> pictures;
 };
 
 }  // namespace veldra::document

@@ -74,6 +74,7 @@ struct PdfPage {
   bool only_pictures = false;  // a DOCX body of pictures without text (page_text.h)
   // The paragraphs of a DOCX part's text (page_text.h); none on a PDF's pages.
   std::vector<TextBlock> blocks;
+  std::vector<DocxPicture> pictures;  // a DOCX part's pictures (page_text.h)
 };
 
 // The confidence of the least sure OCR word among `words` that overlaps bytes [begin, end) of

@@ -1,7 +1,8 @@
 #pragma once
 // The writers of clean files (PDF pages are redacted by pdf_true_redaction.h):
 // - export_redacted_docx replaces the approved texts in the character data of a DOCX
-//   package's main part and rewrites every other entry unchanged;
+//   package's main part, blanks the pictures marked by approved rows (docx_pictures.h) and
+//   rewrites every other entry unchanged;
 // - create_pdf_from_images writes a new PDF with one JPEG picture per page.
 // Each returns nothing on success and the user-visible error text otherwise.
 

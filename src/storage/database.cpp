@@ -83,6 +83,13 @@ CREATE TABLE IF NOT EXISTS redaction_areas (
     y1 REAL NOT NULL
 );
 
+-- The picture of a DOCX a mark made by hand removes, by its number among the package's
+-- pictures; at most one per redaction.
+CREATE TABLE IF NOT EXISTS redaction_pictures (
+    redaction_id TEXT PRIMARY KEY REFERENCES redactions(id),
+    picture INTEGER NOT NULL
+);
+
 CREATE TABLE IF NOT EXISTS audit_log (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     document_id TEXT,
@@ -189,6 +196,16 @@ class RowReader {
       return;
     }
     out = static_cast<std::int32_t>(v);
+  }
+  void read(std::optional<std::int32_t>& out) {
+    if (!fail_ && sqlite3_column_type(s_, col_) == SQLITE_NULL) {
+      next();
+      out.reset();
+      return;
+    }
+    std::int32_t v = 0;
+    read(v);
+    if (!fail_) out = v;
   }
   void read(double& out) {
     int i = next();
@@ -433,6 +450,8 @@ DbResult<void> Database::delete_document(const std::string& id) {
         "DELETE FROM document_pages WHERE document_id = ?1",
         "DELETE FROM redaction_areas WHERE redaction_id IN "
         "(SELECT id FROM redactions WHERE document_id = ?1)",
+        "DELETE FROM redaction_pictures WHERE redaction_id IN "
+        "(SELECT id FROM redactions WHERE document_id = ?1)",
         "DELETE FROM redactions WHERE document_id = ?1", "DELETE FROM documents WHERE id = ?1"}) {
     if (auto r = conn_->execute(sql, id); !r) return r;
   }
@@ -499,6 +518,7 @@ DbResult<void> Database::delete_all_rows() {
   return exec_batch(
       conn_->db,
       "DELETE FROM entities; DELETE FROM document_pages; DELETE FROM redaction_areas; "
+      "DELETE FROM redaction_pictures; "
       "DELETE FROM redactions; "
       "DELETE FROM documents; DELETE FROM audit_log;");
 }
@@ -576,6 +596,14 @@ DbResult<void> Database::insert_manual_mark(const ManualMark& m) {
     if (m.status != RedactionStatus::kPending) {
       if (auto r = update_redaction_status(m.id, m.status, std::nullopt); !r) {
         return std::unexpected(r.error());
+      }
+    }
+    if (m.picture) {
+      if (auto r = conn_->execute(
+              "INSERT INTO redaction_pictures (redaction_id, picture) VALUES (?1, ?2)", m.id,
+              *m.picture);
+          !r) {
+        return r;
       }
     }
     if (!m.area) return {};

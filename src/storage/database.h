@@ -79,8 +79,8 @@ class Database {
                                   std::int32_t end_offset, const std::string& original_text,
                                   const std::string& replacement, const std::string& category,
                                   const std::string& detection_layer, double confidence);
-  // A mark made by hand, with its decision and, for a drawn area, the area; stored whole or
-  // not at all, so no area is ever left without its row or a row of an area without it.
+  // A mark made by hand, with its decision and, for a drawn area or a picture, which; stored whole
+  // or not at all, so no area is ever left without its row or a row of an area without it.
   struct ManualMark {
     std::string id;
     std::string document_id;
@@ -92,6 +92,7 @@ class Database {
     std::string category;
     RedactionStatus status = RedactionStatus::kPending;
     std::optional<PageArea> area;
+    std::optional<std::int32_t> picture;  // of a DOCX, as RedactionRow::picture
   };
   DbResult<void> insert_manual_mark(const ManualMark& mark);
   DbResult<std::vector<RedactionRow>> get_redactions(const std::string& document_id);

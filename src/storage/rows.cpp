@@ -12,6 +12,10 @@ nlohmann::ordered_json json_value(const std::optional<std::string>& v) {
   return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
 }
 
+nlohmann::ordered_json json_value(const std::optional<std::int32_t>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
 // [x0, y0, x1, y1], the order the page model writes its boxes in.
 nlohmann::ordered_json json_value(const std::optional<PageArea>& v) {
   if (!v) return nullptr;

@@ -73,6 +73,9 @@ struct RedactionRow {
   // Set on a mark drawn by hand over part of a page (a picture, a signature, a scanned page):
   // the area is removed as drawn, whatever text it holds.
   std::optional<PageArea> area;
+  // Set on a mark made by hand on a picture of a DOCX: its number among the package's pictures
+  // (document/page_text.h, DocxPicture::index). The picture is removed, whatever it shows.
+  std::optional<std::int32_t> picture;
 };
 
 struct EntitySummary {
@@ -165,6 +168,8 @@ struct Columns<RedactionRow> {
       column("area", &RedactionRow::area,
              "(SELECT json_array(x0, y0, x1, y1) FROM redaction_areas a "
              "WHERE a.redaction_id = redactions.id)"),
+      column("picture", &RedactionRow::picture,
+             "(SELECT picture FROM redaction_pictures p WHERE p.redaction_id = redactions.id)"),
   };
 };
 

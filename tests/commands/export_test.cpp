@@ -11,6 +11,7 @@
 
 #include "document/docx_builder.h"
 #include "document/docx_parser.h"
+#include "document/docx_pictures.h"
 #include "document/pdf_flatten.h"
 #include "document/pdf_page_model.h"
 #include "document/pdf_pages.h"
@@ -18,6 +19,7 @@
 #include "document/tools.h"
 #include "support/test_support.h"
 #include "util/base64.h"
+#include "util/files.h"
 
 namespace veldra::commands {
 namespace {
@@ -81,6 +83,61 @@ TEST_F(Export, DocxExportUsesStoredRowsAndRecordsTheCleanFile) {
   EXPECT_EQ(again->get<std::string>(),
             (clean_dir(id) / "Contrato.final_redacted (2).docx").string());
   EXPECT_TRUE(fs::exists(expected));
+}
+
+// A picture is marked by its number where the model shows it; the mark is refused elsewhere,
+// and the export blanks the picture.
+TEST_F(Export, APictureMarkedByHandIsBlankedInTheCleanCopy) {
+  const std::string png = testing::solid_image(30, 10, 0, false);
+  const std::string id =
+      upload_bytes("signed.docx", testing::docx_with_picture("Signed.", png, "Signature"));
+  const std::string pdf =
+      upload_bytes("c.pdf", testing::make_pdf({{"BT /F1 12 Tf 72 700 Td (Hello) Tj ET", ""}}));
+  auto mark = [&](const std::string& document, int page, int picture) {
+    return app_.call("add_manual_redaction", OJson{{"documentId", document},
+                                                   {"page", page},
+                                                   {"picture", picture},
+                                                   {"replacement", ""},
+                                                   {"category", "PersonName"},
+                                                   {"status", "approved"}}
+                                                 .dump());
+  };
+  struct Refused {
+    std::string document;
+    int page, picture;
+    std::string error;
+  };
+  for (const Refused& c : {Refused{pdf, 0, 0, "by its number in a DOCX only"},
+                           Refused{id, 0, 5, "There is no picture 5 on page 1."}}) {
+    auto r = mark(c.document, c.page, c.picture);
+    ASSERT_FALSE(r.has_value()) << c.error;
+    EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+  }
+  ASSERT_TRUE(mark(id, 0, 0).has_value());
+  const auto rows = app_.state().db.get_redactions(id).value();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].picture, 0);
+  EXPECT_EQ(rows[0].status, "approved");
+
+  auto path = app_.call("export_clean", OJson{{"id", id}}.dump());
+  ASSERT_TRUE(path.has_value()) << path.error();
+  auto zip_bytes = util::read_file(path->get<std::string>()).value();
+  auto zip = document::ZipReader::open(zip_bytes).value();
+  const std::string media = zip.read(zip.locate("word/media/image1.png").value()).value();
+  EXPECT_NE(media, png);
+  EXPECT_EQ(media, document::docx_pictures::blank_image(30, 10, false).value());
+
+  // Deleting the document leaves no picture mark behind.
+  ASSERT_TRUE(app_.state().db.delete_document(id).has_value());
+  int left = -1;
+  (void)app_.state().db.with_conn([&](sqlite3* c) -> storage::DbResult<void> {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(c, "SELECT COUNT(*) FROM redaction_pictures", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) left = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return {};
+  });
+  EXPECT_EQ(left, 0);
 }
 
 TEST_F(Export, DocumentsWithTheSameNameKeepTheirOwnCleanCopies) {

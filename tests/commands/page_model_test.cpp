@@ -211,6 +211,38 @@ TEST_F(PageModel, ADocxPageCarriesItsParagraphs) {
   }
 }
 
+// Each picture comes with its place, size and alternative text, and the picture itself, so the
+// review can draw it where the document does.
+TEST_F(PageModel, ADocxPageCarriesItsPictures) {
+  const std::string png = testing::solid_image(30, 10, 0, false);
+  const std::string id = upload("p.docx", testing::docx_with_picture("Signed.", png, "Signature"));
+  for (int read = 0; read < 2; ++read) {  // made from the file, then from the stored model
+    auto page = app_.call("get_page_model", OJson{{"id", id}, {"page", 0}}.dump());
+    ASSERT_TRUE(page.has_value()) << page.error();
+    ASSERT_EQ((*page)["pictures"].size(), 1u);
+    OJson picture = (*page)["pictures"][0];
+    const std::string src = picture["src"].get<std::string>();
+    picture.erase("src");
+    EXPECT_EQ(picture, (OJson{{"index", 0},
+                              {"entry", "word/document.xml"},
+                              {"rel", "rId1"},
+                              {"at", 8},
+                              {"block", 1},
+                              {"media", "word/media/image1.png"},
+                              {"format", "png"},
+                              {"widthEmu", 952500},
+                              {"heightEmu", 476250},
+                              {"widthPx", 30},
+                              {"heightPx", 10},
+                              {"alt", "Signature"},
+                              {"title", ""}}))
+        << read;
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_TRUE(src.starts_with(prefix));
+    EXPECT_EQ(util::base64_decode(src.substr(prefix.size())).value(), png);
+  }
+}
+
 // Asked early, beside a scan that reads the model, a PDF's page is read from the file as the
 // model will hold it, and the outline gives the pages' sizes; nothing is stored meanwhile.
 TEST_F(PageModel, AnEarlyPageIsTheModelsPageWithoutWaitingForIt) {

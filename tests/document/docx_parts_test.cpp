@@ -4,6 +4,7 @@
 
 #include "document/docx_builder.h"
 #include "document/docx_parts_fixture.h"
+#include "util/files.h"
 
 namespace veldra::document::docx_parts {
 namespace {
@@ -84,6 +85,17 @@ TEST(DocxParts, APartThatIsNotWellFormedIsNamedInTheError) {
       testing::make_docx(testing::paragraphs({"Plain"}), "<w:hdr><w:p></w:hdr>"));
   ASSERT_FALSE(parts.has_value());
   EXPECT_NE(parts.error().find("word/header1.xml"), std::string::npos) << parts.error();
+}
+
+// A name stored in another code page than the one a lookup uses: the entry is listed but cannot
+// be found by its name again; it is read where it stands.
+TEST(DocxParts, AnEntryThatCannotBeFoundByItsNameIsStillRead) {
+  const std::string bytes = util::read_file(std::string(VELDRA_SOURCE_DIR) +
+                                            "/fuzz/corpus/document_docx_fuzz/unfindable-rels.docx")
+                                .value();
+  auto parts = extract_docx_parts_from_bytes(bytes);
+  ASSERT_TRUE(parts.has_value()) << parts.error();
+  EXPECT_NE(parts->front().text.find("Maria Silva"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
+import { execFileSync } from 'node:child_process';
 import { describe, expect, it } from 'vitest';
+import { makePng, pngFacts } from './reviewDocs';
 import {
   CONTROL,
   EMAIL,
+  exportedPath,
   highlights,
   NAME,
   page,
   PHONE,
+  row,
   scanned,
   setUpReviewSession,
   upload,
@@ -109,5 +113,89 @@ describe('DOCX as a document', () => {
       .toBe(true);
     await screenshot(page, 'review-docx-layout-900x600');
     await page.setViewportSize(WIDE);
+  }, 120_000);
+
+  it('draws the pictures where they stand and removes the one marked from the export', async () => {
+    // A logo to keep and a signature scan to remove, both dark ink on white.
+    const logo = makePng(120, 40, (x) => (x % 20 < 10 ? 30 : 230));
+    const signature = makePng(200, 60, (x, y) => ((x + y) % 7 === 0 ? 0 : 255));
+    const rels = (targets: string[]) =>
+      '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+      targets
+        .map(
+          (t, i) =>
+            `<Relationship Id="rId${i + 1}" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="${t}"/>`,
+        )
+        .join('') +
+      '</Relationships>';
+    const picture = (rel: string, alt: string, cx: number, cy: number) =>
+      `<w:p><w:r><w:drawing><wp:inline><wp:extent cx="${cx}" cy="${cy}"/>` +
+      `<wp:docPr id="1" name="Picture" descr="${alt}"/><a:graphic><a:graphicData><pic:pic>` +
+      `<pic:blipFill><a:blip r:embed="${rel}"/></pic:blipFill></pic:pic></a:graphicData>` +
+      `</a:graphic></wp:inline></w:drawing></w:r></w:p>`;
+    const ns =
+      `${W} xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" ` +
+      'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" ' +
+      'xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture" ' +
+      'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"';
+    const signed = makeDocx([], {
+      '[Content_Types].xml':
+        '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
+      'word/document.xml':
+        `<?xml version="1.0" encoding="UTF-8"?><w:document ${ns}><w:body>` +
+        para(run(CONTROL)) +
+        picture('rId1', 'Company logo', 1143000, 381000) +
+        para(run(`Signed by ${NAME}`)) +
+        picture('rId2', 'Handwritten signature', 1905000, 571500) +
+        '</w:body></w:document>',
+      'word/_rels/document.xml.rels': rels(['media/logo.png', 'media/signature.png']),
+      'word/media/logo.png': logo,
+      'word/media/signature.png': signature,
+    });
+    await upload('signed.docx', signed);
+    await scanned(1, 'signed.docx');
+
+    // Each picture is drawn at its laid-out size (EMU at 96 per inch), after its text.
+    const pictures = page.locator('[data-testid=docx-picture]');
+    expect(await pictures.count()).toBe(2);
+    const drawn = await pictures.evaluateAll((els) =>
+      els.map((el) => {
+        const img = el.querySelector('img')!;
+        return { width: el.getBoundingClientRect().width, src: img.src.slice(0, 22) };
+      }),
+    );
+    expect(drawn).toEqual([
+      { width: 120, src: 'data:image/png;base64,' },
+      { width: 200, src: 'data:image/png;base64,' },
+    ]);
+    const paragraphs = await page
+      .locator('[data-testid=part-section][data-part=body] [data-testid=docx-paragraph]')
+      .allInnerTexts();
+    expect(paragraphs.map((p) => p.trim())).toEqual([CONTROL, '', `Signed by ${NAME}`, '']);
+
+    // A click on the signature marks it as the category chosen; the row is approved at once.
+    await pictures.nth(1).click();
+    const popup = page.locator('[data-testid=selection-popup]');
+    await popup.waitFor();
+    await popup.locator('[data-testid=mark-category]').selectOption('PersonName');
+    await screenshot(page, 'review-docx-picture-mark');
+    await popup.locator('[data-testid=mark-redact]').click();
+    const mark = row('Picture 2');
+    await expect.poll(() => mark.getAttribute('data-status')).toBe('approved');
+    await expect.poll(() => pictures.nth(1).getAttribute('data-marked')).toBe('approved');
+    expect(await pictures.nth(0).getAttribute('data-marked')).toBeNull();
+    await screenshot(page, 'review-docx-picture-marked');
+
+    const path = await exportedPath();
+    const entry = (name: string) => execFileSync('unzip', ['-p', path, name]);
+    expect(entry('word/media/logo.png').equals(logo)).toBe(true);
+    const blank = pngFacts(entry('word/media/signature.png'));
+    expect([blank.width, blank.height]).toEqual([200, 60]);
+    expect(blank.samples.every((v) => v === 255)).toBe(true);
+    const xml = entry('word/document.xml').toString('utf8');
+    expect(xml).toContain('descr="Company logo"');
+    expect(xml).not.toContain('Handwritten signature');
+    // The name's finding is still pending: only the picture was decided.
+    expect(xml).toContain(`Signed by ${NAME}`);
   }, 120_000);
 });

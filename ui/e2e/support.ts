@@ -113,12 +113,12 @@ export function makePdf(text: string): Buffer {
 }
 
 // A minimal ZIP (deflated entries) for a DOCX package.
-function makeZip(entries: Record<string, string>): Buffer {
+function makeZip(entries: Record<string, string | Buffer>): Buffer {
   const locals: Buffer[] = [];
   const centrals: Buffer[] = [];
   let offset = 0;
   for (const [name, content] of Object.entries(entries)) {
-    const data = Buffer.from(content, 'utf8');
+    const data = typeof content === 'string' ? Buffer.from(content, 'utf8') : content;
     const packed = deflateRawSync(data);
     const crc = zlib.crc32(data);
     const nameBytes = Buffer.from(name, 'utf8');
@@ -158,7 +158,7 @@ function makeZip(entries: Record<string, string>): Buffer {
 // formatting or revision marks change; `parts` adds entries such as headers.
 export function makeDocx(
   paragraphs: (string | string[])[],
-  parts: Record<string, string> = {},
+  parts: Record<string, string | Buffer> = {},
 ): Buffer {
   const run = (t: string) => `<w:r><w:t xml:space="preserve">${t}</w:t></w:r>`;
   const body = paragraphs

@@ -91,6 +91,22 @@ export const addManualArea = (documentId: string, page: number, area: AreaBox, c
     status: 'approved',
   });
 
+// A picture of a DOCX (a signature scan, a photo of an ID): blanked in the clean copy.
+export const addManualPicture = (
+  documentId: string,
+  page: number,
+  picture: number,
+  category: string,
+) =>
+  call<string>('add_manual_redaction', {
+    documentId,
+    page,
+    picture,
+    replacement: '',
+    category,
+    status: 'approved',
+  });
+
 export const getRedactions = (documentId: string) =>
   call<RedactionRow[]>('get_redactions', { documentId });
 

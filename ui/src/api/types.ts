@@ -37,6 +37,9 @@ export interface RedactionRow {
   // A mark drawn over part of a page: [left, top, right, bottom] in points from the page's
   // top-left corner. It is removed as drawn and has no text of its own.
   area: [number, number, number, number] | null;
+  // A mark on a picture of a DOCX: the picture's number in the document (DocxPicture.index).
+  // The picture is removed whole and the mark has no text of its own.
+  picture?: number | null;
 }
 
 // One text the document's findings hold, as the backend matches it: how many places of the
@@ -120,6 +123,30 @@ export interface PageModel {
   outlineComplete?: boolean;
   // A DOCX part's paragraphs, at byte offsets into `text`; absent on a PDF's pages.
   blocks?: TextBlock[];
+  // The pictures a DOCX part shows; absent when it shows none.
+  pictures?: DocxPicture[];
+}
+
+// A picture of a DOCX part: its number in the document (what a mark names), the block it stands
+// in (null: before the first) at byte offset `at` of the text, its size on the page (EMU) and of
+// its media (pixels, 0 when unknown), what a reader is told it shows, and the picture itself as a
+// data address when the browser can draw its format (null otherwise).
+export interface DocxPicture {
+  index: number;
+  // The XML entry that shows it and the relationship it is drawn through.
+  entry: string;
+  rel: string;
+  at: number;
+  block: number | null;
+  media: string;
+  format: string;
+  widthEmu: number;
+  heightEmu: number;
+  widthPx: number;
+  heightPx: number;
+  alt: string;
+  title: string;
+  src: string | null;
 }
 
 // A paragraph of a DOCX part: bytes [start, end) of the page text without its line feed, the

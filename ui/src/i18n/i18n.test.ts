@@ -24,7 +24,7 @@ describe('translation tables', () => {
   it('hold the same keys in every language, none of them empty', () => {
     const reference = keysOf(en).sort();
     // A dropped key would go unnoticed by the comparison below if dropped from all three.
-    expect(reference).toHaveLength(274);
+    expect(reference).toHaveLength(278);
     for (const table of [es, pt]) {
       expect(keysOf(table).sort()).toEqual(reference);
     }

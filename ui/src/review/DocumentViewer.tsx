@@ -3,6 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { listen } from '@bridge';
 import {
   addManualArea,
+  addManualPicture,
   addManualRedaction,
   getDocument,
   getDocumentFile,
@@ -14,7 +15,13 @@ import { readScanSettings } from '../shared/preferences';
 import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/types';
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
-import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import {
+  type AreaMark,
+  DocxPageView,
+  type ManualRedaction,
+  PdfPageView,
+  type PictureMark,
+} from './PageViews';
 import { partLabel } from './parts';
 import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
 import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
@@ -450,17 +457,31 @@ export function DocumentViewer({
     [models, documentId, reload, refreshRow],
   );
 
-  const onAreaMark: AreaMark = useCallback(
-    async (pageIdx: number, area: AreaBox, category: string) => {
+  // A mark on something without text of its own (an area, a picture): stored, then shown.
+  const addWholeMark = useCallback(
+    async (add: () => Promise<string>, what: string) => {
       try {
-        await addManualArea(documentId, pageIdx, area, category);
+        await add();
         await reload();
         await refreshRow();
       } catch (e) {
-        console.error('Failed to add an area:', e);
+        console.error(`Failed to ${what}:`, e);
       }
     },
-    [documentId, reload, refreshRow],
+    [reload, refreshRow],
+  );
+  const onAreaMark: AreaMark = useCallback(
+    (pageIdx: number, area: AreaBox, category: string) =>
+      addWholeMark(() => addManualArea(documentId, pageIdx, area, category), 'add an area'),
+    [documentId, addWholeMark],
+  );
+  const onPictureMark: PictureMark = useCallback(
+    (pageIdx: number, picture: number, category: string) =>
+      addWholeMark(
+        () => addManualPicture(documentId, pageIdx, picture, category),
+        'mark a picture',
+      ),
+    [documentId, addWholeMark],
   );
 
   const indicator = scanning && (
@@ -624,7 +645,7 @@ export function DocumentViewer({
                     {partLabel(t, o.part, o.partNumber)}
                   </h3>
                 )}
-                <DocxPageView page={page} {...pageProps(i)} />
+                <DocxPageView page={page} onPictureMark={onPictureMark} {...pageProps(i)} />
               </section>
             )
           );

@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { AreaBox, PageOutline, RedactionRow } from '../api/types';
+import type { AreaBox, DocxPicture, PageOutline, RedactionRow } from '../api/types';
 import { categoryColors, categoryLabel } from '../shared/categories';
 import { readMarkCategory, writeMarkCategory } from '../shared/preferences';
 import { highlightStyle } from './Highlights';
@@ -16,6 +16,7 @@ import {
   rangeOfRedaction,
   snapToWords,
   textRuns,
+  unitOfByte,
 } from './pageModel';
 import { type Block, blocksOfPage, groupBlocks } from './docxLayout';
 import type { PdfDocument } from '../shared/pdf';
@@ -30,6 +31,11 @@ export type ManualRedaction = (
 ) => void;
 // An area drawn over a page, in points, as a category.
 export type AreaMark = (pageIdx: number, area: AreaBox, category: string) => void;
+// A picture of a DOCX part, by its number in the document, as a category.
+export type PictureMark = (pageIdx: number, picture: number, category: string) => void;
+
+// EMU per CSS pixel (96 per inch): how large a DOCX lays a picture out.
+const kEmuPerPixel = 9525;
 
 interface PageViewProps {
   page: IndexedPage;
@@ -486,12 +492,85 @@ export function DocxPageView({
   onSelectRedaction,
   advancedMode,
   onManualRedaction,
-}: PageViewProps) {
+  onPictureMark,
+}: PageViewProps & { onPictureMark?: PictureMark }) {
   const { t } = useTranslation();
   const boxRef = useRef<HTMLDivElement>(null);
   const { onMouseUp, popup } = useSelectionPopup(page, pageIdx, advancedMode, onManualRedaction);
   const text = page.model.text;
-  const groups = useMemo(() => groupBlocks(blocksOfPage(page)), [page]);
+  const blocks = useMemo(() => blocksOfPage(page), [page]);
+  const groups = useMemo(() => groupBlocks(blocks), [blocks]);
+  // Each picture with the block it stands in (null: before the first), and the mark on it.
+  const picturesOf = useMemo(() => {
+    const map = new Map<Block | null, DocxPicture[]>();
+    for (const p of page.model.pictures ?? []) {
+      const block = p.block !== null ? (blocks[p.block] ?? blocks[blocks.length - 1]) : null;
+      const key = block ?? null;
+      map.set(key, [...(map.get(key) ?? []), p]);
+    }
+    return map;
+  }, [page, blocks]);
+  const markOf = useMemo(
+    () => new Map(redactions.flatMap((r) => (r.picture != null ? [[r.picture, r] as const] : []))),
+    [redactions],
+  );
+  const [picking, setPicking] = useState<{
+    picture: DocxPicture;
+    at: { x: number; y: number };
+  } | null>(null);
+
+  // A picture as the document lays it out; a click marks it, or selects the mark it has.
+  const picture = (p: DocxPicture) => {
+    const mark = markOf.get(p.index);
+    const label = t('viewer.picture', { number: p.index + 1 });
+    const width = p.widthEmu > 0 ? p.widthEmu / kEmuPerPixel : p.widthPx || 96;
+    const height = p.heightEmu > 0 ? p.heightEmu / kEmuPerPixel : p.heightPx || 96;
+    const pick = (target: HTMLElement) => {
+      if (mark) return onSelectRedaction(mark.id);
+      const box = boxRef.current?.getBoundingClientRect();
+      const r = target.getBoundingClientRect();
+      setPicking({
+        picture: p,
+        at: { x: r.left + r.width / 2 - (box?.left ?? 0), y: r.top - (box?.top ?? 0) - 8 },
+      });
+    };
+    return (
+      <span
+        key={`picture-${p.index}`}
+        className="docx-picture"
+        data-testid="docx-picture"
+        data-picture={p.index}
+        data-marked={mark?.status}
+        role="button"
+        tabIndex={0}
+        aria-label={p.alt ? `${label}: ${p.alt}` : label}
+        title={p.alt || p.title || label}
+        style={{ width, aspectRatio: `${width} / ${height}` }}
+        onMouseUp={(e) => e.stopPropagation()}
+        onClick={(e) => {
+          e.stopPropagation();
+          pick(e.currentTarget);
+        }}
+        onKeyDown={(e) => {
+          if (e.key !== 'Enter' && e.key !== ' ') return;
+          e.preventDefault();
+          pick(e.currentTarget);
+        }}
+      >
+        {p.src ? (
+          <img src={p.src} alt={p.alt || label} draggable={false} />
+        ) : (
+          <span className="docx-picture-frame">{label}</span>
+        )}
+        {mark && (
+          <span
+            className="highlight highlight-area docx-picture-mark"
+            {...highlightProps(mark, { selectedId, advancedMode, onSelectRedaction }, true, t)}
+          />
+        )}
+      </span>
+    );
+  };
   const ranges = useMemo(
     () =>
       redactions.flatMap((r) => {
@@ -504,8 +583,15 @@ export function DocxPageView({
 
   const paragraph = (block: Block) => {
     const pieces = linePieces(block.start, block.end, ranges, block.styled);
+    const shown = picturesOf.get(block) ?? [];
+    // A picture where the paragraph starts stands before its text, any other after it.
+    const before = shown.filter(
+      (p) => unitOfByte(page, p.at) <= block.start && block.end > block.start,
+    );
+    const after = shown.filter((p) => !before.includes(p));
     return (
       <div key={block.start} className="docx-line" data-testid="docx-paragraph">
+        {before.map(picture)}
         {pieces.map((piece) => {
           // The selected finding lies above the others it overlaps.
           const id = piece.ids.find((x) => x === selectedId) ?? piece.ids[0];
@@ -541,7 +627,8 @@ export function DocxPageView({
             </span>
           );
         })}
-        {pieces.every((p) => p.start === p.end) && '\u200b'}
+        {pieces.every((p) => p.start === p.end) && shown.length === 0 && '\u200b'}
+        {after.map(picture)}
       </div>
     );
   };
@@ -554,6 +641,7 @@ export function DocxPageView({
       ref={boxRef}
       onMouseUp={() => onMouseUp(boxRef.current)}
     >
+      {(picturesOf.get(null) ?? []).map(picture)}
       {groups.map((g) => {
         if (g.kind === 'paragraph') return paragraph(g.block);
         if (g.kind === 'box') {
@@ -579,6 +667,17 @@ export function DocxPageView({
         );
       })}
       {popup}
+      {picking && onPictureMark && (
+        <MarkPopup
+          text={t('viewer.picture', { number: picking.picture.index + 1 })}
+          at={picking.at}
+          onClose={() => setPicking(null)}
+          onRedact={(category) => {
+            onPictureMark(pageIdx, picking.picture.index, category);
+            setPicking(null);
+          }}
+        />
+      )}
     </div>
   );
 }

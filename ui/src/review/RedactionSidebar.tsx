@@ -93,7 +93,11 @@ function RedactionItem({
     >
       <div className="redaction-row-line">
         <span className="redaction-text mono">
-          {row.area ? t('sidebar.area', { number: row.page + 1 }) : row.original_text}
+          {row.area
+            ? t('sidebar.area', { number: row.page + 1 })
+            : row.picture != null
+              ? t('sidebar.picture', { number: row.picture + 1 })
+              : row.original_text}
         </span>
         {editing ? (
           <input

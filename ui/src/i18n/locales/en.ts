@@ -29,6 +29,8 @@ export const en = {
     // Beside the page number: a scanned page read by OCR, a page with no text at all.
     readByOcr: 'read by OCR',
     noText: 'No text on this page: mark areas by hand',
+    // A picture of a DOCX, by its number in the document: click it to remove it.
+    picture: 'Picture {{number}}',
     reading: 'Reading pages...',
     loading: 'Loading document...',
     errorTitle: 'Error loading document',
@@ -80,12 +82,13 @@ export const en = {
     scanningAgain: 'Scanning again...',
     exportChecked: 'Checked: no approved text remains',
     area: 'Area on page {{number}}',
+    picture: 'Picture {{number}}',
     // Beside a finding read from a page's picture by OCR.
     ocr: 'OCR',
     ocrTitle: 'Read by OCR from the page image ({{confidence}}% sure)',
     noTextPages: 'No text on these pages: mark areas by hand',
     onlyPictures:
-      'The document shows only pictures: their content cannot be found or removed here; check them by eye',
+      'The document shows only pictures: a scan cannot read them; click a picture to remove it, or check them by eye',
     title: 'Redactions',
     total: '{{count}} total',
     pending: '{{count}} pending',
@@ -292,6 +295,8 @@ export const en = {
     invalid_regex: 'Invalid regular expression: {{detail}}',
     category_needed: 'A category is needed',
     area_pdf_only: 'An area can be marked on a PDF page only',
+    picture_docx_only: 'A picture can be marked by its number in a DOCX only',
+    picture_missing: 'That picture is not in the document',
     page_unreadable: 'The stored page could not be read (page {{detail}})',
     page_missing: 'There is no page {{detail}}.',
     vertical_text: 'Vertical text on page {{detail}} cannot be redacted yet.',

@@ -34,6 +34,8 @@ export const es: Translations = {
     // Beside the page number: a scanned page read by OCR, a page with no text at all.
     readByOcr: 'leído por OCR',
     noText: 'Sin texto en esta página: marque áreas a mano',
+    // A picture of a DOCX, by its number in the document: click it to remove it.
+    picture: 'Imagen {{number}}',
     reading: 'Leyendo páginas...',
     loading: 'Cargando documento...',
     errorTitle: 'Error al cargar el documento',
@@ -82,12 +84,13 @@ export const es: Translations = {
     scanningAgain: 'Analizando de nuevo...',
     exportChecked: 'Comprobado: no queda ningún texto aprobado',
     area: 'Área en la página {{number}}',
+    picture: 'Imagen {{number}}',
     // Beside a finding read from a page's picture by OCR.
     ocr: 'OCR',
     ocrTitle: 'Leído por OCR de la imagen de la página (confianza del {{confidence}} %)',
     noTextPages: 'Sin texto en estas páginas: marque áreas a mano',
     onlyPictures:
-      'El documento solo muestra imágenes: su contenido no se puede encontrar ni eliminar aquí; revíselas a ojo',
+      'El documento solo muestra imágenes: el análisis no puede leerlas; haga clic en una imagen para eliminarla o revíselas a simple vista',
     title: 'Anonimizaciones',
     total: '{{count}} en total',
     pending: '{{count}} pendientes',
@@ -294,6 +297,8 @@ export const es: Translations = {
     invalid_regex: 'Expresión regular no válida: {{detail}}',
     category_needed: 'Hace falta una categoría',
     area_pdf_only: 'Solo se pueden marcar áreas en páginas de PDF',
+    picture_docx_only: 'Solo se pueden marcar imágenes por su número en un DOCX',
+    picture_missing: 'Esa imagen no está en el documento',
     page_unreadable: 'La página guardada no se pudo leer (página {{detail}})',
     page_missing: 'No existe la página {{detail}}.',
     vertical_text: 'El texto vertical de la página {{detail}} aún no se puede anonimizar.',

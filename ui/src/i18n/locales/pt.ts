@@ -33,6 +33,8 @@ export const pt: Translations = {
     // Beside the page number: a scanned page read by OCR, a page with no text at all.
     readByOcr: 'lido por OCR',
     noText: 'Sem texto nesta página: marque áreas à mão',
+    // A picture of a DOCX, by its number in the document: click it to remove it.
+    picture: 'Imagem {{number}}',
     reading: 'Lendo páginas...',
     loading: 'Carregando documento...',
     errorTitle: 'Erro ao carregar o documento',
@@ -81,12 +83,13 @@ export const pt: Translations = {
     scanningAgain: 'Analisando de novo...',
     exportChecked: 'Verificado: nenhum texto aprovado permanece',
     area: 'Área na página {{number}}',
+    picture: 'Imagem {{number}}',
     // Beside a finding read from a page's picture by OCR.
     ocr: 'OCR',
     ocrTitle: 'Lido por OCR da imagem da página (confiança de {{confidence}}%)',
     noTextPages: 'Sem texto nestas páginas: marque áreas à mão',
     onlyPictures:
-      'O documento só mostra imagens: o seu conteúdo não pode ser encontrado nem removido aqui; verifique-as a olho',
+      'O documento mostra apenas imagens: a análise não as consegue ler; clique numa imagem para a remover ou verifique-as à vista',
     title: 'Tarjas',
     total: '{{count}} no total',
     pending: '{{count}} pendentes',
@@ -291,6 +294,8 @@ export const pt: Translations = {
     invalid_regex: 'Expressão regular inválida: {{detail}}',
     category_needed: 'É preciso escolher uma categoria',
     area_pdf_only: 'Só é possível marcar áreas em páginas de PDF',
+    picture_docx_only: 'Só é possível marcar imagens pelo número num DOCX',
+    picture_missing: 'Essa imagem não está no documento',
     page_unreadable: 'A página guardada não pôde ser lida (página {{detail}})',
     page_missing: 'Não existe a página {{detail}}.',
     vertical_text: 'O texto vertical da página {{detail}} ainda não pode ser tarjado.',
