@@ -101,8 +101,11 @@ describe('highlights on turned and cut pages', () => {
     await expect.poll(() => highlights().count()).toBe(6);
     // Text from the file's own text layer: no finding says OCR.
     expect(await page.locator('[data-testid=redaction-ocr]').count()).toBe(0);
+    // Measured on the library's drawing, not on the backend's picture shown until it comes.
     await expect
-      .poll(() => page.locator('[data-testid=pdf-page][data-rendered=true]').count())
+      .poll(() =>
+        page.locator('[data-testid=pdf-page][data-rendered=true] [data-drawing=library]').count(),
+      )
       .toBe(3);
     const measured = await measureHighlights();
     expect(new Set(measured.map((m) => m.page))).toEqual(new Set([0, 1, 2]));

@@ -6,6 +6,7 @@ import {
   addManualRedaction,
   getDocument,
   getDocumentFile,
+  getPageImage,
   getPageModel,
   scanDocument,
 } from '../api/commands';
@@ -15,6 +16,7 @@ import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/typ
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import { useNearPages, useShownPages } from './nearPages';
 import { partLabel } from './parts';
 import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
 import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
@@ -25,6 +27,9 @@ import {
   scanIndicatorText,
 } from './scanStatus';
 import type { RedactionsStore } from './useRedactions';
+
+// A page without findings: one list, so pages that did not change are not drawn again.
+const NO_ROWS: RedactionRow[] = [];
 
 // Points to screen pixels: the bounds of zoom, and its step.
 const MIN_SCALE = 0.25;
@@ -223,6 +228,9 @@ export function DocumentViewer({
   // The scroller as an element, for the pages that watch whether they are near its view.
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   const [viewerWidth, setViewerWidth] = useState(0);
+  // Which pages are near the view, and which of those show their picture.
+  const nearPages = useNearPages(scroller, outline);
+  const { shown: shownPages, onRendered } = useShownPages();
   // null: the page fits the viewer's width, whatever the window's size; a number: the person's
   // zoom.
   const [manualScale, setManualScale] = useState<number | null>(null);
@@ -261,6 +269,7 @@ export function DocumentViewer({
     let cancelled = false;
     (async () => {
       setLoading(true);
+      setPdfDoc(null);
       setLoadError(null);
       setPasswordNeeded(null);
       setSettled(false);
@@ -289,30 +298,35 @@ export function DocumentViewer({
         };
         if (scan && !early && !(await scanned(scan))) return;
         earlyRef.current = early;
-        // The model and the drawing library's copy of the file load side by side. When both
-        // fail, the backend's reason is the one shown ("This PDF is protected by a password."),
-        // not the library's.
-        const [model, drawing] = await Promise.allSettled([
-          loadFirstPages(documentId, fileType, early, languageRef.current),
+        // The model and the drawing library's copy of the file load side by side. The pages are
+        // laid out as soon as the model comes (the first is shown in the backend's picture until
+        // the library has opened the file). When both fail, the backend's reason is the one
+        // shown ("This PDF is protected by a password."), not the library's.
+        const drawing =
           fileType === 'docx'
-            ? null
-            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId))),
-        ]);
-        const pdf = drawing.status === 'fulfilled' ? drawing.value : null;
-        if (cancelled || model.status === 'rejected' || drawing.status === 'rejected') {
-          void pdf?.loadingTask.destroy();
-          if (cancelled) return;
-          throw model.status === 'rejected'
-            ? model.reason
-            : (drawing as PromiseRejectedResult).reason;
+            ? Promise.resolve(null)
+            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId)));
+        const drop = () =>
+          drawing.then(
+            (pdf) => void pdf?.loadingTask.destroy(),
+            () => undefined,
+          );
+        let first: Awaited<ReturnType<typeof loadFirstPages>>;
+        try {
+          first = await loadFirstPages(documentId, fileType, early, languageRef.current);
+        } catch (e) {
+          void drop();
+          throw e;
         }
-        const first = model.value;
-        if (pdf) setPdfDoc(pdf);
+        if (cancelled) return void drop();
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);
         onOutlineRef.current?.(first.outline);
         setLoading(false);
+        const pdf = await drawing;
+        if (cancelled) return void pdf?.loadingTask.destroy();
+        if (pdf) setPdfDoc(pdf);
         if (scan && early) {
           if (!(await scanned(scan))) return;
           // The model is stored now: its outline says which pages have text and lists the
@@ -373,6 +387,13 @@ export function DocumentViewer({
     [documentId],
   );
 
+  // The backend's picture of a page, shown until the library has opened the file.
+  const pictureOfPage = useCallback(
+    (pageIdx: number, width: number) =>
+      getPageImage(documentId, pageIdx, width, passwordArgs(documentId)).then((p) => p.image),
+    [documentId],
+  );
+
   useEffect(() => {
     const onScan = listen<Record<string, unknown>>('scan-progress', (payload) =>
       setProgress((p) => applyProgressEvent(p, 'scan-progress', payload, documentId)),
@@ -428,9 +449,14 @@ export function DocumentViewer({
     return () => clearTimeout(timer);
   }, [selectedId, drawn, models, byPage, redactions]);
 
+  // Read when a mark is made, so the pages' handler stays the same as their models arrive.
+  const modelsRef = useRef(models);
+  useLayoutEffect(() => {
+    modelsRef.current = models;
+  });
   const onManualRedaction: ManualRedaction = useCallback(
     async (pageIdx, start, end, category) => {
-      const page = models.get(pageIdx);
+      const page = modelsRef.current.get(pageIdx);
       if (!page || end <= start) return;
       try {
         await addManualRedaction(
@@ -447,7 +473,7 @@ export function DocumentViewer({
         console.error('Failed to add manual redaction:', e);
       }
     },
-    [models, documentId, reload, refreshRow],
+    [documentId, reload, refreshRow],
   );
 
   const onAreaMark: AreaMark = useCallback(
@@ -499,7 +525,8 @@ export function DocumentViewer({
       </div>
     );
   }
-  if (!row || (row.file_type !== 'docx' && !pdfDoc)) return null;
+  // Nothing to lay out until the first page's outline has come.
+  if (!row || outline.length === 0) return null;
 
   const fit = fitScale(
     viewerWidth,
@@ -510,7 +537,7 @@ export function DocumentViewer({
   const scale = manualScale ?? fit;
   const pageProps = (pageIdx: number) => ({
     pageIdx,
-    redactions: byPage.get(pageIdx) ?? [],
+    redactions: byPage.get(pageIdx) ?? NO_ROWS,
     selectedId,
     onSelectRedaction: setSelectedId,
     advancedMode,
@@ -593,19 +620,32 @@ export function DocumentViewer({
       <div className="viewer-pages">
         {outline.map((o, i) => {
           if (row.file_type !== 'docx' && !o.part) {
+            const near = nearPages.has(i);
             return (
-              <PdfPageView
+              <div
                 key={i}
-                pdfDoc={pdfDoc!}
-                scale={scale}
-                scrollRoot={scroller}
-                page={models.get(i) ?? null}
-                outline={o}
-                areaMode={areaMode}
-                onAreaMark={onAreaMark}
-                onNeedPage={needPage}
-                {...pageProps(i)}
-              />
+                className="pdf-page"
+                data-testid="pdf-page"
+                data-page={i}
+                data-rendered={near && shownPages.has(i)}
+                data-model={models.has(i)}
+                style={{ width: o.width * scale, height: o.height * scale }}
+              >
+                {near && (
+                  <PdfPageView
+                    pdfDoc={pdfDoc}
+                    picture={i === 0 && !pdfDoc ? pictureOfPage : undefined}
+                    scale={scale}
+                    page={models.get(i) ?? null}
+                    outline={o}
+                    areaMode={areaMode}
+                    onAreaMark={onAreaMark}
+                    onNeedPage={needPage}
+                    onRendered={onRendered}
+                    {...pageProps(i)}
+                  />
+                )}
+              </div>
             );
           }
           // Text without geometry: a DOCX part, or what a PDF keeps outside its pages.
