@@ -324,9 +324,13 @@ export function DocumentViewer({
         setOutline(first.outline);
         onOutlineRef.current?.(first.outline);
         setLoading(false);
-        const pdf = await drawing;
-        if (cancelled) return void pdf?.loadingTask.destroy();
-        if (pdf) setPdfDoc(pdf);
+        // The list does not wait for the library; the load has settled once both are done.
+        const opened = drawing.then((pdf) => {
+          if (cancelled) void pdf?.loadingTask.destroy();
+          else if (pdf) setPdfDoc(pdf);
+        });
+        // Its failure is met where it is awaited, below.
+        opened.catch(() => undefined);
         if (scan && early) {
           if (!(await scanned(scan))) return;
           // The model is stored now: its outline says which pages have text and lists the
@@ -341,6 +345,7 @@ export function DocumentViewer({
         }
         await reload();
         if (!cancelled) await refreshRow();
+        await opened;
         if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
