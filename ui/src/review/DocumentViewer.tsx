@@ -243,6 +243,8 @@ export function DocumentViewer({
   const setScrollerRef = useCallback((el: HTMLDivElement | null) => {
     scrollerRef.current = el;
     setScroller(el);
+    // Known before the first paint, so the pages are laid out once, at their size.
+    if (el) setViewerWidth(el.clientWidth);
   }, []);
 
   useEffect(() => {
@@ -392,13 +394,6 @@ export function DocumentViewer({
     [documentId],
   );
 
-  // The backend's picture of a page, shown until the library has opened the file.
-  const pictureOfPage = useCallback(
-    (pageIdx: number, width: number) =>
-      getPageImage(documentId, pageIdx, width, passwordArgs(documentId)).then((p) => p.image),
-    [documentId],
-  );
-
   useEffect(() => {
     const onScan = listen<Record<string, unknown>>('scan-progress', (payload) =>
       setProgress((p) => applyProgressEvent(p, 'scan-progress', payload, documentId)),
@@ -494,6 +489,36 @@ export function DocumentViewer({
     [documentId, reload, refreshRow],
   );
 
+  const fit = useMemo(
+    () =>
+      fitScale(
+        viewerWidth,
+        outline.filter((p) => !p.part).map((p) => p.width),
+      ),
+    [viewerWidth, outline],
+  );
+  const scale = manualScale ?? fit;
+
+  // The backend's picture of the first page, asked for as soon as the page is laid out at its
+  // size on the screen (in device pixels) and shown until the library has opened the file,
+  // which for a long document takes longer than the backend reading and drawing one page.
+  const [firstPicture, setFirstPicture] = useState<{ id: string; url: string } | null>(null);
+  const pictureAsked = useRef<string | null>(null);
+  const firstWidth = fileType !== 'docx' && !outline[0]?.part ? (outline[0]?.width ?? 0) : 0;
+  useEffect(() => {
+    if (pdfDoc || !scroller || viewerWidth === 0 || firstWidth === 0) return;
+    if (pictureAsked.current === documentId) return;
+    pictureAsked.current = documentId;
+    const pixels = Math.round(firstWidth * scale * (window.devicePixelRatio || 1));
+    getPageImage(documentId, 0, pixels, passwordArgs(documentId)).then(
+      (p) => setFirstPicture({ id: documentId, url: p.image }),
+      (e: unknown) => {
+        pictureAsked.current = null;
+        console.error('[Veldra] The first page could not be drawn by the backend:', e);
+      },
+    );
+  }, [documentId, pdfDoc, scroller, viewerWidth, firstWidth, scale]);
+
   const indicator = scanning && (
     <span className="scan-indicator" data-testid="scan-indicator">
       <span className="spinner spinner-amber" />
@@ -533,13 +558,8 @@ export function DocumentViewer({
   // Nothing to lay out until the first page's outline has come.
   if (!row || outline.length === 0) return null;
 
-  const fit = fitScale(
-    viewerWidth,
-    outline.filter((p) => !p.part).map((p) => p.width),
-  );
   const pageCount = outline.filter(isOwnPage).length;
   const textless = pagesWithoutText(outline).length;
-  const scale = manualScale ?? fit;
   const pageProps = (pageIdx: number) => ({
     pageIdx,
     redactions: byPage.get(pageIdx) ?? NO_ROWS,
@@ -639,7 +659,7 @@ export function DocumentViewer({
                 {near && (
                   <PdfPageView
                     pdfDoc={pdfDoc}
-                    picture={i === 0 && !pdfDoc ? pictureOfPage : undefined}
+                    picture={i === 0 && firstPicture?.id === documentId ? firstPicture.url : null}
                     scale={scale}
                     page={models.get(i) ?? null}
                     outline={o}

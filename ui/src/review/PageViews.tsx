@@ -251,7 +251,8 @@ function highlightProps(
 
 type PdfPageProps = Omit<PageViewProps, 'page'> & {
   pdfDoc: PdfDocument | null;
-  picture?: (pageIdx: number, width: number) => Promise<string>;
+  // The backend's picture of the page (a data URL), shown until the library has drawn it.
+  picture: string | null;
   scale: number;
   page: IndexedPage | null;
   outline: PageOutline;
@@ -296,9 +297,8 @@ export const PdfPageView = memo(function PdfPageView(props: PdfPageProps) {
   );
 });
 
-// What a page near the view shows over its box. With `picture`, it asks the backend for its
-// picture (same corner, same points) and shows it until the library, which may still be
-// opening the file, has drawn the page.
+// What a page near the view shows over its box. A `picture` from the backend (same corner, same
+// points) shows until the library, which may still be opening the file, has drawn the page.
 function PdfPageDrawing({
   pdfDoc,
   scale,
@@ -329,10 +329,9 @@ function PdfPageDrawing({
     renderedFor?.doc === pdfDoc &&
     renderedFor.page === pageNum &&
     renderedFor.scale === scale;
-  // The backend's picture: its data URL once asked for, and whether it is loaded and shown.
-  const [pictureUrl, setPictureUrl] = useState<string | null>(null);
+  // Whether the backend's picture is loaded and shown.
   const [pictureShown, setPictureShown] = useState(false);
-  const showPicture = !drawn && pictureUrl !== null;
+  const showPicture = !drawn && picture !== null;
   const rendered = drawn || (showPicture && pictureShown);
   const { onMouseUp, popup, selection } = useSelectionPopup(
     page,
@@ -360,16 +359,6 @@ function PdfPageDrawing({
 
   useEffect(() => onRendered(pageIdx, rendered), [pageIdx, rendered, onRendered]);
   useEffect(() => () => onRendered(pageIdx, false), [pageIdx, onRendered]);
-
-  // Asked for once, at the page's size on the screen in device pixels.
-  const pictureAsked = useRef(false);
-  useEffect(() => {
-    if (!picture || pictureAsked.current) return;
-    pictureAsked.current = true;
-    picture(pageIdx, Math.round(width * (window.devicePixelRatio || 1))).then(setPictureUrl, (e) =>
-      console.error('[Veldra] The page picture failed:', e),
-    );
-  }, [picture, pageIdx, width]);
 
   useEffect(() => {
     let cancelled = false;
@@ -408,7 +397,7 @@ function PdfPageDrawing({
         <img
           className="pdf-canvas"
           data-testid="page-picture"
-          src={pictureUrl}
+          src={picture}
           alt=""
           draggable={false}
           style={{ width, height }}
