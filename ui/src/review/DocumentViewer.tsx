@@ -16,6 +16,7 @@ import type { AreaBox, DocumentRow, PageOutline, RedactionRow } from '../api/typ
 import { useDocument } from '../shared/useDocument';
 import { byteOfUnit, type IndexedPage, indexPage, pagesWithoutText } from './pageModel';
 import { type AreaMark, DocxPageView, type ManualRedaction, PdfPageView } from './PageViews';
+import { firstPageEarly } from '../shared/firstPage';
 import { useNearPages, useShownPages } from './nearPages';
 import { partLabel } from './parts';
 import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
@@ -135,9 +136,9 @@ async function loadFirstPages(
   id: string,
   fileType: string | undefined,
   early = false,
-  language?: string,
+  language = '',
 ): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
-  const first = await getPageModel(id, 0, true, early, language);
+  const first = await (early ? firstPageEarly(id, language) : getPageModel(id, 0, true));
   const outline = first.outline ?? [
     {
       width: first.width,
