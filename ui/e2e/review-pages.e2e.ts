@@ -169,6 +169,7 @@ describe('highlights on turned and cut pages', () => {
       const measured = (await measureHighlights()).filter((m) => m.page === 0);
       expect(measured.map((m) => m.drawing)).toEqual(['picture', 'picture']);
       expectOverInk(measured);
+      await screenshot(page, 'review-pdf-first-picture');
     } finally {
       release();
       // Lets the held request go on before the route is removed.
