@@ -31,9 +31,9 @@ Dispatcher::Dispatcher(AppState& state, AppHandle app, std::size_t workers,
 
 bool Dispatcher::is_document_work(std::string_view name) {
   static constexpr std::string_view kDocumentWork[] = {
-      "upload_document", "upload_document_bytes", "scan_document",  "scan_document_text",
-      "export_clean",    "export_clean_flat",     "get_page_model", "find_in_document",
-      "get_occurrences", "decide_occurrences"};
+      "upload_document",  "upload_document_bytes", "scan_document",     "scan_document_text",
+      "export_clean",     "export_clean_flat",     "get_page_model",    "get_page_image",
+      "find_in_document", "get_occurrences",       "decide_occurrences"};
   for (std::string_view n : kDocumentWork) {
     if (n == name) return true;
   }

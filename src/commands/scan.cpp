@@ -24,6 +24,7 @@
 #include "context/app_state.h"
 #include "context/document_files.h"
 #include "detection/pipeline.h"
+#include "document/pdf_page_image.h"
 #include "document/zip_package.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/unicode.h"
@@ -487,6 +488,25 @@ Result get_page_model(Call& c) {
   return out;
 }
 
+// A PDF page drawn by the backend, `width` pixels wide, as a JPEG data URL with its size in
+// pixels: the review shows it until its own PDF library has opened the file, which for a long
+// document takes longer than reading and drawing one page here. It is drawn from the original
+// file, so it does not wait for a scan reading the model.
+Result get_page_image(Call& c) {
+  const std::string id = c.args.str("id");
+  const std::uint32_t page = c.args.u32("page");
+  const std::uint32_t width = c.args.u32("width");
+  const std::optional<std::string> password = c.args.opt_str("password");
+  auto row = fetch_document(c.state, id);
+  if (!row) return std::unexpected(row.error());
+  if (row->file_type != "pdf") return std::unexpected("Only a PDF's pages are drawn.");
+  auto image = document::draw_pdf_file_page(row->original_path, page, width, password.value_or(""));
+  if (!image) return std::unexpected(image.error());
+  return OJson{{"width", image->width},
+               {"height", image->height},
+               {"image", "data:image/jpeg;base64," + util::base64_encode(image->jpeg)}};
+}
+
 }  // namespace
 
 // Asks the scan or export running on a document to stop at its next page; says whether one
@@ -498,6 +518,7 @@ void register_scan_commands(CommandTable& t) {
   t["scan_document_text"] = scan_document_text;
   t["scan_document"] = scan_document;
   t["get_page_model"] = get_page_model;
+  t["get_page_image"] = get_page_image;
 }
 
 }  // namespace veldra::commands

@@ -1,5 +1,7 @@
-// scan_document and get_page_model: the backend reads a stored document's pages itself.
+// scan_document, get_page_model and get_page_image: the backend reads a stored document's pages
+// itself.
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,54 @@ namespace veldra::commands {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A decoded picture, one grey byte per pixel.
+struct Grey {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;
+  // The mean grey of the pixels in [x0, x1) x [y0, y1), clamped to the picture.
+  double mean(double x0, double y0, double x1, double y1) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0, int(y0)); y < std::min(height, int(y1)); ++y) {
+      for (int x = std::max(0, int(x0)); x < std::min(width, int(x1)); ++x, ++n) {
+        sum += pixels[y * width + x];
+      }
+    }
+    return n ? sum / n : 255;
+  }
+};
+
+Grey decode_jpeg(const std::string& jpeg) {
+  Grey out;
+  fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+  fz_buffer* buffer = nullptr;
+  fz_image* image = nullptr;
+  fz_pixmap* pixmap = nullptr;
+  fz_try(ctx) {
+    buffer = fz_new_buffer_from_copied_data(
+        ctx, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    image = fz_new_image_from_buffer(ctx, buffer);
+    pixmap = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+    out.width = fz_pixmap_width(ctx, pixmap);
+    out.height = fz_pixmap_height(ctx, pixmap);
+    const int n = fz_pixmap_components(ctx, pixmap);
+    const unsigned char* s = fz_pixmap_samples(ctx, pixmap);
+    const int stride = static_cast<int>(fz_pixmap_stride(ctx, pixmap));
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) out.pixels.push_back(s[y * stride + x * n]);
+    }
+  }
+  fz_always(ctx) {
+    fz_drop_pixmap(ctx, pixmap);
+    fz_drop_image(ctx, image);
+    fz_drop_buffer(ctx, buffer);
+  }
+  fz_catch(ctx) { ADD_FAILURE() << fz_caught_message(ctx); }
+  fz_drop_context(ctx);
+  return out;
+}
 
 class PageModel : public ::testing::Test {
  protected:
@@ -381,6 +431,84 @@ TEST_F(PageModel, APdfThatNeedsAPasswordOpensWithItAndIsNeverKept) {
   EXPECT_EQ(testing::read_all(clean).find("ana@example.com"), std::string::npos);
 
   EXPECT_EQ(files_holding(app_.data_dir(), password), std::vector<std::string>{});
+}
+
+// get_page_image: the backend's picture of a PDF page lines up with the page model's character
+// boxes, so highlights placed from those boxes lie over their text on it.
+TEST_F(PageModel, ThePictureLiesUnderThePageModelsCharacterBoxes) {
+  const std::string ink = "BT /F1 40 Tf 100 600 Td (HHHH) Tj ET";
+  struct Case {
+    const char* name;
+    std::string keys;
+  } cases[] = {
+      {"plain", ""},
+      {"rotated", "/Rotate 90"},
+      {"rotated and cropped", "/Rotate 270 /CropBox [50 450 400 750]"},
+      {"cropped", "/CropBox [60 500 360 700]"},
+  };
+  std::vector<testing::PageSpec> pages;
+  for (const auto& c : cases) pages.push_back({ink, c.keys});
+  const std::string id = upload("r.pdf", testing::make_pdf(pages));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const OJson early{{"id", id}, {"page", i}, {"early", true}};
+    auto model = app_.call("get_page_model", early.dump());
+    ASSERT_TRUE(model.has_value()) << model.error();
+    const double width = (*model)["width"], height = (*model)["height"];
+    const std::uint32_t pixels = 400;
+    auto reply =
+        app_.call("get_page_image", OJson{{"id", id}, {"page", i}, {"width", pixels}}.dump());
+    ASSERT_TRUE(reply.has_value()) << reply.error();
+    const std::string url = (*reply)["image"];
+    const std::string prefix = "data:image/jpeg;base64,";
+    ASSERT_TRUE(url.starts_with(prefix));
+    const Grey picture = decode_jpeg(util::base64_decode(url.substr(prefix.size())).value());
+    EXPECT_EQ(picture.width, 400);
+    EXPECT_EQ((*reply)["width"], picture.width);
+    EXPECT_EQ((*reply)["height"], picture.height);
+    EXPECT_NEAR(picture.height, pixels * height / width, 1.0);
+
+    // The four letters' boxes, in pixels.
+    const double scale = pixels / width;
+    const auto& boxes = (*model)["boxes"];
+    ASSERT_EQ(boxes.size(), 16u);
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (std::size_t k = 0; k < boxes.size(); k += 4) {
+      x0 = std::min(x0, boxes[k].get<double>());
+      y0 = std::min(y0, boxes[k + 1].get<double>());
+      x1 = std::max(x1, boxes[k + 2].get<double>());
+      y1 = std::max(y1, boxes[k + 3].get<double>());
+    }
+    // Letters cover about a fifth of their line-high boxes; the same boxes one line lower hold
+    // nothing. A picture drawn without the rotation or the crop would find its ink elsewhere.
+    const double h = y1 - y0;
+    EXPECT_LT(picture.mean(x0 * scale, y0 * scale, x1 * scale, y1 * scale), 225);
+    EXPECT_GT(picture.mean(x0 * scale, (y1 + h) * scale, x1 * scale, (y1 + 2 * h) * scale), 250);
+  }
+}
+
+TEST_F(PageModel, OnlyAPdfsOwnPagesAreDrawn) {
+  const std::string pdf = upload("p.pdf", testing::make_pdf({{""}}));
+  const std::string docx =
+      upload("d.docx", testing::make_docx(testing::paragraphs({"Signed by Ana"})));
+  struct Case {
+    std::string id;
+    std::uint32_t page;
+    std::uint32_t width;
+    std::string error;
+  } cases[] = {
+      {pdf, 1, 400, "There is no page 2."},
+      {pdf, 0, 0, "Page 1 has no area to draw."},
+      {pdf, 0, 100000, "Page 1 is too large to draw at 100000 pixels wide."},
+      {docx, 0, 400, "Only a PDF's pages are drawn."},
+      {"no-such-document", 0, 400, "Document not found"},
+  };
+  for (const auto& c : cases) {
+    auto reply = app_.call("get_page_image",
+                           OJson{{"id", c.id}, {"page", c.page}, {"width", c.width}}.dump());
+    ASSERT_FALSE(reply.has_value()) << c.error;
+    EXPECT_EQ(reply.error(), c.error);
+  }
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ const turnedPdf = makePdfPages(
 interface Measured {
   id: string;
   page: number;
+  // What the page shows: the library's drawing, or the backend's picture until it comes.
+  drawing: string;
   // Canvas pixels against the page's size on screen: the library's page and the backend's.
   canvas: { width: number; height: number; shownWidth: number; shownHeight: number };
   box: { x0: number; y0: number; x1: number; y1: number };
@@ -44,14 +46,24 @@ interface Measured {
 }
 
 // For every highlight: its box on its page and the box of the dark pixels of the drawn page
-// near it (a few pixels around it, less than the space between two words).
+// near it (a few pixels around it, less than the space between two words). A page showing the
+// backend's picture is read from a copy of the picture's pixels.
 function measureHighlights(): Promise<Measured[]> {
   return page.evaluate(() => {
     const out: Measured[] = [];
     for (const h of document.querySelectorAll<HTMLElement>('[data-testid=highlight]')) {
       const pageEl = h.closest<HTMLElement>('[data-testid=pdf-page]')!;
-      const canvas = pageEl.querySelector('canvas')!;
-      const c = canvas.getBoundingClientRect();
+      const drawing = pageEl.querySelector<HTMLElement>('[data-drawing]')?.dataset.drawing ?? '';
+      const picture = pageEl.querySelector<HTMLImageElement>('[data-testid=page-picture]');
+      let canvas = pageEl.querySelector('canvas')!;
+      let c = canvas.getBoundingClientRect();
+      if (drawing === 'picture' && picture) {
+        c = picture.getBoundingClientRect();
+        canvas = document.createElement('canvas');
+        canvas.width = picture.naturalWidth;
+        canvas.height = picture.naturalHeight;
+        canvas.getContext('2d')!.drawImage(picture, 0, 0);
+      }
       const b = h.getBoundingClientRect();
       const box = {
         x0: b.left - c.left,
@@ -80,6 +92,7 @@ function measureHighlights(): Promise<Measured[]> {
       out.push({
         id: h.dataset.redactionId!,
         page: Number(pageEl.dataset.page),
+        drawing,
         canvas: {
           width: canvas.width,
           height: canvas.height,
@@ -94,6 +107,27 @@ function measureHighlights(): Promise<Measured[]> {
   });
 }
 
+// Each highlight lies exactly over the ink of its text on the drawn page.
+function expectOverInk(measured: Measured[]) {
+  for (const m of measured) {
+    const where = JSON.stringify(m);
+    // The page is drawn at the size and turn the backend measured.
+    expect(Math.abs(m.canvas.width - m.canvas.shownWidth), where).toBeLessThanOrEqual(1);
+    expect(Math.abs(m.canvas.height - m.canvas.shownHeight), where).toBeLessThanOrEqual(1);
+    expect(m.ink.count, where).toBeGreaterThan(50);
+    // All the ink near a highlight is under it (give or take the pixel a glyph edge shades) ...
+    expect(m.ink.x0, where).toBeGreaterThanOrEqual(m.box.x0 - 1.5);
+    expect(m.ink.y0, where).toBeGreaterThanOrEqual(m.box.y0 - 1.5);
+    expect(m.ink.x1, where).toBeLessThanOrEqual(m.box.x1 + 1.5);
+    expect(m.ink.y1, where).toBeLessThanOrEqual(m.box.y1 + 1.5);
+    // ... and along its line the highlight is no longer than its text by more than 2 px at
+    // either end (across the line it spans the font's full height).
+    const along = m.box.x1 - m.box.x0 > m.box.y1 - m.box.y0 ? 'x' : 'y';
+    expect(m.ink[`${along}0`] - m.box[`${along}0`], where).toBeLessThanOrEqual(2);
+    expect(m.box[`${along}1`] - m.ink[`${along}1`], where).toBeLessThanOrEqual(2);
+  }
+}
+
 describe('highlights on turned and cut pages', () => {
   it('lie exactly over the ink of their text', async () => {
     await upload('turned.pdf', turnedPdf);
@@ -101,34 +135,49 @@ describe('highlights on turned and cut pages', () => {
     await expect.poll(() => highlights().count()).toBe(6);
     // Text from the file's own text layer: no finding says OCR.
     expect(await page.locator('[data-testid=redaction-ocr]').count()).toBe(0);
+    // Measured on the library's drawing, not on the backend's picture shown until it comes.
     await expect
-      .poll(() => page.locator('[data-testid=pdf-page][data-rendered=true]').count())
+      .poll(() =>
+        page.locator('[data-testid=pdf-page][data-rendered=true] [data-drawing=library]').count(),
+      )
       .toBe(3);
     const measured = await measureHighlights();
     expect(new Set(measured.map((m) => m.page))).toEqual(new Set([0, 1, 2]));
-    for (const m of measured) {
-      const where = JSON.stringify(m);
-      // The library draws the page at the size and turn the backend measured.
-      expect(Math.abs(m.canvas.width - m.canvas.shownWidth), where).toBeLessThanOrEqual(1);
-      expect(Math.abs(m.canvas.height - m.canvas.shownHeight), where).toBeLessThanOrEqual(1);
-      expect(m.ink.count, where).toBeGreaterThan(50);
-      // All the ink near a highlight is under it (give or take the pixel a glyph edge shades) ...
-      expect(m.ink.x0, where).toBeGreaterThanOrEqual(m.box.x0 - 1.5);
-      expect(m.ink.y0, where).toBeGreaterThanOrEqual(m.box.y0 - 1.5);
-      expect(m.ink.x1, where).toBeLessThanOrEqual(m.box.x1 + 1.5);
-      expect(m.ink.y1, where).toBeLessThanOrEqual(m.box.y1 + 1.5);
-      // ... and along its line the highlight is no longer than its text by more than 2 px at
-      // either end (across the line it spans the font's full height).
-      const along = m.box.x1 - m.box.x0 > m.box.y1 - m.box.y0 ? 'x' : 'y';
-      expect(m.ink[`${along}0`] - m.box[`${along}0`], where).toBeLessThanOrEqual(2);
-      expect(m.box[`${along}1`] - m.ink[`${along}1`], where).toBeLessThanOrEqual(2);
-    }
+    expectOverInk(measured);
     // The quarter turn stands the lines on end.
     for (const m of measured.filter((x) => x.page === 1)) {
       expect(m.box.y1 - m.box.y0).toBeGreaterThan(m.box.x1 - m.box.x0);
     }
     await page.locator('[data-testid=pdf-page][data-page="1"]').scrollIntoViewIfNeeded();
     await screenshot(page, 'review-pdf-turned');
+  }, 180_000);
+
+  it("lie over the backend's picture shown before the library has opened the file", async () => {
+    // The library's copy of the file is held back, so the first page shows only the picture.
+    let release = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    const original = '**/original/**';
+    await page.route(original, async (route) => {
+      await held;
+      await route.continue();
+    });
+    try {
+      await upload('turned-first.pdf', turnedPdf, true);
+      const first = page.locator('[data-testid=pdf-page][data-page="0"]');
+      await expect.poll(() => first.locator('[data-testid=highlight]').count()).toBe(2);
+      expect(await first.getAttribute('data-rendered')).toBe('true');
+      const measured = (await measureHighlights()).filter((m) => m.page === 0);
+      expect(measured.map((m) => m.drawing)).toEqual(['picture', 'picture']);
+      expectOverInk(measured);
+      await screenshot(page, 'review-pdf-first-picture');
+    } finally {
+      release();
+      // Lets the held request go on before the route is removed.
+      await page.unrouteAll({ behavior: 'wait' });
+    }
+    await scanned(6, 'turned-first.pdf');
+    await expect.poll(() => page.locator('[data-page="0"] [data-drawing=library]').count()).toBe(1);
+    expect(await page.locator('[data-testid=page-picture]').count()).toBe(0);
   }, 180_000);
 });
 

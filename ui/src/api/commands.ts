@@ -59,6 +59,20 @@ export const getPageModel = (
     ...(early ? { early, ...(language === undefined ? {} : { language }) } : {}),
   });
 
+// A PDF page drawn by the backend `width` pixels wide: a JPEG data URL and its size in pixels.
+export const getPageImage = (
+  id: string,
+  page: number,
+  width: number,
+  opening: { password?: string } = {},
+) =>
+  call<{ image: string; width: number; height: number }>('get_page_image', {
+    id,
+    page,
+    width,
+    ...opening,
+  });
+
 // A mark made by hand is approved at once: the person chose it. Its replacement is left to the
 // export, which labels it in the person's language.
 export const addManualRedaction = (

@@ -7,6 +7,7 @@ import {
   addManualRedaction,
   getDocument,
   getDocumentFile,
+  getPageImage,
   getPageModel,
   scanDocument,
 } from '../api/commands';
@@ -22,6 +23,8 @@ import {
   PdfPageView,
   type PictureMark,
 } from './PageViews';
+import { firstPageEarly } from '../shared/firstPage';
+import { useNearPages, useShownPages } from './nearPages';
 import { partLabel } from './parts';
 import { forgetPassword, passwordArgs, passwordFor, rememberPassword } from './passwords';
 import { openPdf, type PdfDocument, warmPdf } from '../shared/pdf';
@@ -32,6 +35,9 @@ import {
   scanIndicatorText,
 } from './scanStatus';
 import type { RedactionsStore } from './useRedactions';
+
+// A page without findings: one list, so pages that did not change are not drawn again.
+const NO_ROWS: RedactionRow[] = [];
 
 // Points to screen pixels: the bounds of zoom, and its step.
 const MIN_SCALE = 0.25;
@@ -137,9 +143,9 @@ async function loadFirstPages(
   id: string,
   fileType: string | undefined,
   early = false,
-  language?: string,
+  language = '',
 ): Promise<{ outline: PageOutline[]; models: Map<number, IndexedPage> }> {
-  const first = await getPageModel(id, 0, true, early, language);
+  const first = await (early ? firstPageEarly(id, language) : getPageModel(id, 0, true));
   const outline = first.outline ?? [
     {
       width: first.width,
@@ -230,6 +236,9 @@ export function DocumentViewer({
   // The scroller as an element, for the pages that watch whether they are near its view.
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   const [viewerWidth, setViewerWidth] = useState(0);
+  // Which pages are near the view, and which of those show their picture.
+  const nearPages = useNearPages(scroller, outline);
+  const { shown: shownPages, onRendered } = useShownPages();
   // null: the page fits the viewer's width, whatever the window's size; a number: the person's
   // zoom.
   const [manualScale, setManualScale] = useState<number | null>(null);
@@ -242,6 +251,8 @@ export function DocumentViewer({
   const setScrollerRef = useCallback((el: HTMLDivElement | null) => {
     scrollerRef.current = el;
     setScroller(el);
+    // Known before the first paint, so the pages are laid out once, at their size.
+    if (el) setViewerWidth(el.clientWidth);
   }, []);
 
   useEffect(() => {
@@ -268,6 +279,7 @@ export function DocumentViewer({
     let cancelled = false;
     (async () => {
       setLoading(true);
+      setPdfDoc(null);
       setLoadError(null);
       setPasswordNeeded(null);
       setSettled(false);
@@ -296,30 +308,39 @@ export function DocumentViewer({
         };
         if (scan && !early && !(await scanned(scan))) return;
         earlyRef.current = early;
-        // The model and the drawing library's copy of the file load side by side. When both
-        // fail, the backend's reason is the one shown ("This PDF is protected by a password."),
-        // not the library's.
-        const [model, drawing] = await Promise.allSettled([
-          loadFirstPages(documentId, fileType, early, languageRef.current),
+        // The model and the drawing library's copy of the file load side by side. The pages are
+        // laid out as soon as the model comes (the first is shown in the backend's picture until
+        // the library has opened the file). When both fail, the backend's reason is the one
+        // shown ("This PDF is protected by a password."), not the library's.
+        const drawing =
           fileType === 'docx'
-            ? null
-            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId))),
-        ]);
-        const pdf = drawing.status === 'fulfilled' ? drawing.value : null;
-        if (cancelled || model.status === 'rejected' || drawing.status === 'rejected') {
-          void pdf?.loadingTask.destroy();
-          if (cancelled) return;
-          throw model.status === 'rejected'
-            ? model.reason
-            : (drawing as PromiseRejectedResult).reason;
+            ? Promise.resolve(null)
+            : getDocumentFile(documentId).then((bytes) => openPdf(bytes, passwordFor(documentId)));
+        const drop = () =>
+          drawing.then(
+            (pdf) => void pdf?.loadingTask.destroy(),
+            () => undefined,
+          );
+        let first: Awaited<ReturnType<typeof loadFirstPages>>;
+        try {
+          first = await loadFirstPages(documentId, fileType, early, languageRef.current);
+        } catch (e) {
+          void drop();
+          throw e;
         }
-        const first = model.value;
-        if (pdf) setPdfDoc(pdf);
+        if (cancelled) return void drop();
         asked.current = new Set(first.models.keys());
         setModels(first.models);
         setOutline(first.outline);
         onOutlineRef.current?.(first.outline);
         setLoading(false);
+        // The list does not wait for the library; the load has settled once both are done.
+        const opened = drawing.then((pdf) => {
+          if (cancelled) void pdf?.loadingTask.destroy();
+          else if (pdf) setPdfDoc(pdf);
+        });
+        // Its failure is met where it is awaited, below.
+        opened.catch(() => undefined);
         if (scan && early) {
           if (!(await scanned(scan))) return;
           // The model is stored now: its outline says which pages have text and lists the
@@ -334,6 +355,7 @@ export function DocumentViewer({
         }
         await reload();
         if (!cancelled) await refreshRow();
+        await opened;
         if (!cancelled) setSettled(true);
       } catch (e) {
         console.error('[Veldra] Failed to load document:', e);
@@ -435,9 +457,14 @@ export function DocumentViewer({
     return () => clearTimeout(timer);
   }, [selectedId, drawn, models, byPage, redactions]);
 
+  // Read when a mark is made, so the pages' handler stays the same as their models arrive.
+  const modelsRef = useRef(models);
+  useLayoutEffect(() => {
+    modelsRef.current = models;
+  });
   const onManualRedaction: ManualRedaction = useCallback(
     async (pageIdx, start, end, category) => {
-      const page = models.get(pageIdx);
+      const page = modelsRef.current.get(pageIdx);
       if (!page || end <= start) return;
       try {
         await addManualRedaction(
@@ -454,7 +481,7 @@ export function DocumentViewer({
         console.error('Failed to add manual redaction:', e);
       }
     },
-    [models, documentId, reload, refreshRow],
+    [documentId, reload, refreshRow],
   );
 
   // A mark on something without text of its own (an area, a picture): stored, then shown.
@@ -483,6 +510,36 @@ export function DocumentViewer({
       ),
     [documentId, addWholeMark],
   );
+
+  const fit = useMemo(
+    () =>
+      fitScale(
+        viewerWidth,
+        outline.filter((p) => !p.part).map((p) => p.width),
+      ),
+    [viewerWidth, outline],
+  );
+  const scale = manualScale ?? fit;
+
+  // The backend's picture of the first page, asked for as soon as the page is laid out at its
+  // size on the screen (in device pixels) and shown until the library has opened the file,
+  // which for a long document takes longer than the backend reading and drawing one page.
+  const [firstPicture, setFirstPicture] = useState<{ id: string; url: string } | null>(null);
+  const pictureAsked = useRef<string | null>(null);
+  const firstWidth = fileType !== 'docx' && !outline[0]?.part ? (outline[0]?.width ?? 0) : 0;
+  useEffect(() => {
+    if (pdfDoc || !scroller || viewerWidth === 0 || firstWidth === 0) return;
+    if (pictureAsked.current === documentId) return;
+    pictureAsked.current = documentId;
+    const pixels = Math.round(firstWidth * scale * (window.devicePixelRatio || 1));
+    getPageImage(documentId, 0, pixels, passwordArgs(documentId)).then(
+      (p) => setFirstPicture({ id: documentId, url: p.image }),
+      (e: unknown) => {
+        pictureAsked.current = null;
+        console.error('[Veldra] The first page could not be drawn by the backend:', e);
+      },
+    );
+  }, [documentId, pdfDoc, scroller, viewerWidth, firstWidth, scale]);
 
   const indicator = scanning && (
     <span className="scan-indicator" data-testid="scan-indicator">
@@ -520,18 +577,14 @@ export function DocumentViewer({
       </div>
     );
   }
-  if (!row || (row.file_type !== 'docx' && !pdfDoc)) return null;
+  // Nothing to lay out until the first page's outline has come.
+  if (!row || outline.length === 0) return null;
 
-  const fit = fitScale(
-    viewerWidth,
-    outline.filter((p) => !p.part).map((p) => p.width),
-  );
   const pageCount = outline.filter(isOwnPage).length;
   const textless = pagesWithoutText(outline).length;
-  const scale = manualScale ?? fit;
   const pageProps = (pageIdx: number) => ({
     pageIdx,
-    redactions: byPage.get(pageIdx) ?? [],
+    redactions: byPage.get(pageIdx) ?? NO_ROWS,
     selectedId,
     onSelectRedaction: setSelectedId,
     advancedMode,
@@ -614,19 +667,32 @@ export function DocumentViewer({
       <div className="viewer-pages">
         {outline.map((o, i) => {
           if (row.file_type !== 'docx' && !o.part) {
+            const near = nearPages.has(i);
             return (
-              <PdfPageView
+              <div
                 key={i}
-                pdfDoc={pdfDoc!}
-                scale={scale}
-                scrollRoot={scroller}
-                page={models.get(i) ?? null}
-                outline={o}
-                areaMode={areaMode}
-                onAreaMark={onAreaMark}
-                onNeedPage={needPage}
-                {...pageProps(i)}
-              />
+                className="pdf-page"
+                data-testid="pdf-page"
+                data-page={i}
+                data-rendered={near && shownPages.has(i)}
+                data-model={models.has(i)}
+                style={{ width: o.width * scale, height: o.height * scale }}
+              >
+                {near && (
+                  <PdfPageView
+                    pdfDoc={pdfDoc}
+                    picture={i === 0 && firstPicture?.id === documentId ? firstPicture.url : null}
+                    scale={scale}
+                    page={models.get(i) ?? null}
+                    outline={o}
+                    areaMode={areaMode}
+                    onAreaMark={onAreaMark}
+                    onNeedPage={needPage}
+                    onRendered={onRendered}
+                    {...pageProps(i)}
+                  />
+                )}
+              </div>
             );
           }
           // Text without geometry: a DOCX part, or what a PDF keeps outside its pages.

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { AreaBox, DocxPicture, PageOutline, RedactionRow } from '../api/types';
 import { categoryColors, categoryLabel } from '../shared/categories';
@@ -230,23 +230,6 @@ function runScale(text: string, fontSize: number, width: number): number {
   return natural > 0 ? width / natural : 1;
 }
 
-// Whether the element lies within two views' height of what the scroller shows: only those
-// pages are drawn, so a long document opens as fast as a short one.
-function useNearView(ref: React.RefObject<HTMLElement | null>, root: HTMLElement | null): boolean {
-  const [near, setNear] = useState(false);
-  useEffect(() => {
-    const el = ref.current;
-    if (!el || !root) return;
-    const observer = new IntersectionObserver(
-      (entries) => setNear(entries.some((e) => e.isIntersecting)),
-      { root, rootMargin: '200% 0px' },
-    );
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [ref, root]);
-  return near;
-}
-
 // What every highlight of a finding carries, on a PDF page or in DOCX text: its marks for the
 // tests and the list, its tooltip, its colours, and a click that selects it.
 function highlightProps(
@@ -272,11 +255,57 @@ function highlightProps(
   };
 }
 
-// A PDF page: the library draws the page image; the highlights and the selectable text are
-// placed from the backend's character boxes, in points scaled to the drawing. Both measure the
-// visible page from its top-left corner, rotation and crop applied. The page's model is asked
-// for only when the page comes near the view; until then the outline gives its size.
-export function PdfPageView({
+type PdfPageProps = Omit<PageViewProps, 'page'> & {
+  pdfDoc: PdfDocument | null;
+  // The backend's picture of the page (a data URL), shown until the library has drawn it.
+  picture: string | null;
+  scale: number;
+  page: IndexedPage | null;
+  outline: PageOutline;
+  areaMode: boolean;
+  onAreaMark: AreaMark;
+  onNeedPage: (pageIdx: number) => void;
+  // Hears whether the page's picture is shown.
+  onRendered: (pageIdx: number, shown: boolean) => void;
+};
+
+// A PDF page near the view, inside the box the viewer lays out for every page at its outline's
+// size (pages far from the view are only those boxes, so a long document is laid out at once):
+// the library draws the page image; the highlights and the selectable text are placed from the
+// backend's character boxes, in points scaled to the drawing. Both measure the visible page
+// from its top-left corner, rotation and crop applied. The page asks for its model when it
+// comes near. Memoised: pages whose props stay are not drawn again.
+export const PdfPageView = memo(function PdfPageView(props: PdfPageProps) {
+  const { outline, page, pageIdx, onNeedPage } = props;
+  const { t } = useTranslation();
+  useEffect(() => {
+    if (!page) onNeedPage(pageIdx);
+  }, [page, pageIdx, onNeedPage]);
+  return (
+    <>
+      <PdfPageDrawing {...props} />
+      <div className="page-label">
+        {t('viewer.page', { number: pageIdx + 1 })}
+        {outline.ocr && (
+          <span className="page-note" data-testid="page-ocr">
+            {' · '}
+            {t('viewer.readByOcr')}
+          </span>
+        )}
+        {!outline.hasTextLayer && (
+          <span className="page-note page-warning" data-testid="page-no-text">
+            {' · '}
+            {t('viewer.noText')}
+          </span>
+        )}
+      </div>
+    </>
+  );
+});
+
+// What a page near the view shows over its box. A `picture` from the backend (same corner, same
+// points) shows until the library, which may still be opening the file, has drawn the page.
+function PdfPageDrawing({
   pdfDoc,
   scale,
   page,
@@ -289,34 +318,27 @@ export function PdfPageView({
   onManualRedaction,
   areaMode,
   onAreaMark,
-  onNeedPage,
-  scrollRoot,
-}: Omit<PageViewProps, 'page'> & {
-  pdfDoc: PdfDocument;
-  scale: number;
-  page: IndexedPage | null;
-  outline: PageOutline;
-  areaMode: boolean;
-  onAreaMark: AreaMark;
-  onNeedPage: (pageIdx: number) => void;
-  scrollRoot: HTMLElement | null;
-}) {
+  picture,
+  onRendered,
+}: PdfPageProps) {
   const { t } = useTranslation();
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const boxRef = useRef<HTMLDivElement>(null);
-  const pageRef = useRef<HTMLDivElement>(null);
   const [renderedFor, setRenderedFor] = useState<{
     doc: PdfDocument;
     page: number;
     scale: number;
   } | null>(null);
-  const near = useNearView(pageRef, scrollRoot);
   const pageNum = pageIdx + 1;
-  const rendered =
-    near &&
+  const drawn =
+    pdfDoc !== null &&
     renderedFor?.doc === pdfDoc &&
     renderedFor.page === pageNum &&
     renderedFor.scale === scale;
+  // Whether the backend's picture is loaded and shown.
+  const [pictureShown, setPictureShown] = useState(false);
+  const showPicture = !drawn && picture !== null;
+  const rendered = drawn || (showPicture && pictureShown);
   const { onMouseUp, popup, selection } = useSelectionPopup(
     page,
     pageIdx,
@@ -341,19 +363,13 @@ export function PdfPageView({
   );
   const runs = useMemo(() => (advancedMode && page ? textRuns(page) : []), [page, advancedMode]);
 
-  useEffect(() => {
-    if (near && !page) onNeedPage(pageIdx);
-  }, [near, page, pageIdx, onNeedPage]);
+  useEffect(() => onRendered(pageIdx, rendered), [pageIdx, rendered, onRendered]);
+  useEffect(() => () => onRendered(pageIdx, false), [pageIdx, onRendered]);
 
   useEffect(() => {
     let cancelled = false;
     let task: { cancel: () => void } | null = null;
-    const canvas = canvasRef.current;
-    if (!near) {
-      // A page far from the view gives its pixels back; it is drawn again when it comes near.
-      if (canvas) canvas.width = canvas.height = 0;
-      return;
-    }
+    if (!pdfDoc) return;
     (async () => {
       try {
         const pdfPage = await pdfDoc.getPage(pageNum);
@@ -374,109 +390,99 @@ export function PdfPageView({
       cancelled = true;
       task?.cancel();
     };
-  }, [pdfDoc, pageNum, scale, near]);
+  }, [pdfDoc, pageNum, scale]);
 
   return (
     <div
-      className="pdf-page"
-      data-testid="pdf-page"
-      data-page={pageIdx}
-      data-rendered={rendered}
-      data-model={page !== null}
-      ref={pageRef}
-      style={{ width, height }}
+      className="pdf-page-inner"
+      ref={boxRef}
+      data-drawing={drawn ? 'library' : showPicture ? 'picture' : undefined}
     >
-      <div className="pdf-page-inner" ref={boxRef}>
-        <canvas ref={canvasRef} className="pdf-canvas" style={{ width, height }} />
-        {rendered &&
-          boxes.flatMap(({ redaction: r, boxes: list }) =>
-            list.map((b, k) => {
-              const shared = highlightProps(
-                r,
-                { selectedId, advancedMode, onSelectRedaction },
-                true,
-                t,
-              );
-              return (
-                <div
-                  key={`${r.id}-${k}`}
-                  className={`highlight${r.area ? ' highlight-area' : ''}`}
-                  {...shared}
-                  style={{
-                    ...shared.style,
-                    left: b.x0 * scale,
-                    top: b.y0 * scale,
-                    width: (b.x1 - b.x0) * scale,
-                    height: (b.y1 - b.y0) * scale,
-                  }}
-                />
-              );
-            }),
-          )}
-        {rendered && advancedMode && page && !areaMode && (
+      <canvas ref={canvasRef} className="pdf-canvas" style={{ width, height }} />
+      {showPicture && (
+        <img
+          className="pdf-canvas"
+          data-testid="page-picture"
+          src={picture}
+          alt=""
+          draggable={false}
+          style={{ width, height }}
+          onLoad={() => setPictureShown(true)}
+        />
+      )}
+      {rendered &&
+        boxes.flatMap(({ redaction: r, boxes: list }) =>
+          list.map((b, k) => {
+            const shared = highlightProps(
+              r,
+              { selectedId, advancedMode, onSelectRedaction },
+              true,
+              t,
+            );
+            return (
+              <div
+                key={`${r.id}-${k}`}
+                className={`highlight${r.area ? ' highlight-area' : ''}`}
+                {...shared}
+                style={{
+                  ...shared.style,
+                  left: b.x0 * scale,
+                  top: b.y0 * scale,
+                  width: (b.x1 - b.x0) * scale,
+                  height: (b.y1 - b.y0) * scale,
+                }}
+              />
+            );
+          }),
+        )}
+      {rendered && advancedMode && page && !areaMode && (
+        <div
+          className="text-layer"
+          data-testid="text-layer"
+          onMouseUp={() => onMouseUp(boxRef.current)}
+        >
+          {runs.map((run) => {
+            const h = (run.box.y1 - run.box.y0) * scale;
+            const w = (run.box.x1 - run.box.x0) * scale;
+            const text = page.model.text.slice(run.start, run.end);
+            return (
+              <div
+                key={run.start}
+                className="text-layer-run"
+                data-start={run.start}
+                style={{
+                  left: run.box.x0 * scale,
+                  top: run.box.y0 * scale,
+                  height: h,
+                  fontSize: 0.8 * h,
+                  lineHeight: `${h}px`,
+                  transform: `scaleX(${runScale(text, 0.8 * h, w)})`,
+                }}
+              >
+                {text}
+              </div>
+            );
+          })}
+        </div>
+      )}
+      {!areaMode &&
+        preview.map((b, k) => (
           <div
-            className="text-layer"
-            data-testid="text-layer"
-            onMouseUp={() => onMouseUp(boxRef.current)}
-          >
-            {runs.map((run) => {
-              const h = (run.box.y1 - run.box.y0) * scale;
-              const w = (run.box.x1 - run.box.x0) * scale;
-              const text = page.model.text.slice(run.start, run.end);
-              return (
-                <div
-                  key={run.start}
-                  className="text-layer-run"
-                  data-start={run.start}
-                  style={{
-                    left: run.box.x0 * scale,
-                    top: run.box.y0 * scale,
-                    height: h,
-                    fontSize: 0.8 * h,
-                    lineHeight: `${h}px`,
-                    transform: `scaleX(${runScale(text, 0.8 * h, w)})`,
-                  }}
-                >
-                  {text}
-                </div>
-              );
-            })}
-          </div>
-        )}
-        {!areaMode &&
-          preview.map((b, k) => (
-            <div
-              key={k}
-              className="area-draft"
-              data-testid="mark-preview"
-              style={{
-                left: b.x0 * scale,
-                top: b.y0 * scale,
-                width: (b.x1 - b.x0) * scale,
-                height: (b.y1 - b.y0) * scale,
-              }}
-            />
-          ))}
-        {rendered && areaMode && (
-          <AreaLayer scale={scale} size={size} pageIdx={pageIdx} onAreaMark={onAreaMark} />
-        )}
-        {!areaMode && popup}
-      </div>
-      <div className="page-label">
-        {t('viewer.page', { number: pageNum })}
-        {outline.ocr && (
-          <span className="page-note" data-testid="page-ocr">
-            {' · '}
-            {t('viewer.readByOcr')}
-          </span>
-        )}
-        {!outline.hasTextLayer && (
-          <span className="page-note page-warning" data-testid="page-no-text">
-            {' · '}
-            {t('viewer.noText')}
-          </span>
-        )}
-      </div>
+            key={k}
+            className="area-draft"
+            data-testid="mark-preview"
+            style={{
+              left: b.x0 * scale,
+              top: b.y0 * scale,
+              width: (b.x1 - b.x0) * scale,
+              height: (b.y1 - b.y0) * scale,
+            }}
+          />
+        ))}
+      {rendered && areaMode && (
+        <AreaLayer scale={scale} size={size} pageIdx={pageIdx} onAreaMark={onAreaMark} />
+      )}
+      {!areaMode && popup}
     </div>
   );
 }

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { deleteDocument, findSameFile, getDocument, uploadDocumentFile } from '../api/commands';
 import type { DocumentRow } from '../api/types';
 import { errorText } from '../api/errors';
+import { askFirstPageEarly } from '../shared/firstPage';
 import { warmPdf } from '../shared/pdf';
 import { formatDate } from '../shared/dates';
 import { CloudUploadIcon } from '../shared/icons';
@@ -81,9 +82,10 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
       // The review draws the PDF next: its library starts while the file is stored.
       if (fileType === 'pdf') warmPdf();
       const id = await upload(path, 0);
+      if (id && fileType === 'pdf') askFirstPageEarly(id, i18n.language);
       if (id) await uploaded(id, fileType);
     },
-    [upload, uploaded],
+    [upload, uploaded, i18n.language],
   );
 
   const uploadFile = useCallback(
@@ -95,6 +97,7 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
       setBytesError(null);
       try {
         const id = await uploadDocumentFile(file);
+        if (fileType === 'pdf') askFirstPageEarly(id, i18n.language);
         const row = await getDocument(id);
         if (row) await uploaded(id, fileType);
       } catch (e) {
@@ -104,7 +107,7 @@ export function UploadView({ narrow, onDocumentReady, openError = null }: Props)
         if (input.current) input.current.value = '';
       }
     },
-    [uploaded, t],
+    [uploaded, t, i18n.language],
   );
 
   const refuse = useCallback(() => setRefused(true), []);
