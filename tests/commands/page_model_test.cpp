@@ -42,6 +42,9 @@ Grey decode_jpeg(const std::string& jpeg) {
   fz_buffer* buffer = nullptr;
   fz_image* image = nullptr;
   fz_pixmap* pixmap = nullptr;
+  fz_var(buffer);
+  fz_var(image);
+  fz_var(pixmap);
   fz_try(ctx) {
     buffer = fz_new_buffer_from_copied_data(
         ctx, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
