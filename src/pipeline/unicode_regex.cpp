@@ -52,7 +52,8 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
       if (l.size() > size - p) continue;
       // The second byte turns most candidates away before a full comparison.
       if (l.size() > 1 && s[p + 1] != static_cast<unsigned char>(l[1])) continue;
-      if (std::memcmp(s + p, l.data(), l.size()) == 0) return true;
+      if (std::memcmp(s + p, l.data(), l.size()) != 0) continue;
+      if (p + l.size() == size || h.follows[i][s[p + l.size()]]) return true;
     }
     return false;
   };
