@@ -535,9 +535,11 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
                      &name_with_share = *h_[4], &name_after_representation = *h_[5],
                      &street_address = *h_[6], &line_start_capitals = *h_[7];
 
-  // 1. Companies with a legal form: name and suffix together.
-  company_with_legal_form.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const std::size_t start = m.span(1).start, end = m.span(2).end;
+  // 1. Companies with a legal form: name and suffix together. The name group opens the match
+  // and the suffix group closes it, so the whole match is the span, and RE2 need not locate the
+  // groups, which cost more than finding the match.
+  company_with_legal_form.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const std::size_t start = m.span(0).start, end = m.span(0).end;
     if (end - start < 4) return;
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
