@@ -504,7 +504,8 @@ constexpr std::array<std::string_view, 40> kPersonCues = {"represented by",
 template <std::size_t N>
 bool in(const std::array<std::string_view, N>& list, std::string_view key) {
   for (std::string_view w : list) {
-    if (w == key) return true;
+    // The first byte turns most words away without a comparison.
+    if (!key.empty() && w[0] == key[0] && w == key) return true;
   }
   return false;
 }
@@ -522,6 +523,18 @@ bool follows_person_cue(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end > 0 && is_horizontal_space(text[end - 1])) --end;
   const std::size_t from = unicode::ceil_boundary(text, end > 40 ? end - 40 : 0);
+  // Most words follow none: a last character in ASCII that ends no cue, in small letters, rules
+  // them all out before the text is lower-cased.
+  static constexpr auto kCueEnds = [] {
+    std::array<bool, 256> ends{};
+    for (std::string_view cue : kPersonCues) ends[static_cast<unsigned char>(cue.back())] = true;
+    return ends;
+  }();
+  if (end == from) return false;
+  if (const auto last = static_cast<unsigned char>(text[end - 1]); last < 0x80) {
+    const unsigned lower = last >= 'A' && last <= 'Z' ? last - 'A' + 'a' : last;
+    if (!kCueEnds[lower]) return false;
+  }
   const std::string before = unicode::to_lower(text.substr(from, end - from));
   for (std::string_view cue : kPersonCues) {
     if (!std::string_view(before).ends_with(cue)) continue;
