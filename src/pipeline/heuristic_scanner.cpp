@@ -460,6 +460,43 @@ bool looks_like_person(std::string_view text, std::size_t start, std::size_t end
   return given_first || !names::follows_article(text, start);
 }
 
+// Where an expression's shape fixes its group within the whole match, the group is read off the
+// match: RE2 locating the group costs more than finding the match.
+//
+// kNameWithRole: the name is all before the comma ahead of the role; a name holds no comma.
+Span name_before_role(std::string_view text, Span whole) {
+  const std::size_t comma = text.substr(whole.start, whole.end - whole.start).find(',');
+  return {whole.start, whole.start + comma};
+}
+
+// kNameAfterRepresentation: the name starts at the match's first capital; the words of the
+// clause before it are all in small letters.
+Span name_after_cue(std::string_view text, Span whole) {
+  std::size_t len;
+  for (std::size_t p = whole.start; p < whole.end; p += len) {
+    const char32_t c = unicode::decode(text, p, &len);
+    if ((c >= 'A' && c <= 'Z') || (c >= U'\u00C0' && c <= U'\u00DA')) return {p, whole.end};
+  }
+  return whole;
+}
+
+// kStreetAddress: the street starts after "na" or "à" and the white space after them; a street
+// word starts with a capital, so neither can open it.
+Span street_after_preposition(std::string_view text, Span whole) {
+  const std::string_view w = text.substr(whole.start, whole.end - whole.start);
+  std::size_t start = whole.start;
+  if (w.starts_with("na")) {
+    start += 2;
+    std::size_t len;
+    while (start < whole.end && unicode::is_white_space(unicode::decode(text, start, &len))) {
+      start += len;
+    }
+  } else if (w.starts_with("à")) {
+    start += std::string_view("à").size();
+  }
+  return {start, whole.end};
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
@@ -554,9 +591,11 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
                      &name_with_share = *h_[4], &name_after_representation = *h_[5],
                      &street_address = *h_[6], &line_start_capitals = *h_[7];
 
-  // 1. Companies with a legal form: name and suffix together.
-  company_with_legal_form.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const std::size_t start = m.span(1).start, end = m.span(2).end;
+  // 1. Companies with a legal form: name and suffix together. The name group opens the match
+  // and the suffix group closes it, so the whole match is the span, and RE2 need not locate the
+  // groups, which cost more than finding the match.
+  company_with_legal_form.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const std::size_t start = m.span(0).start, end = m.span(0).end;
     if (end - start < 4) return;
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
@@ -574,17 +613,21 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);
   });
   // 4.-6. Names followed by a role, by a percentage, or after a representation clause.
-  const std::pair<const UnicodeRegex*, double> name_passes[] = {
-      {&name_with_role, 0.92}, {&name_with_share, 0.9}, {&name_after_representation, 0.92}};
-  for (const auto& [re, confidence] : name_passes) {
-    re->for_each_match(text, [&](const UnicodeRegex::Match& m) {
-      const Span g = m.span(1);
-      maybe_add_name(text, g.start, g.end, page, confidence, out, claimed);
-    });
-  }
-  // 7. Street addresses.
-  street_address.for_each_match(text, [&](const UnicodeRegex::Match& m) {
+  name_with_role.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = name_before_role(text, m.span(0));
+    maybe_add_name(text, g.start, g.end, page, 0.92, out, claimed);
+  });
+  name_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
+    maybe_add_name(text, g.start, g.end, page, 0.9, out, claimed);
+  });
+  name_after_representation.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = name_after_cue(text, m.span(0));
+    maybe_add_name(text, g.start, g.end, page, 0.92, out, claimed);
+  });
+  // 7. Street addresses.
+  street_address.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = street_after_preposition(text, m.span(0));
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.

@@ -705,19 +705,27 @@ std::size_t min_bytes(const Node& n) {
   }
 }
 
+// A text every match of some item starts with, and the bytes the character after it in such a
+// match may start with.
+struct Literal {
+  std::string text;
+  ByteSet follow{};
+};
+
 // What every match holds at least one of: characters starting with one of `bytes`, or, when
 // `literals` is not empty, one of those strings (and `bytes` are their first bytes). The first
 // one a match holds starts at most `max_before` bytes into the match.
 struct Required {
   ByteSet bytes{};
-  std::vector<std::string> literals;
+  std::vector<Literal> literals;
   double share = 0;
   std::size_t max_before = 0;
 };
 
-Required of_literals(std::vector<std::string> literals) {
+Required of_literals(std::vector<Literal> literals) {
   Required r;
-  for (const std::string& l : literals) {
+  for (const Literal& literal : literals) {
+    const std::string& l = literal.text;
     r.bytes[static_cast<unsigned char>(l[0])] = true;
     // A literal of several characters is far rarer than its first byte.
     std::size_t chars = 0;
@@ -730,15 +738,84 @@ Required of_literals(std::vector<std::string> literals) {
   return r;
 }
 
-// The texts one of which every match of `n` starts with; empty when a match may start
-// otherwise. An optional single character ("Inc\.?") gives both forms.
-std::vector<std::string> literal_prefixes(const Node& n) {
+// Adds the bytes the text right after an item of `n` can start with, when what follows `n` is
+// not known: returns true when `n` may take no text, so that what follows it counts too. The
+// consumed context of a \b tells what it holds: a word character, or a non-word one or the end
+// (the end is always allowed by a follow check).
+bool add_first_bytes(const Node& n, ByteSet& out) {
+  static const ByteSet word = lead_bytes(word_set());
+  static const ByteSet nonword = [] {
+    icu::UnicodeSet others = all_chars();
+    others.removeAll(word_set());
+    return lead_bytes(others);
+  }();
+  auto add = [&out](const ByteSet& bytes) {
+    for (unsigned b = 0; b < 256; ++b) out[b] = out[b] || bytes[b];
+  };
+  switch (n.kind) {
+    case Node::kSet:
+      add(lead_bytes(n.set));
+      return false;
+    case Node::kConcat:
+      for (const Node& k : n.kids) {
+        if (!add_first_bytes(k, out)) return false;
+      }
+      return true;
+    case Node::kAlt: {
+      bool empty = false;
+      for (const Node& k : n.kids) empty = add_first_bytes(k, out) || empty;
+      return empty;
+    }
+    case Node::kRepeat:
+      return add_first_bytes(n.kids[0], out) || n.min == 0;
+    case Node::kCapture:
+      return add_first_bytes(n.kids[0], out);
+    case Node::kRaw:
+      if (n.raw == after_word_context()) {
+        add(nonword);
+      } else if (n.raw == word_class()) {
+        add(word);
+      } else {
+        out.fill(true);
+      }
+      return false;
+    case Node::kBoundary:
+      out.fill(true);
+      return false;
+    default:  // markers, line starts, empty items
+      return true;
+  }
+}
+
+// The bytes that can follow a text that `kids` from `from` on come after: every byte when they
+// may all be empty, as what comes after them is not known here.
+ByteSet follow_of(const std::vector<Node>& kids, std::size_t from) {
+  ByteSet out{};
+  for (std::size_t i = from; i < kids.size(); ++i) {
+    if (!add_first_bytes(kids[i], out)) return out;
+  }
+  out.fill(true);
+  return out;
+}
+
+ByteSet any_follow() {
+  ByteSet all;
+  all.fill(true);
+  return all;
+}
+
+// The texts one of which every match of `n` starts with, each with the bytes that may follow
+// it in such a match; empty when a match may start otherwise. An optional single character
+// ("Inc\.?") gives both forms.
+std::vector<Literal> literal_prefixes(const Node& n) {
   constexpr std::size_t kMostForms = 8;
-  if (auto c = single_char(n)) return {*c};
+  if (auto c = single_char(n)) return {{*c, any_follow()}};
   switch (n.kind) {
     case Node::kConcat: {
       std::vector<std::string> forms = {""};
-      for (const Node& k : n.kids) {
+      std::size_t i = 0;
+      for (; i < n.kids.size(); ++i) {
+        const Node& k = n.kids[i];
         if (k.kind == Node::kMarker) continue;
         if (auto c = single_char(k)) {
           for (std::string& f : forms) f += *c;
@@ -747,7 +824,7 @@ std::vector<std::string> literal_prefixes(const Node& n) {
         if (k.kind == Node::kRepeat && k.min == 0 && k.max == 1 && forms.size() < kMostForms) {
           if (auto c = single_char(k.kids[0])) {
             const std::size_t count = forms.size();
-            for (std::size_t i = 0; i < count; ++i) forms.push_back(forms[i] + *c);
+            for (std::size_t j = 0; j < count; ++j) forms.push_back(forms[j] + *c);
             continue;
           }
         }
@@ -756,19 +833,22 @@ std::vector<std::string> literal_prefixes(const Node& n) {
       for (const std::string& f : forms) {
         if (f.empty()) return {};
       }
-      return forms;
+      const ByteSet follow = follow_of(n.kids, i);
+      std::vector<Literal> out;
+      for (std::string& f : forms) out.push_back({std::move(f), follow});
+      return out;
     }
     case Node::kAlt: {
-      std::vector<std::string> all;
+      std::vector<Literal> all;
       for (const Node& k : n.kids) {
-        std::vector<std::string> forms = literal_prefixes(k);
+        std::vector<Literal> forms = literal_prefixes(k);
         if (forms.empty()) return {};
         all.insert(all.end(), forms.begin(), forms.end());
       }
       return all;
     }
     case Node::kRepeat:
-      return n.min > 0 ? literal_prefixes(n.kids[0]) : std::vector<std::string>{};
+      return n.min > 0 ? literal_prefixes(n.kids[0]) : std::vector<Literal>{};
     case Node::kCapture:
       return literal_prefixes(n.kids[0]);
     default:
@@ -785,7 +865,7 @@ void keep_rarer(std::optional<Required>& best, std::optional<Required> r) {
 std::optional<Required> required(const Node& n) {
   switch (n.kind) {
     case Node::kSet: {
-      if (auto c = single_char(n)) return of_literals({*c});
+      if (auto c = single_char(n)) return of_literals({{*c, any_follow()}});
       Required r;
       r.bytes = lead_bytes(n.set);
       r.share = share_of(r.bytes);
@@ -801,7 +881,7 @@ std::optional<Required> required(const Node& n) {
         // The single characters and optional ones from here on form literals.
         Node rest = Node::make(Node::kConcat);
         rest.kids.assign(n.kids.begin() + static_cast<std::ptrdiff_t>(i), n.kids.end());
-        std::vector<std::string> forms = literal_prefixes(rest);
+        std::vector<Literal> forms = literal_prefixes(rest);
         if (!forms.empty()) {
           Required l = of_literals(std::move(forms));
           l.max_before = before;
@@ -814,7 +894,7 @@ std::optional<Required> required(const Node& n) {
     case Node::kAlt: {
       // Each branch's own opening text, when every branch has one.
       std::optional<Required> best;
-      if (std::vector<std::string> forms = literal_prefixes(n); !forms.empty()) {
+      if (std::vector<Literal> forms = literal_prefixes(n); !forms.empty()) {
         best = of_literals(std::move(forms));
       }
       Required any;
@@ -858,9 +938,22 @@ SkipHints skip_hints(const std::vector<Node>& seq) {
   if (!req || (req->share > kMostTriggerShare && !h.line_start)) return h;
   h.usable = true;
   h.trigger = req->bytes;
-  h.literals = req->literals;
-  std::sort(h.literals.begin(), h.literals.end());
-  h.literals.erase(std::unique(h.literals.begin(), h.literals.end()), h.literals.end());
+  // Sorted by text; a text that several forms share may be followed by what follows any.
+  std::vector<Literal> literals = req->literals;
+  std::sort(literals.begin(), literals.end(),
+            [](const Literal& a, const Literal& b) { return a.text < b.text; });
+  for (const Literal& l : literals) {
+    if (!h.literals.empty() && h.literals.back() == l.text) {
+      for (unsigned b = 0; b < 256; ++b) h.follows.back()[b] = h.follows.back()[b] || l.follow[b];
+      continue;
+    }
+    h.literals.push_back(l.text);
+    h.follows.push_back(l.follow);
+  }
+  // A byte that starts no character says nothing of what a match may hold there.
+  for (auto& follow : h.follows) {
+    for (unsigned b = 0x80; b < 256; ++b) follow[b] = follow[b] || !(b >= 0xC2 && b <= 0xF4);
+  }
   h.max_before = req->max_before;
   h.min_length = min_bytes(whole);
   icu::UnicodeSet held;

@@ -43,6 +43,10 @@ struct SkipHints {
   // When not empty: every match holds one of these strings, and `trigger` are their first
   // bytes. Sorted.
   std::vector<std::string> literals;
+  // For each literal, the bytes the character right after it may start with where a match
+  // holds it ("Co" of "Co\.?\b" is followed by a dot or a non-word character, never by the "m"
+  // of "Company"). The end of the text may always follow.
+  std::vector<std::array<bool, 256>> follows;
   // The most bytes of a match, its consumed context included, before the first trigger (or
   // literal) it holds; SIZE_MAX when unbounded.
   std::size_t max_before = SIZE_MAX;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "pipeline/unicode.h"
 
@@ -52,7 +53,8 @@ bool UnicodeRegex::search(std::string_view text, std::size_t from, re2::StringPi
       if (l.size() > size - p) continue;
       // The second byte turns most candidates away before a full comparison.
       if (l.size() > 1 && s[p + 1] != static_cast<unsigned char>(l[1])) continue;
-      if (std::memcmp(s + p, l.data(), l.size()) == 0) return true;
+      if (std::memcmp(s + p, l.data(), l.size()) != 0) continue;
+      if (p + l.size() == size || h.follows[i][s[p + l.size()]]) return true;
     }
     return false;
   };
@@ -148,11 +150,17 @@ std::expected<std::unique_ptr<UnicodeRegex>, std::string> UnicodeRegex::compile(
   return re;
 }
 
-Span UnicodeRegex::whole_from_context(std::string_view text, std::string_view raw) const {
+// Group 0 read off RE2's whole match and the consumed context of the \b at either end. Where
+// the branches of a pattern need different contexts (kMarkersOnly), each of them still consumes
+// exactly one character unless it stands at the text's edge; only there is the answer open.
+std::optional<Span> UnicodeRegex::whole_from_context(std::string_view text,
+                                                     std::string_view raw) const {
   std::size_t start = static_cast<std::size_t>(raw.data() - text.data());
   std::size_t end = start + raw.size();
   std::size_t len;
-  if (t_.lead == BoundaryContext::kWord ||
+  if (t_.lead == BoundaryContext::kMarkersOnly && start == 0) return std::nullopt;
+  if (t_.trail == BoundaryContext::kMarkersOnly && end == text.size()) return std::nullopt;
+  if (t_.lead == BoundaryContext::kWord || t_.lead == BoundaryContext::kMarkersOnly ||
       (t_.lead == BoundaryContext::kEdgeOrNonWord && start < end &&
        !unicode::is_word(unicode::decode(text, start, &len)))) {
     unicode::decode(text, start, &len);
@@ -160,27 +168,21 @@ Span UnicodeRegex::whole_from_context(std::string_view text, std::string_view ra
   }
   if (end > start) {
     const std::size_t last = unicode::prev_boundary(text, end);
-    if (t_.trail == BoundaryContext::kWord ||
+    if (t_.trail == BoundaryContext::kWord || t_.trail == BoundaryContext::kMarkersOnly ||
         (t_.trail == BoundaryContext::kEdgeOrNonWord &&
          !unicode::is_word(unicode::decode(text, last, &len)))) {
       end = last;
     }
   }
-  return {start, end};
+  return Span{start, end};
 }
 
 bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool groups, Match& m) const {
-  const bool from_context = !groups && t_.whole_by_markers &&
-                            t_.lead != BoundaryContext::kMarkersOnly &&
-                            t_.trail != BoundaryContext::kMarkersOnly;
-  const bool need_markers = t_.whole_by_markers && !from_context;
-  const std::size_t wanted =
-      groups || need_markers ? static_cast<std::size_t>(t_.re2_groups) + 1 : 1;
+  bool from_context = !groups && t_.whole_by_markers;
+  const std::size_t all = static_cast<std::size_t>(t_.re2_groups) + 1;
+  std::size_t wanted = groups || (t_.whole_by_markers && !from_context) ? all : 1;
   m.re_ = this;
   m.subject_ = text;
-  m.groups_ = wanted > 1 || t_.groups == 0;
-  m.raw_.assign(wanted, std::string_view());
-  const re2::StringPiece subject(text.data(), text.size());
   // The consumed context of a leading \b sits just before the match, so the search starts
   // one character early; the context may belong to the previous match.
   std::size_t from = t_.lookbehind && pos > 0 ? unicode::prev_boundary(text, pos) : pos;
@@ -188,12 +190,24 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
   // expression was a noticeable share of a page's scan. Each call is done with them before it
   // returns.
   thread_local std::vector<re2::StringPiece> slots;
-  if (slots.size() < wanted) slots.resize(wanted);
+  if (slots.size() < all) slots.resize(all);
   re2::StringPiece* out = slots.data();
   while (true) {
     if (!search(text, from, out, static_cast<int>(wanted))) {
       return false;
     }
+    std::optional<Span> whole;
+    if (from_context) {
+      whole = whole_from_context(text, std::string_view(out[0].data(), out[0].size()));
+      // At the text's edge only the markers tell: the same match again, with them.
+      if (!whole) {
+        from_context = false;
+        wanted = all;
+        if (!search(text, from, out, static_cast<int>(wanted))) return false;
+      }
+    }
+    m.groups_ = wanted > 1 || t_.groups == 0;
+    m.raw_.assign(wanted, std::string_view());
     for (std::size_t i = 0; i < wanted; ++i) {
       m.raw_[i] =
           out[i].data() ? std::string_view(out[i].data(), out[i].size()) : std::string_view();
@@ -201,8 +215,8 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
     if (!t_.whole_by_markers) {
       const std::size_t start = static_cast<std::size_t>(m.raw_[0].data() - text.data());
       m.whole_ = {start, start + m.raw_[0].size()};
-    } else if (from_context) {
-      m.whole_ = whole_from_context(text, m.raw_[0]);
+    } else if (whole) {
+      m.whole_ = *whole;
     } else {
       bool found_start, found_end;
       m.whole_ = {m.position(t_.starts[0], &found_start), m.position(t_.ends[0], &found_end)};

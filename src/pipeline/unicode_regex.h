@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,7 @@ class UnicodeRegex {
     }
   }
   bool next_match(std::string_view text, std::size_t pos, bool groups, Match& m) const;
-  Span whole_from_context(std::string_view text, std::string_view raw) const;
+  std::optional<Span> whole_from_context(std::string_view text, std::string_view raw) const;
   static std::size_t next_after_empty(std::string_view text, std::size_t pos);
 
   std::unique_ptr<re2::RE2> re_;

@@ -34,6 +34,12 @@ TEST(HeuristicScanner, Samples) {
       {"Acme Holdings – 50%", {{"PersonName", "Acme Holdings", 0.9}}},
       {"representada por seu sócio João Pereira", {{"PersonName", "João Pereira", 0.92}}},
       {"Rua Augusta, 1500", {{"Address", "Rua Augusta, 1500", 0.88}}},
+      // What precedes a street or a name inside the match stays out of the finding.
+      {"com sede na  Rua Augusta, 100, centro", {{"Address", "Rua Augusta, 100, centro", 0.88}}},
+      {"sede naRua Augusta, 100", {{"Address", "Rua Augusta, 100", 0.88}}},
+      {"entregue à Rua Augusta, 100", {{"Address", "Rua Augusta, 100", 0.88}}},
+      {"firmado pela Ana Reis, Manager of it", {{"PersonName", "Ana Reis", 0.92}}},
+      {"representada pela sua diretora Ângela Reis", {{"PersonName", "Ângela Reis", 0.92}}},
       {"Limited Liability Company Agreement", {}},
       {"Name: John Smith", {{"PersonName", "John Smith", 0.75}}},
       {"Witness Whereof", {}},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pipeline/names/gazetteer.h"
+#include "pipeline/names/name_words.h"
 
 namespace veldra::pipeline {
 namespace {
@@ -61,6 +62,31 @@ TEST(Gazetteer, KnowsEnglishAndPortugueseNames) {
     if (kind == kGiven) EXPECT_TRUE(g.is_given(key)) << key;
     if (kind == kSurname) EXPECT_TRUE(g.is_surname(key)) << key;
     if (kind == kNeither) EXPECT_FALSE(g.is_given(key) || g.is_surname(key)) << key;
+  }
+}
+
+// A page's small words are split one way for chunks of ASCII and another for the rest; both
+// must agree on what a small word is and which chunks are no running text.
+TEST(PageWords, SmallWordsOfRunningTextOnly) {
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"the law applies", "law", true},
+      {"The Law applies", "law", false},
+      {"(law), law; law.", "law", true},
+      {"lawyer", "law", false},
+      {"a law", "a", false},            // one letter is no word
+      {"eBay and ebAY", "ebay", true},  // a capital inside: by its key
+      {"joão paga", "joao", true},      // accents: by the key
+      {"João paga", "joao", false},
+      {"ação–law", "law", true},  // an ASCII word in a chunk with accents
+      {"joao.silva@example.com", "silva", false},
+      {"see www.silva.com", "silva", false},
+      {"www-silva.com", "silva", true},  // no "www." in it
+      {"docs/silva", "silva", false},
+      {"first_silva", "silva", false},
+      {"silva\tsilva", "silva", true},
+  };
+  for (const auto& [text, key, small] : cases) {
+    EXPECT_EQ(names::PageWords(text).written_small(key), small) << text << " / " << key;
   }
 }
 

@@ -99,6 +99,15 @@ TEST(UnicodeRegex, UnicodeClassesAndBoundaries) {
       {"dot at the end of the text", company, "Acme Inc.", 2, {"Inc"}},
       {"two optional dots", company, "Banco S.A. e", 2, {"S.A"}},
       {"suffix without dot", company, "Acme Holdings LLC.", 0, {"Acme Holdings LLC"}},
+      // Whole matches whose ends need different contexts by branch: read off the context
+      // inside the text, off the markers at its edges.
+      {"whole suffixes inside the text",
+       company,
+       "by Acme Inc. and Beta LLC, Gama Inc.com x",
+       0,
+       {"Acme Inc", "Beta LLC", "Gama Inc."}},
+      {"whole suffix at the end of the text", company, "signed by Acme Inc", 0, {"Acme Inc"}},
+      {"whole match after a letter at the start", company, "a×Bc LLC", 0, {"×Bc LLC"}},
       // [A-ZÀ-Ú] holds ×, which is not a word character: a boundary before it needs a word
       // character on its left.
       {"multiplication sign after a letter", company, "a×Bc LLC", 1, {"×Bc"}},

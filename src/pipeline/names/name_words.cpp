@@ -516,7 +516,8 @@ constexpr std::array<std::string_view, 51> kPersonCues = {"represented by",
 template <std::size_t N>
 bool in(const std::array<std::string_view, N>& list, std::string_view key) {
   for (std::string_view w : list) {
-    if (w == key) return true;
+    // The first byte turns most words away without a comparison.
+    if (!key.empty() && w[0] == key[0] && w == key) return true;
   }
   return false;
 }
@@ -534,6 +535,18 @@ bool follows_person_cue(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end > 0 && is_horizontal_space(text[end - 1])) --end;
   const std::size_t from = unicode::ceil_boundary(text, end > 40 ? end - 40 : 0);
+  // Most words follow none: a last character in ASCII that ends no cue, in small letters, rules
+  // them all out before the text is lower-cased.
+  static constexpr auto kCueEnds = [] {
+    std::array<bool, 256> ends{};
+    for (std::string_view cue : kPersonCues) ends[static_cast<unsigned char>(cue.back())] = true;
+    return ends;
+  }();
+  if (end == from) return false;
+  if (const auto last = static_cast<unsigned char>(text[end - 1]); last < 0x80) {
+    const unsigned lower = last >= 'A' && last <= 'Z' ? last - 'A' + 'a' : last;
+    if (!kCueEnds[lower]) return false;
+  }
   const std::string before = unicode::to_lower(text.substr(from, end - from));
   for (std::string_view cue : kPersonCues) {
     if (!std::string_view(before).ends_with(cue)) continue;
@@ -624,29 +637,73 @@ bool PageWords::ViewSet::contains(std::string_view word) const {
 }
 
 bool PageWords::written_small(std::string_view key) const {
-  if (!built_) {
-    built_ = true;
-    // About one word in six bytes of running text.
-    ascii_.reserve(text_.size() / 6);
-    // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"):
-    // only words of running text count. Words are split at ASCII white space, as the C locale
-    // has it: a byte of a UTF-8 letter is never a space.
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t pos = 0;
-    while (pos < text_.size()) {
-      while (pos < text_.size() && space(text_[pos])) ++pos;
-      std::size_t end = pos;
-      bool address = false;
-      for (; end < text_.size() && !space(text_[end]); ++end) {
-        const char c = text_[end];
-        address = address || c == '@' || c == '/' || c == '_';
-      }
-      const std::string_view chunk = text_.substr(pos, end - pos);
-      if (!address && chunk.find("www.") == std::string_view::npos) add_small_words(chunk);
-      pos = end;
+  if (!built_) build();
+  return ascii_.contains(key) || (!folded_.empty() && folded_.contains(std::string(key)));
+}
+
+// E-mail addresses and web addresses write names in small letters too ("joao.silva@…"): only
+// words of running text count. Words are split at ASCII white space, as the C locale has it: a
+// byte of a UTF-8 letter is never a space. One pass over the bytes finds the chunks and what
+// they hold; a chunk of ASCII alone, most of any page, is split without decoding.
+void PageWords::build() const {
+  built_ = true;
+  // What a byte tells about the chunk it is in.
+  enum : unsigned char { kSpace = 1, kAddress = 2, kNotAscii = 4, kDot = 8 };
+  static constexpr auto kByteKinds = [] {
+    std::array<unsigned char, 256> kinds{};
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+      kinds[static_cast<unsigned>(c)] = kSpace;
+    for (const char c : {'@', '/', '_'}) kinds[static_cast<unsigned>(c)] = kAddress;
+    kinds['.'] = kDot;
+    for (unsigned b = 0x80; b < 256; ++b) kinds[b] = kNotAscii;
+    return kinds;
+  }();
+  // About one word in six bytes of running text.
+  ascii_.reserve(text_.size() / 6);
+  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
+  const std::size_t size = text_.size();
+  std::size_t pos = 0;
+  while (pos < size) {
+    while (pos < size && kByteKinds[s[pos]] == kSpace) ++pos;
+    unsigned kinds = 0;
+    std::size_t end = pos;
+    for (unsigned k; end < size && (k = kByteKinds[s[end]]) != kSpace; ++end) kinds |= k;
+    const std::string_view chunk = text_.substr(pos, end - pos);
+    pos = end;
+    if ((kinds & kAddress) || ((kinds & kDot) && chunk.find("www.") != std::string_view::npos)) {
+      continue;
+    }
+    if (kinds & kNotAscii) {
+      add_small_words(chunk);
+    } else {
+      add_ascii_small_words(chunk);
     }
   }
-  return ascii_.contains(key) || (!folded_.empty() && folded_.contains(std::string(key)));
+}
+
+// add_small_words for a chunk of ASCII bytes alone.
+void PageWords::add_ascii_small_words(std::string_view chunk) const {
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  for (std::size_t i = 0; i < chunk.size();) {
+    if (!lower(chunk[i]) && !upper(chunk[i])) {
+      ++i;
+      continue;
+    }
+    bool small = true;
+    std::size_t end = i;
+    for (; end < chunk.size() && (lower(chunk[end]) || upper(chunk[end])); ++end) {
+      small = small && !upper(chunk[end]);
+    }
+    if (lower(chunk[i]) && end - i > 1) {
+      if (small) {
+        ascii_.insert(chunk.substr(i, end - i));
+      } else if (std::string k = name_key(chunk.substr(i, end - i)); k.size() > 1) {
+        folded_.insert(std::move(k));
+      }
+    }
+    i = end;
+  }
 }
 
 void PageWords::add_small_words(std::string_view chunk) const {

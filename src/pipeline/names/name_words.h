@@ -44,7 +44,9 @@ class PageWords {
   bool written_small(std::string_view key) const;
 
  private:
+  void build() const;
   void add_small_words(std::string_view chunk) const;
+  void add_ascii_small_words(std::string_view chunk) const;
 
   // A set of views into the page, open addressing: a page adds hundreds of words, and a node
   // allocation for each cost more than the rest of the work.
