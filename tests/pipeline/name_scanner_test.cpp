@@ -59,9 +59,17 @@ TEST(Gazetteer, KnowsEnglishAndPortugueseNames) {
       {"effective", kNeither},    {"outorgante", kNeither}, {"", kNeither},
   };
   for (const auto& [key, kind] : cases) {
-    if (kind == kGiven) EXPECT_TRUE(g.is_given(key)) << key;
-    if (kind == kSurname) EXPECT_TRUE(g.is_surname(key)) << key;
-    if (kind == kNeither) EXPECT_FALSE(g.is_given(key) || g.is_surname(key)) << key;
+    switch (kind) {
+      case kGiven:
+        EXPECT_TRUE(g.is_given(key)) << key;
+        break;
+      case kSurname:
+        EXPECT_TRUE(g.is_surname(key)) << key;
+        break;
+      case kNeither:
+        EXPECT_FALSE(g.is_given(key) || g.is_surname(key)) << key;
+        break;
+    }
   }
 }
 
