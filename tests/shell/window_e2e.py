@@ -97,6 +97,13 @@ def opened_file_checks(d, xdg, launched):
     """The file given at launch is in the review; a second launch hands its file over."""
     check("the file given at launch opens in the review",
           review_shows(d, os.path.basename(launched)), d.run(REVIEW_FILENAME))
+    # The engine's own drawing stands in for the first page until the PDF library has opened
+    # the file; the library must start and draw in this web view as it does in a browser.
+    drawn = d.wait_for("return document.querySelector('[data-testid=pdf-page] "
+                       "[data-drawing=library]') !== null && document.querySelector("
+                       "'[data-testid=highlight]') !== null", timeout=60)
+    check("the PDF library draws the page and its highlights", bool(drawn),
+          d.run("return document.querySelector('[data-testid=pdf-page]')?.outerHTML?.slice(0, 300)"))
 
     # A relative path, resolved in the second launch's folder, not the window's.
     with open(os.path.join(xdg, "Second lease.pdf"), "wb") as f:
