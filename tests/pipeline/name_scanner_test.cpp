@@ -79,6 +79,11 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"______________________\nANA PAULA DOS REIS\nCPF", {{"ANA PAULA DOS REIS", kFull}}},
       {"______________________\nCONCEIÇÃO DE SOUZA ALMEIDA\n",
        {{"CONCEIÇÃO DE SOUZA ALMEIDA", kWeak}}},
+      // ... before the role a signature gives, and with a particle inside running text.
+      {"By: ______\nVINCENT DE GROOT, Managing Director\n", {{"VINCENT DE GROOT", kWeak}}},
+      {"By: ______\nTHOMAS DELACROIX, Diretor\n", {{"THOMAS DELACROIX", kWeak}}},
+      {"in the action captioned IMOGEN VAN BUREN v. Larkspur, Case No.",
+       {{"IMOGEN VAN BUREN", kWeak}}},
       // Titles: what follows is a name even when the gazetteer does not know it.
       {"Mr. Smith agrees.", {{"Smith", kFull}}},
       {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},
@@ -148,6 +153,9 @@ TEST(NameScanner, PhrasesThatAreNoNames) {
       "Civil Action No. 12",
       "Dear Sir or Madam:",
       "Title: Chief Executive Officer\n",
+      // Capitals within a line without a particle are a heading's too.
+      "as set out in THOMAS DELACROIX HOLDINGS PLAN below",
+      "GOVERNING LAW, Section 12 applies",
   };
   for (const char* text : cases) EXPECT_EQ(scan(text), Found{}) << text;
 }

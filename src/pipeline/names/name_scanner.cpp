@@ -335,14 +335,19 @@ class PageNames {
     if (given_first && (known >= 2 || known_any(*(b - 1), /*strict=*/false))) {
       return NameScanner::kConfidence;
     }
-    // Capitals are a heading's as much as a signature's: alone on their line, they are a name
-    // by the same evidence as other words.
-    const bool capitals_line = !upper || alone_on_line(start, stop);
+    // Capitals are a heading's as much as a signature's: alone on their line, or before the
+    // role a signature gives ("VINCENT DE GROOT, Managing Director"), they are a name by the
+    // same evidence as other words.
+    const bool capitals_line = !upper || alone_on_line(start, stop) || role_follows(stop);
     if (capitals_line && known == count) return NameScanner::kConfidence;
     // One known name beside words that look like names and that the page never writes in
-    // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure.
+    // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure. In capitals
+    // within a line, a particle after a known given name marks the name ("IMOGEN VAN BUREN
+    // v."), where headings run on with ordinary words.
     const bool surname_last = known_any(*(b - 1), /*strict=*/true);
-    if (capitals_line && !unknown_small && count <= 4 && (given_first || surname_last)) {
+    const bool particled = upper && given_first && has_particle(a, b);
+    if ((capitals_line || particled) && !unknown_small && count <= 4 &&
+        (given_first || surname_last)) {
       return NameScanner::kWeakConfidence;
     }
     return 0;
@@ -355,6 +360,28 @@ class PageNames {
     std::size_t len;
     const char32_t c = char_at(text_, w.end, &len);
     return c == '"' || c == '\'' || c == U'\u201D' || c == U'\u2019' || c == U'\u00BB';
+  }
+
+  static bool has_particle(const Word* a, const Word* b) {
+    for (const Word* w = a + 1; w + 1 < b; ++w) {
+      if (w->shape == Shape::kParticle) return true;
+    }
+    return false;
+  }
+
+  // ", Managing Director", ", Diretor": a comma and a role in its first two words.
+  bool role_follows(std::size_t stop) const {
+    if (stop >= text_.size() || text_[stop] != ',') return false;
+    std::size_t pos = stop + 1;
+    for (int n = 0; n < 2; ++n) {
+      while (pos < text_.size() && text_[pos] == ' ') ++pos;
+      std::size_t end = pos, len;
+      while (end < text_.size() && is_letter(char_at(text_, end, &len))) end += len;
+      if (end == pos || !names::is_upper(first_char(text_, pos))) return false;
+      if (names::is_contract_word(names::name_key(text_.substr(pos, end - pos)))) return true;
+      pos = end;
+    }
+    return false;
   }
 
   bool alone_on_line(std::size_t start, std::size_t stop) const {
