@@ -84,6 +84,10 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"By: ______\nTHOMAS DELACROIX, Diretor\n", {{"THOMAS DELACROIX", kWeak}}},
       {"in the action captioned IMOGEN VAN BUREN v. Larkspur, Case No.",
        {{"IMOGEN VAN BUREN", kWeak}}},
+      // "Marco" is the name; only "Março" is the month.
+      {"paid to Douglas De Marco by wire", {{"Douglas De Marco", kFull}}},
+      {"De Marco shall pay.", {{"De Marco", kWeak}}},
+      {"______\nMARCO AURÉLIO DA SILVA\n", {{"MARCO AURÉLIO DA SILVA", kFull}}},
       // Titles: what follows is a name even when the gazetteer does not know it.
       {"Mr. Smith agrees.", {{"Smith", kFull}}},
       {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},
@@ -156,6 +160,7 @@ TEST(NameScanner, PhrasesThatAreNoNames) {
       // Capitals within a line without a particle are a heading's too.
       "as set out in THOMAS DELACROIX HOLDINGS PLAN below",
       "GOVERNING LAW, Section 12 applies",
+      "Lisboa, 7 de Março de 2021, às 10h",
   };
   for (const char* text : cases) EXPECT_EQ(scan(text), Found{}) << text;
 }

@@ -171,7 +171,7 @@ class PageNames {
       std::size_t last = k;
       for (std::size_t j = k + 1; j < words.size() && words[j].joined && fits(words[j], upper);
            ++j) {
-        if (words[j].shape == Shape::kTitle || names::is_contract_word(words[j].key)) break;
+        if (words[j].shape == Shape::kTitle || cuts_run(words, j, k, words.size())) break;
         if (is_name_word(words[j])) {
           if (written_small(words[j])) break;
           last = j;
@@ -210,7 +210,7 @@ class PageNames {
       std::size_t p = i;
       for (std::size_t k = i; k < j; ++k) {
         const Word& w = words[k];
-        if (names::is_contract_word(w.key) || starts_other_name(words, k)) {
+        if (cuts_run(words, k, i, j) || starts_other_name(words, k)) {
           piece(p, k);
           p = k + 1;
         } else if (w.shape == Shape::kTitle && k > p) {
@@ -224,6 +224,28 @@ class PageNames {
       piece(p, j);
       i = j;
     }
+  }
+
+  // A contract word ends a name, save "Marco" (a month only by its key) beside a name word or
+  // after a capitalised particle ("Douglas De Marco", "De Marco shall"); [from, to) is the run.
+  bool cuts_run(const std::vector<Word>& words, std::size_t k, std::size_t from,
+                std::size_t to) const {
+    const Word& w = words[k];
+    if (!names::is_contract_word(w.key)) return false;
+    if (!names::is_month_by_key_only(w.key, text_.substr(w.start, w.end - w.start))) return true;
+    if (k > from && words[k - 1].shape == Shape::kParticle &&
+        unicode::is_uppercase(first_char(text_, words[k - 1].start))) {
+      return false;
+    }
+    for (std::size_t b = k; b > from && words[b].joined;) {
+      if (is_name_word(words[--b])) return false;
+      if (words[b].shape != Shape::kParticle) break;
+    }
+    for (std::size_t a = k + 1; a < to && words[a].joined; ++a) {
+      if (is_name_word(words[a])) return false;
+      if (words[a].shape != Shape::kParticle) break;
+    }
+    return true;
   }
 
   // "e" joins surnames ("Sousa e Silva") but also two people ("João Silva e Maria Costa"):
