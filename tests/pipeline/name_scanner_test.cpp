@@ -78,7 +78,11 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       // Capitals in a signature block.
       {"______________________\nANA PAULA DOS REIS\nCPF", {{"ANA PAULA DOS REIS", kFull}}},
       {"______________________\nCONCEIÇÃO DE SOUZA ALMEIDA\n",
-       {{"CONCEIÇÃO DE SOUZA ALMEIDA", kWeak}}},
+       {{"CONCEIÇÃO DE SOUZA ALMEIDA", kFull}}},
+      {"______________________\nZELINDRA DE SOUZA ALMEIDA\n",
+       {{"ZELINDRA DE SOUZA ALMEIDA", kWeak}}},
+      // Brazilian given names beyond the shorter lists.
+      {"Nome: ______\nassinado Rogério Valadares em Recife", {{"Rogério Valadares", kWeak}}},
       // ... before the role a signature gives, and with a particle inside running text.
       {"By: ______\nVINCENT DE GROOT, Managing Director\n", {{"VINCENT DE GROOT", kWeak}}},
       {"By: ______\nTHOMAS DELACROIX, Diretor\n", {{"THOMAS DELACROIX", kWeak}}},
