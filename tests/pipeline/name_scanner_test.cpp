@@ -92,6 +92,10 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"paid to Douglas De Marco by wire", {{"Douglas De Marco", kFull}}},
       {"De Marco shall pay.", {{"De Marco", kWeak}}},
       {"______\nMARCO AURÉLIO DA SILVA\n", {{"MARCO AURÉLIO DA SILVA", kFull}}},
+      // A possessive is no part of the name; an apostrophe inside one is.
+      {"of Dr. Abernathy's report", {{"Abernathy", kFull}}},
+      {"Laura O'Donnell’s claim and JOHN SMITH'S reply",
+       {{"Laura O'Donnell", kFull}, {"JOHN SMITH", kFull}}},
       // Titles: what follows is a name even when the gazetteer does not know it.
       {"Mr. Smith agrees.", {{"Smith", kFull}}},
       {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},

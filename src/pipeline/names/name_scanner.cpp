@@ -61,6 +61,16 @@ Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
   return names::is_particle(*key) ? Shape::kParticle : Shape::kUpper;
 }
 
+// "'s" closing a word ("Abernathy's report") is the possessive, no part of the name; the
+// apostrophe is `mark_len` bytes at `at`.
+bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) {
+  if (text[at] == '-') return false;
+  const std::size_t s = at + mark_len;
+  if (text[s] != 's' && text[s] != 'S') return false;
+  std::size_t len;
+  return s + 1 >= text.size() || !names::is_word_char(char_at(text, s + 1, &len));
+}
+
 // Every word of the page with its shape; joined tells whether it may continue a run.
 std::vector<Word> words_of(std::string_view text) {
   std::vector<Word> out;
@@ -81,7 +91,7 @@ std::vector<Word> words_of(std::string_view text) {
       }
       std::size_t next_len;
       if (is_inner_mark(d) && end + len < text.size() &&
-          is_letter(char_at(text, end + len, &next_len))) {
+          is_letter(char_at(text, end + len, &next_len)) && !is_possessive(text, end, len)) {
         end += len;
         continue;
       }
