@@ -214,6 +214,13 @@ TEST(NameScanner, ContinuesAnEarlierLayersNameAfterE) {
   const std::string two = "Otávio de Matos e Maria Costa assinam";
   EXPECT_EQ(scan(two, {{0, two.find(" e ")}}, {"Otávio de Matos"}),
             (Found{{"Maria Costa", kFull}}));
+  // A known surname right after the name is the rest of it; another capitalised word is not.
+  const std::string cut = "BILL TO:\nVeronica Monica O'Donnell\nQUARRYSTONE";
+  const std::size_t at = cut.find("Veronica");
+  EXPECT_EQ(scan(cut, {{at, cut.find(" O'")}}, {"Veronica Monica"}),
+            (Found{{"O'Donnell", kFull}}));
+  const std::string day = "Laura Bennett Tuesday called";
+  EXPECT_EQ(scan(day, {{0, 13}}, {"Laura Bennett"}), Found{});
 }
 
 TEST(NameScanner, NeverReportsAClaimedRange) {

@@ -161,7 +161,8 @@ class PageNames {
   }
 
   // An earlier layer's name may stop before "e" and the surname it joins ("Otávio de Matos |e
-  // Valadares"): the rest is reported on its own, as the same person's.
+  // Valadares"), or before a surname of its own: the rest is reported on its own, as the same
+  // person's.
   void continue_known_names(const std::vector<Word>& words,
                             const std::vector<std::string>& known_names) {
     if (known_names.empty()) return;
@@ -173,11 +174,12 @@ class PageNames {
     if (name_ends.empty()) return;
     for (std::size_t k = 0; k < words.size(); ++k) {
       const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
-      if ((w != "e" && w != "E") || starts_other_name(words, k)) continue;
+      const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
+      if (!joiner && !next_surname(words[k])) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
       if (before == words[k].start || !name_ends.contains(before)) continue;
-      const bool upper = w == "E";
+      const bool upper = joiner ? w == "E" : words[k].shape == Shape::kUpper;
       std::size_t last = k;
       for (std::size_t j = k + 1; j < words.size() && words[j].joined && fits(words[j], upper);
            ++j) {
@@ -187,8 +189,14 @@ class PageNames {
           last = j;
         }
       }
-      if (last > k) add(words[k].start, words[last].end, NameScanner::kConfidence);
+      if (last > k || !joiner) add(words[k].start, words[last].end, NameScanner::kConfidence);
     }
+  }
+
+  // A known surname that an earlier layer's name stopped before ("Veronica Monica |O'Donnell",
+  // whose apostrophe that layer does not read).
+  bool next_surname(const Word& w) const {
+    return is_name_word(w) && surname(w) && !written_small(w) && !names::is_contract_word(w.key);
   }
 
   std::vector<PiiEntity> take() {
