@@ -173,12 +173,12 @@ class PageNames {
     }
     if (name_ends.empty()) return;
     for (std::size_t k = 0; k < words.size(); ++k) {
-      const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
-      const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
-      if (!joiner && !next_surname(words[k])) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
       if (before == words[k].start || !name_ends.contains(before)) continue;
+      const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
+      const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
+      if (!joiner && !next_surname(words[k])) continue;
       const bool upper = joiner ? w == "E" : words[k].shape == Shape::kUpper;
       std::size_t last = k;
       for (std::size_t j = k + 1; j < words.size() && words[j].joined && fits(words[j], upper);
