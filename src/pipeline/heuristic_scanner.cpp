@@ -1,6 +1,7 @@
 #include "pipeline/heuristic_scanner.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <unordered_set>
 
@@ -435,6 +436,41 @@ bool only_contract_words(std::string_view candidate) {
   return true;
 }
 
+// "A Delaware Limited Liability Company", "a Texas limited partnership": "Limited" there
+// begins the name of a legal form, not a company's suffix.
+bool names_a_legal_form(std::string_view text, Span suffix) {
+  if (text.substr(suffix.start, suffix.end - suffix.start) != "Limited") return false;
+  const std::string after = unicode::to_lower(text.substr(suffix.end, 13));
+  return after.starts_with(" liability") || after.starts_with(" partnership");
+}
+
+// "A Delaware Limited Liability Company": after the indefinite article, a place and a legal
+// form say what kind of entity the party is, not which one.
+bool describes_a_form(std::string_view text, std::size_t start, std::size_t end) {
+  const std::string lower = unicode::to_lower(text.substr(start, end - start));
+  if (!lower.ends_with(" limited liability company") && !lower.ends_with(" limited partnership")) {
+    return false;
+  }
+  std::size_t before = start;
+  while (before > 0 && text[before - 1] == ' ') --before;
+  if (before == start) return false;
+  std::size_t from = before;
+  while (from > 0 && !std::isspace(static_cast<unsigned char>(text[from - 1]))) --from;
+  const std::string_view word = text.substr(from, before - from);
+  return word == "A" || word == "a";
+}
+
+// A title written out opens the line's capitalised words ("Exmo. Senhor Coelho,"): the name
+// starts after it.
+std::size_t after_titles(std::string_view text, std::size_t start, std::size_t end) {
+  for (std::string_view w : unicode::split_words(text.substr(start, end - start))) {
+    if (!names::is_title(names::name_key(w))) break;
+    start = static_cast<std::size_t>(w.data() + w.size() - text.data());
+    while (start < end && text[start] == ' ') ++start;
+  }
+  return start;
+}
+
 // The line-start pass has no role or share to go by, so a phrase of capitalised words is a
 // person only when one of its words is a known given name or surname that is no contract word
 // ("Work", "Case") and that the page does not also write in small letters, and when it is not
@@ -597,6 +633,7 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
   company_with_legal_form.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
     const std::size_t start = m.span(0).start, end = m.span(0).end;
     if (end - start < 4) return;
+    if (names_a_legal_form(text, m.span(2))) return;
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
   // 2. Owner lines with a percentage: only when the name carries a legal form.
@@ -633,16 +670,19 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
   // 8. The first run of capitalised words on each line.
   line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = m.span(1);
-    const auto [start, end] = trimmed_range(m);
+    auto [start, end] = trimmed_range(m);
     if (claimed.intersects(g.start, g.end)) return;
     // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
     if (end < text.size() && text[end] == ':') return;
     const std::string_view candidate = text.substr(start, end - start);
     if (any_word_in(candidate, company_suffixes()) || any_word_in(candidate, company_words())) {
+      if (describes_a_form(text, start, end)) return;
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.8, out, claimed);
       return;
     }
-    const std::vector<std::string_view> words = words_without_particles(candidate);
+    start = after_titles(text, start, end);
+    const std::vector<std::string_view> words =
+        words_without_particles(text.substr(start, end - start));
     if (!names_shaped(words, /*strict=*/true)) return;
     bool has_stop_word = false;
     for (std::string_view w : words) has_stop_word = has_stop_word || stop_words().contains(w);

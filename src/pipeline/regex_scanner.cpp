@@ -55,6 +55,12 @@ std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t p
       Span s = m.span(0);
       // The URL row's characters include the sentence's closing punctuation.
       if (row.category == PiiCategory::Url) s.end = s.start + url_length_in_text(m.text(0));
+      // The amount rows' digit class takes separators too: "EUR 12.999,00," ends a clause, and
+      // "EUR," alone is the currency's name, no sum.
+      if (row.category == PiiCategory::MonetaryAmount) {
+        while (s.end > s.start && (text[s.end - 1] == ',' || text[s.end - 1] == '.')) --s.end;
+        if (ascii_digits(text.substr(s.start, s.end - s.start)) == 0) return;
+      }
       if (s.end - s.start < 3) return;
       if (row.category == PiiCategory::PhoneNumber && ascii_digits(m.text(0)) < 7) return;
       if (claimed.intersects(s.start, s.end)) return;

@@ -55,6 +55,12 @@ TEST(HeuristicScanner, Samples) {
       {"owned by Grupo Silva e Filhos LTDA", {{"CompanyName", "Grupo Silva e Filhos LTDA", 0.9}}},
       // Pass 8 sends words from the company lists to the company test.
       {"Northwind Global Services", {{"CompanyName", "Northwind Global Services", 0.8}}},
+      // A kind of entity is no company.
+      {"OF\nA Delaware Limited Liability Company\n", {}},
+      {"Acme Limited agrees", {{"CompanyName", "Acme Limited", 0.9}}},
+      // A title written out opens the line but is no part of the name.
+      {"Exmo. Senhor Coelho,\n", {}},
+      {"Senhora Ana Paula Reis, residente", {{"PersonName", "Ana Paula Reis", 0.75}}},
       // A line break inside a candidate stops it.
       {"John\nSmith, Manager", {}},
       // Only the first run of capitalised words on each line, one per line.

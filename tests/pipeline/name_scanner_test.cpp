@@ -112,7 +112,24 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       // Capitals in a signature block.
       {"______________________\nANA PAULA DOS REIS\nCPF", {{"ANA PAULA DOS REIS", kFull}}},
       {"______________________\nCONCEIÇÃO DE SOUZA ALMEIDA\n",
-       {{"CONCEIÇÃO DE SOUZA ALMEIDA", kWeak}}},
+       {{"CONCEIÇÃO DE SOUZA ALMEIDA", kFull}}},
+      {"______________________\nZELINDRA DE SOUZA ALMEIDA\n",
+       {{"ZELINDRA DE SOUZA ALMEIDA", kWeak}}},
+      // Brazilian given names beyond the shorter lists.
+      {"Nome: ______\nassinado Rogério Valadares em Recife", {{"Rogério Valadares", kWeak}}},
+      // ... before the role a signature gives, and with a particle inside running text.
+      {"By: ______\nVINCENT DE GROOT, Managing Director\n", {{"VINCENT DE GROOT", kWeak}}},
+      {"By: ______\nTHOMAS DELACROIX, Diretor\n", {{"THOMAS DELACROIX", kWeak}}},
+      {"in the action captioned IMOGEN VAN BUREN v. Larkspur, Case No.",
+       {{"IMOGEN VAN BUREN", kWeak}}},
+      // "Marco" is the name; only "Março" is the month.
+      {"paid to Douglas De Marco by wire", {{"Douglas De Marco", kFull}}},
+      {"De Marco shall pay.", {{"De Marco", kWeak}}},
+      {"______\nMARCO AURÉLIO DA SILVA\n", {{"MARCO AURÉLIO DA SILVA", kFull}}},
+      // A possessive is no part of the name; an apostrophe inside one is.
+      {"of Dr. Abernathy's report", {{"Abernathy", kFull}}},
+      {"Laura O'Donnell’s claim and JOHN SMITH'S reply",
+       {{"Laura O'Donnell", kFull}, {"JOHN SMITH", kFull}}},
       // Titles: what follows is a name even when the gazetteer does not know it.
       {"Mr. Smith agrees.", {{"Smith", kFull}}},
       {"Ms. Laura M. Bennett agrees.", {{"Laura M. Bennett", kFull}}},
@@ -182,6 +199,10 @@ TEST(NameScanner, PhrasesThatAreNoNames) {
       "Civil Action No. 12",
       "Dear Sir or Madam:",
       "Title: Chief Executive Officer\n",
+      // Capitals within a line without a particle are a heading's too.
+      "as set out in THOMAS DELACROIX HOLDINGS PLAN below",
+      "GOVERNING LAW, Section 12 applies",
+      "Lisboa, 7 de Março de 2021, às 10h",
   };
   for (const char* text : cases) EXPECT_EQ(scan(text), Found{}) << text;
 }
@@ -227,6 +248,13 @@ TEST(NameScanner, ContinuesAnEarlierLayersNameAfterE) {
   const std::string two = "Otávio de Matos e Maria Costa assinam";
   EXPECT_EQ(scan(two, {{0, two.find(" e ")}}, {"Otávio de Matos"}),
             (Found{{"Maria Costa", kFull}}));
+  // A known surname right after the name is the rest of it; another capitalised word is not.
+  const std::string cut = "BILL TO:\nVeronica Monica O'Donnell\nQUARRYSTONE";
+  const std::size_t at = cut.find("Veronica");
+  EXPECT_EQ(scan(cut, {{at, cut.find(" O'")}}, {"Veronica Monica"}),
+            (Found{{"O'Donnell", kFull}}));
+  const std::string day = "Laura Bennett Tuesday called";
+  EXPECT_EQ(scan(day, {{0, 13}}, {"Laura Bennett"}), Found{});
 }
 
 TEST(NameScanner, NeverReportsAClaimedRange) {

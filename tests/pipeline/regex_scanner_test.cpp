@@ -42,6 +42,11 @@ TEST(RegexScanner, Samples) {
       {"R$ 1.500,00", {{"MonetaryAmount", "R$ 1.500,00"}}},
       {"$5", {}},
       {"R 5", {{"MonetaryAmount", "R 5"}}},
+      // A clause's comma or full stop after the sum is no part of it; a currency alone is none.
+      {"de EUR 12.999,00, neste ato", {{"MonetaryAmount", "EUR 12.999,00"}}},
+      {"total USD 6,399.00. Then", {{"MonetaryAmount", "USD 6,399.00"}}},
+      {"paid $51,145, and", {{"MonetaryAmount", "$51,145"}}},
+      {"in EUR, unless", {}},
       {"BR97 4616", {}},
       {"+12 345 6", {}},
       {"+12 345 67", {{"PhoneNumber", "+12 345 67"}}},

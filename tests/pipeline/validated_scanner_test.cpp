@@ -282,6 +282,16 @@ TEST(ValidatedScanner, Companies) {
        {{"CompanyName", "Cerrado – Mediação Imobiliária, S.A."}}},
       {"CARAVELA – ADMINISTRAÇÃO DE BENS, UNIPESSOAL, LDA., NIPC",
        {{"CompanyName", "CARAVELA – ADMINISTRAÇÃO DE BENS, UNIPESSOAL, LDA."}}},
+      // Companies in a list, each with its own legal form.
+      {"between Acme LLC and Beta Inc. today",
+       {{"CompanyName", "Acme LLC"}, {"CompanyName", "Beta Inc."}}},
+      {"ENTRE ALFA LTDA E BETA LTDA, CNPJ",
+       {{"CompanyName", "ALFA LTDA"}, {"CompanyName", "BETA LTDA"}}},
+      {"by Acme LLC, Beta LLC and Gamma Corp & Delta Co., jointly",
+       {{"CompanyName", "Acme LLC"},
+        {"CompanyName", "Beta LLC"},
+        {"CompanyName", "Gamma Corp"},
+        {"CompanyName", "Delta Co."}}},
       // Defined terms and legal forms without a name.
       {"The Company shall, as a limited liability company, and each LLC", {}},
       {"Schedule A – Members and Title – President", {}},

@@ -61,6 +61,16 @@ Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
   return names::is_particle(*key) ? Shape::kParticle : Shape::kUpper;
 }
 
+// "'s" closing a word ("Abernathy's report") is the possessive, no part of the name; the
+// apostrophe is `mark_len` bytes at `at`.
+bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) {
+  if (text[at] == '-') return false;
+  const std::size_t s = at + mark_len;
+  if (text[s] != 's' && text[s] != 'S') return false;
+  std::size_t len;
+  return s + 1 >= text.size() || !names::is_word_char(char_at(text, s + 1, &len));
+}
+
 // Every word of the page with its shape; joined tells whether it may continue a run.
 std::vector<Word> words_of(std::string_view text) {
   std::vector<Word> out;
@@ -81,7 +91,7 @@ std::vector<Word> words_of(std::string_view text) {
       }
       std::size_t next_len;
       if (is_inner_mark(d) && end + len < text.size() &&
-          is_letter(char_at(text, end + len, &next_len))) {
+          is_letter(char_at(text, end + len, &next_len)) && !is_possessive(text, end, len)) {
         end += len;
         continue;
       }
@@ -151,7 +161,8 @@ class PageNames {
   }
 
   // An earlier layer's name may stop before "e" and the surname it joins ("Otávio de Matos |e
-  // Valadares"): the rest is reported on its own, as the same person's.
+  // Valadares"), or before a surname of its own: the rest is reported on its own, as the same
+  // person's.
   void continue_known_names(const std::vector<Word>& words,
                             const std::vector<std::string>& known_names) {
     if (known_names.empty()) return;
@@ -162,23 +173,30 @@ class PageNames {
     }
     if (name_ends.empty()) return;
     for (std::size_t k = 0; k < words.size(); ++k) {
-      const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
-      if ((w != "e" && w != "E") || starts_other_name(words, k)) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
       if (before == words[k].start || !name_ends.contains(before)) continue;
-      const bool upper = w == "E";
+      const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
+      const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
+      if (!joiner && !next_surname(words[k])) continue;
+      const bool upper = joiner ? w == "E" : words[k].shape == Shape::kUpper;
       std::size_t last = k;
       for (std::size_t j = k + 1; j < words.size() && words[j].joined && fits(words[j], upper);
            ++j) {
-        if (words[j].shape == Shape::kTitle || names::is_contract_word(words[j].key)) break;
+        if (words[j].shape == Shape::kTitle || cuts_run(words, j, k, words.size())) break;
         if (is_name_word(words[j])) {
           if (written_small(words[j])) break;
           last = j;
         }
       }
-      if (last > k) add(words[k].start, words[last].end, NameScanner::kConfidence);
+      if (last > k || !joiner) add(words[k].start, words[last].end, NameScanner::kConfidence);
     }
+  }
+
+  // A known surname that an earlier layer's name stopped before ("Veronica Monica |O'Donnell",
+  // whose apostrophe that layer does not read).
+  bool next_surname(const Word& w) const {
+    return is_name_word(w) && surname(w) && !written_small(w) && !names::is_contract_word(w.key);
   }
 
   std::vector<PiiEntity> take() {
@@ -210,7 +228,7 @@ class PageNames {
       std::size_t p = i;
       for (std::size_t k = i; k < j; ++k) {
         const Word& w = words[k];
-        if (names::is_contract_word(w.key) || starts_other_name(words, k)) {
+        if (cuts_run(words, k, i, j) || starts_other_name(words, k)) {
           piece(p, k);
           p = k + 1;
         } else if (w.shape == Shape::kTitle && k > p) {
@@ -224,6 +242,28 @@ class PageNames {
       piece(p, j);
       i = j;
     }
+  }
+
+  // A contract word ends a name, save "Marco" (a month only by its key) beside a name word or
+  // after a capitalised particle ("Douglas De Marco", "De Marco shall"); [from, to) is the run.
+  bool cuts_run(const std::vector<Word>& words, std::size_t k, std::size_t from,
+                std::size_t to) const {
+    const Word& w = words[k];
+    if (!names::is_contract_word(w.key)) return false;
+    if (!names::is_month_by_key_only(w.key, text_.substr(w.start, w.end - w.start))) return true;
+    if (k > from && words[k - 1].shape == Shape::kParticle &&
+        unicode::is_uppercase(first_char(text_, words[k - 1].start))) {
+      return false;
+    }
+    for (std::size_t b = k; b > from && words[b].joined;) {
+      if (is_name_word(words[--b])) return false;
+      if (words[b].shape != Shape::kParticle) break;
+    }
+    for (std::size_t a = k + 1; a < to && words[a].joined; ++a) {
+      if (is_name_word(words[a])) return false;
+      if (words[a].shape != Shape::kParticle) break;
+    }
+    return true;
   }
 
   // "e" joins surnames ("Sousa e Silva") but also two people ("João Silva e Maria Costa"):
@@ -335,14 +375,19 @@ class PageNames {
     if (given_first && (known >= 2 || known_any(*(b - 1), /*strict=*/false))) {
       return NameScanner::kConfidence;
     }
-    // Capitals are a heading's as much as a signature's: alone on their line, they are a name
-    // by the same evidence as other words.
-    const bool capitals_line = !upper || alone_on_line(start, stop);
+    // Capitals are a heading's as much as a signature's: alone on their line, or before the
+    // role a signature gives ("VINCENT DE GROOT, Managing Director"), they are a name by the
+    // same evidence as other words.
+    const bool capitals_line = !upper || alone_on_line(start, stop) || role_follows(stop);
     if (capitals_line && known == count) return NameScanner::kConfidence;
     // One known name beside words that look like names and that the page never writes in
-    // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure.
+    // small letters ("Thomas Delacroix", "Olumide Hill"): likely, but less sure. In capitals
+    // within a line, a particle after a known given name marks the name ("IMOGEN VAN BUREN
+    // v."), where headings run on with ordinary words.
     const bool surname_last = known_any(*(b - 1), /*strict=*/true);
-    if (capitals_line && !unknown_small && count <= 4 && (given_first || surname_last)) {
+    const bool particled = upper && given_first && has_particle(a, b);
+    if ((capitals_line || particled) && !unknown_small && count <= 4 &&
+        (given_first || surname_last)) {
       return NameScanner::kWeakConfidence;
     }
     return 0;
@@ -355,6 +400,28 @@ class PageNames {
     std::size_t len;
     const char32_t c = char_at(text_, w.end, &len);
     return c == '"' || c == '\'' || c == U'\u201D' || c == U'\u2019' || c == U'\u00BB';
+  }
+
+  static bool has_particle(const Word* a, const Word* b) {
+    for (const Word* w = a + 1; w + 1 < b; ++w) {
+      if (w->shape == Shape::kParticle) return true;
+    }
+    return false;
+  }
+
+  // ", Managing Director", ", Diretor": a comma and a role in its first two words.
+  bool role_follows(std::size_t stop) const {
+    if (stop >= text_.size() || text_[stop] != ',') return false;
+    std::size_t pos = stop + 1;
+    for (int n = 0; n < 2; ++n) {
+      while (pos < text_.size() && text_[pos] == ' ') ++pos;
+      std::size_t end = pos, len;
+      while (end < text_.size() && is_letter(char_at(text_, end, &len))) end += len;
+      if (end == pos || !names::is_upper(first_char(text_, pos))) return false;
+      if (names::is_contract_word(names::name_key(text_.substr(pos, end - pos)))) return true;
+      pos = end;
+    }
+    return false;
   }
 
   bool alone_on_line(std::size_t start, std::size_t stop) const {

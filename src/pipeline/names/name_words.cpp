@@ -530,6 +530,10 @@ bool is_title(std::string_view key) { return in(kTitles, key); }
 bool is_particle(std::string_view key) { return in(kParticles, key); }
 bool is_contract_word(std::string_view key) { return contract_words().contains(key); }
 bool starts_place(std::string_view key) { return in(kPlaceStarts, key); }
+bool is_month_by_key_only(std::string_view key, std::string_view written) {
+  return key == "marco" && written.find("ç") == std::string_view::npos &&
+         written.find("Ç") == std::string_view::npos;
+}
 
 bool follows_person_cue(std::string_view text, std::size_t start) {
   std::size_t end = start;

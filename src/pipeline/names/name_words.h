@@ -19,6 +19,9 @@ bool is_particle(std::string_view key);
 // ("Tenant", "Officer"), headings and defined terms ("Effective", "Date", "Force"), document
 // words ("Section", "Cláusula"), months, articles and pronouns.
 bool is_contract_word(std::string_view key);
+// Whether a word that is a month by its key is none as written: the key drops the cedilla
+// that tells the name "Marco" from the month "Março".
+bool is_month_by_key_only(std::string_view key, std::string_view written);
 // Words that begin a place rather than a person ("São Paulo", "Santa Maria", "Rio Grande").
 bool starts_place(std::string_view key);
 

@@ -37,6 +37,47 @@ bool is_connector(std::string_view word) {
   return words.contains(unicode::to_lower(word));
 }
 
+// A legal form written without its dot, as it stands inside a match that goes on to a second
+// company ("Acme LLC and Beta Inc.", "ALFA LTDA E BETA LTDA").
+bool is_inner_suffix(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
+      "LLC",     "Inc",         "INC",         "Corp",         "CORP",        "Ltd",
+      "LTD",     "Ltda",        "LTDA",        "Lda",          "LDA",         "PLLC",
+      "LLP",     "LP",          "PLC",         "GmbH",         "EIRELI",      "EPP",
+      "ME",      "Co",          "CO",          "Limited",      "LIMITED",     "Company",
+      "COMPANY", "Corporation", "CORPORATION", "Incorporated", "INCORPORATED"};
+  return words.contains(word);
+}
+
+// What joins two companies in a list: "and", "e", "&", "y".
+bool is_list_joiner(std::string_view word) {
+  return word == "and" || word == "AND" || word == "e" || word == "E" || word == "&" ||
+         word == "y" || word == "Y";
+}
+
+// One piece per company: the match is cut after each legal form that a joining word follows; each
+// piece keeps its own form, and the next starts at the word after it.
+std::vector<Span> company_pieces(const Candidate& c) {
+  const std::string_view v = c.value_text();
+  std::vector<Span> pieces;
+  std::size_t piece_start = 0;
+  for (std::size_t pos = 0; pos < v.size();) {
+    const std::size_t space = v.find(' ', pos);
+    if (space == std::string_view::npos) break;
+    const std::string_view w = v.substr(pos, space - pos);
+    const std::size_t next = space + 1;
+    const std::size_t next_end = std::min(v.find(' ', next), v.size());
+    if (pos > piece_start && is_inner_suffix(w) &&
+        is_list_joiner(v.substr(next, next_end - next))) {
+      pieces.push_back({c.value.start + piece_start, c.value.start + pos + w.size()});
+      piece_start = next;
+    }
+    pos = next;
+  }
+  pieces.push_back({c.value.start + piece_start, c.value.end});
+  return pieces;
+}
+
 // Starts the name after the last lead word and any connectors that follow it; a suffix with
 // nothing before it is no company.
 std::optional<Span> company_check(const Candidate& c) {
@@ -77,7 +118,7 @@ std::vector<Rule> company_rules() {
       {PiiCategory::CompanyName,
        word + "(?:[  ](?:" + connector + "[  ]|[–\\-][  ])?" + word +
            "){0,6},?(?:[  ][–\\-])?[  ]" + suffix,
-       company_check, 0.85},
+       company_check, 0.85, company_pieces},
   };
 }
 

@@ -28,6 +28,10 @@ struct Candidate {
 // The span to report (usually `value`, sometimes a trimmed part of it), or nothing to drop it.
 using Check = std::optional<Span> (*)(const Candidate&);
 
+// Cuts a match that holds several values ("Acme LLC and Beta Inc.") into one value each; the
+// rule's check then judges each piece as a candidate of its own.
+using Split = std::vector<Span> (*)(const Candidate&);
+
 // A Check that reports the value as matched when `Valid` accepts its text.
 template <bool (*Valid)(std::string_view)>
 std::optional<Span> accept_if(const Candidate& c) {
@@ -49,6 +53,7 @@ struct Rule {
   std::string pattern;
   Check check = nullptr;  // null accepts the value as matched
   double confidence = 0.9;
+  Split split = nullptr;  // null takes the value whole
 };
 
 // The families, in the order the scanner runs them.

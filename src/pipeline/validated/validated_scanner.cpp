@@ -97,19 +97,23 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
     const Rule& rule = rules_[i];
     const UnicodeRegex& re = *regexes_[i];
     auto visit = [&](const UnicodeRegex::Match& m) {
-      Candidate c{text, m.span(0), re.group_count() > 0 ? m.span(1) : m.span(0)};
-      if (c.value.end <= c.value.start || !free_before(text, c.match.start)) return;
-      const std::optional<Span> reported = rule.check ? rule.check(c) : c.value;
-      if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
-        return;
-      }
-      for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
-        const Span piece = trim_piece(text, {gap_start, gap_end});
-        if (!is_substantial(text.substr(piece.start, piece.end - piece.start))) continue;
-        out.push_back(make_entity(text, piece.start, piece.end, rule.category, rule.confidence,
-                                  kLayerValidated, page));
-      }
-      covered.add(reported->start, reported->end);
+      const Candidate whole{text, m.span(0), re.group_count() > 0 ? m.span(1) : m.span(0)};
+      if (whole.value.end <= whole.value.start || !free_before(text, whole.match.start)) return;
+      auto report = [&](const Candidate& c) {
+        const std::optional<Span> reported = rule.check ? rule.check(c) : c.value;
+        if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
+          return;
+        }
+        for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
+          const Span piece = trim_piece(text, {gap_start, gap_end});
+          if (!is_substantial(text.substr(piece.start, piece.end - piece.start))) continue;
+          out.push_back(make_entity(text, piece.start, piece.end, rule.category, rule.confidence,
+                                    kLayerValidated, page));
+        }
+        covered.add(reported->start, reported->end);
+      };
+      if (!rule.split) return report(whole);
+      for (const Span& value : rule.split(whole)) report({text, whole.match, value});
     };
     if (re.group_count() > 0) {
       re.for_each_match(text, visit);
