@@ -437,10 +437,10 @@ bool only_contract_words(std::string_view candidate) {
 }
 
 // "A Delaware Limited Liability Company", "a Texas limited partnership": "Limited" there
-// begins the name of a legal form, not a company's suffix.
-bool names_a_legal_form(std::string_view text, Span suffix) {
-  if (text.substr(suffix.start, suffix.end - suffix.start) != "Limited") return false;
-  const std::string after = unicode::to_lower(text.substr(suffix.end, 13));
+// begins the name of a legal form, not a company's suffix (which ends at `end`).
+bool names_a_legal_form(std::string_view text, std::size_t end) {
+  if (!text.substr(0, end).ends_with("Limited")) return false;
+  const std::string after = unicode::to_lower(text.substr(end, 13));
   return after.starts_with(" liability") || after.starts_with(" partnership");
 }
 
@@ -633,7 +633,7 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
   company_with_legal_form.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
     const std::size_t start = m.span(0).start, end = m.span(0).end;
     if (end - start < 4) return;
-    if (names_a_legal_form(text, m.span(2))) return;
+    if (names_a_legal_form(text, end)) return;
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
   // 2. Owner lines with a percentage: only when the name carries a legal form.
