@@ -18,6 +18,7 @@ ByteFinder::ByteFinder(const std::array<bool, 256>& set) : set_(set) {
   if (ranges.size() == 1 && ranges[0].first == ranges[0].second) {
     single_ = static_cast<int>(ranges[0].first);
   }
+  exact_ = ranges.size() <= kRanges;
   // Too many ranges: join the two that lie closest until four remain. The extra bytes only
   // send a block to the byte-by-byte look.
   while (ranges.size() > kRanges) {

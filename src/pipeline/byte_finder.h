@@ -4,6 +4,8 @@
 // bytes of a block that fall in some range are looked at one by one. A set of one byte is left
 // to memchr. Immutable; may be shared.
 
+#include <emmintrin.h>
+
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -34,7 +36,8 @@ class ByteFinder {
   static_assert(std::endian::native == std::endian::little);
 
   std::array<bool, 256> set_{};
-  int single_ = -1;  // the set's only byte, if it has one; -2 when the set is empty
+  bool exact_ = false;  // the ranges cover the set and nothing more
+  int single_ = -1;     // the set's only byte, if it has one; -2 when the set is empty
   // Ranges lo[i] .. lo[i] + span[i] covering the set (possibly more).
   std::array<unsigned char, kRanges> lo_{}, span_{};
 };
@@ -63,16 +66,11 @@ std::size_t ByteFinder::find_if(const unsigned char* s, std::size_t from, std::s
     std::memcpy(&x, s + p, 16);
     const auto hits =
         ((x - lo0) <= sp0) | ((x - lo1) <= sp1) | ((x - lo2) <= sp2) | ((x - lo3) <= sp3);
-    std::uint64_t words[2];
-    std::memcpy(words, &hits, 16);
-    // Each byte of a hit is 0xFF, and the lower bits hold the earlier bytes.
-    for (std::size_t half = 0; half < 2; ++half) {
-      for (std::uint64_t w = words[half]; w != 0;) {
-        const auto byte = static_cast<std::size_t>(std::countr_zero(w)) / 8;
-        const std::size_t at = p + 8 * half + byte;
-        if (set_[s[at]] && accept(at)) return at;
-        w &= ~(std::uint64_t{0xFF} << (8 * byte));
-      }
+    // One bit per byte of the block, the earlier bytes in the lower bits.
+    for (auto w = static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(hits))); w != 0;
+         w &= w - 1) {
+      const std::size_t at = p + static_cast<std::size_t>(std::countr_zero(w));
+      if ((exact_ || set_[s[at]]) && accept(at)) return at;
     }
     p += 16;
   }
