@@ -1,6 +1,7 @@
 #include "pipeline/names/name_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <unordered_set>
 
@@ -71,12 +72,28 @@ bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) 
   return s + 1 >= text.size() || !names::is_word_char(char_at(text, s + 1, &len));
 }
 
+// A letter or digit of ASCII, and any other ASCII byte: what names::is_word_char says of a
+// one-byte character, from a table.
+constexpr std::array<std::uint8_t, 256> kAsciiClass = [] {
+  std::array<std::uint8_t, 256> t{};  // 0: not ASCII, 1: word, 2: other
+  for (int b = 0; b < 0x80; ++b) {
+    const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
+    t[static_cast<std::size_t>(b)] = word ? 1 : 2;
+  }
+  return t;
+}();
+bool is_ascii_word(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 1; }
+bool is_ascii_other(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 2; }
+
 // Every word of the page with its shape; joined tells whether it may continue a run.
 std::vector<Word> words_of(std::string_view text) {
   std::vector<Word> out;
   out.reserve(text.size() / 6 + 1);  // about one word in six bytes of running text
   std::size_t len, i = 0, last_end = 0;
   while (i < text.size()) {
+    // Runs of ASCII are stepped over a byte at a time without decoding.
+    while (i < text.size() && is_ascii_other(text[i])) ++i;
+    if (i == text.size()) break;
     const char32_t c = char_at(text, i, &len);
     if (!names::is_word_char(c)) {
       i += len;
@@ -84,6 +101,10 @@ std::vector<Word> words_of(std::string_view text) {
     }
     std::size_t end = i + len;
     while (end < text.size()) {
+      if (is_ascii_word(text[end])) {
+        ++end;
+        continue;
+      }
       const char32_t d = char_at(text, end, &len);
       if (names::is_word_char(d)) {
         end += len;
