@@ -1,6 +1,8 @@
 #include "pipeline/names/name_words.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <unordered_set>
 
 #include "pipeline/names/gazetteer.h"
@@ -513,11 +515,24 @@ constexpr std::array<std::string_view, 51> kPersonCues = {"represented by",
                                                           "outorgante:",
                                                           "a/c"};
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& list, std::string_view key) {
-  for (std::string_view w : list) {
-    // The first byte turns most words away without a comparison.
-    if (!key.empty() && w[0] == key[0] && w == key) return true;
+// Bit min(length, 31) of entry b is set when some word of `List` starts with byte b and has
+// that length: one look-up turns most keys away before the list is walked.
+template <const auto& List>
+constexpr std::array<std::uint32_t, 256> kFirstByteLengths = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (std::string_view w : List) {
+    t[static_cast<unsigned char>(w[0])] |= std::uint32_t{1} << std::min<std::size_t>(w.size(), 31);
+  }
+  return t;
+}();
+
+template <const auto& List>
+bool in(std::string_view key) {
+  if (key.empty()) return false;
+  const std::uint32_t lengths = kFirstByteLengths<List>[static_cast<unsigned char>(key[0])];
+  if (!((lengths >> std::min<std::size_t>(key.size(), 31)) & 1)) return false;
+  for (std::string_view w : List) {
+    if (w[0] == key[0] && w == key) return true;
   }
   return false;
 }
@@ -526,10 +541,10 @@ bool is_horizontal_space(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-bool is_title(std::string_view key) { return in(kTitles, key); }
-bool is_particle(std::string_view key) { return in(kParticles, key); }
+bool is_title(std::string_view key) { return in<kTitles>(key); }
+bool is_particle(std::string_view key) { return in<kParticles>(key); }
 bool is_contract_word(std::string_view key) { return contract_words().contains(key); }
-bool starts_place(std::string_view key) { return in(kPlaceStarts, key); }
+bool starts_place(std::string_view key) { return in<kPlaceStarts>(key); }
 bool is_month_by_key_only(std::string_view key, std::string_view written) {
   return key == "marco" && written.find("ç") == std::string_view::npos &&
          written.find("Ç") == std::string_view::npos;
