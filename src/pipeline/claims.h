@@ -32,21 +32,22 @@ class Claims {
       }
     }
     std::sort(sorted.begin(), sorted.end());
+    std::vector<ClaimedRange> merged;
     for (const auto& [start, end] : sorted) {
-      if (!ranges_.empty() && std::prev(ranges_.end())->second >= start) {
-        std::size_t& last_end = std::prev(ranges_.end())->second;
-        if (end > last_end) last_end = end;
+      if (!merged.empty() && merged.back().second >= start) {
+        if (end > merged.back().second) merged.back().second = end;
       } else {
-        ranges_.emplace_hint(ranges_.end(), start, end);
+        merged.emplace_back(start, end);
       }
     }
+    for (const auto& [start, end] : merged) ranges_.emplace_hint(ranges_.end(), end, start);
   }
 
   bool intersects(std::size_t start, std::size_t end) const {
-    // Non-empty claims are kept merged and disjoint, so only the last one starting before
-    // `end` can reach past `start`.
-    auto it = ranges_.lower_bound(end);
-    if (it != ranges_.begin() && std::prev(it)->second > start) return true;
+    // Non-empty claims are kept merged and disjoint, so only the first one ending after
+    // `start` can begin before `end`.
+    auto it = ranges_.upper_bound(start);
+    if (it != ranges_.end() && it->second < end) return true;
     // An empty claim [p, p) intersects exactly when start < p < end.
     auto p = points_.upper_bound(start);
     return p != points_.end() && *p < end;
@@ -55,12 +56,10 @@ class Claims {
   // The maximal parts of [start, end) that no non-empty claim covers, left to right.
   std::vector<std::pair<std::size_t, std::size_t>> gaps(std::size_t start, std::size_t end) const {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    auto it = ranges_.upper_bound(start);
-    if (it != ranges_.begin() && std::prev(it)->second > start) --it;
     std::size_t pos = start;
-    for (; it != ranges_.end() && it->first < end; ++it) {
-      if (it->first > pos) out.emplace_back(pos, it->first);
-      if (it->second > pos) pos = it->second;
+    for (auto it = ranges_.upper_bound(start); it != ranges_.end() && it->second < end; ++it) {
+      if (it->second > pos) out.emplace_back(pos, it->second);
+      if (it->first > pos) pos = it->first;
     }
     if (pos < end) out.emplace_back(pos, end);
     return out;
@@ -71,17 +70,19 @@ class Claims {
       if (start == end) points_.insert(start);
       return;
     }
-    auto it = ranges_.upper_bound(start);
-    if (it != ranges_.begin() && std::prev(it)->second >= start) --it;
-    while (it != ranges_.end() && it->first <= end) {
-      if (it->first < start) start = it->first;
-      if (it->second > end) end = it->second;
+    // Claims that touch [start, end) are merged into it.
+    auto it = ranges_.lower_bound(start);
+    while (it != ranges_.end() && it->second <= end) {
+      if (it->second < start) start = it->second;
+      if (it->first > end) end = it->first;
       it = ranges_.erase(it);
     }
-    ranges_.emplace(start, end);
+    ranges_.emplace_hint(it, end, start);
   }
 
  private:
+  // Disjoint, merged claims as end -> start: ordered by end as by start, and one search finds
+  // the only claim that can hold a position.
   std::map<std::size_t, std::size_t> ranges_;
   std::set<std::size_t> points_;
 };
