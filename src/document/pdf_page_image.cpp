@@ -39,6 +39,7 @@ std::expected<redactor::PageImage, std::string> draw(fz_context* ctx, fz_documen
   fz_var(page);
   fz_var(pixmap);
   fz_var(jpeg);
+  fz_var(scale);
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, number);
     bounds = fz_bound_page(ctx, page);
