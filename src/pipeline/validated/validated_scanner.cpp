@@ -1,5 +1,8 @@
 #include "pipeline/validated/validated_scanner.h"
 
+#include <algorithm>
+#include <string>
+
 #include "pipeline/claims.h"
 #include "pipeline/unicode.h"
 
@@ -87,10 +90,34 @@ const ValidatedScanner& ValidatedScanner::shared() {
   return scanner;
 }
 
-std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32_t page,
-                                              const std::vector<ClaimedRange>& claimed) const {
-  Claims covered(claimed);
-  std::vector<PiiEntity> out;
+namespace {
+
+// The page with each line break inside a paragraph turned into a space (same length, so every
+// offset stays), and where those breaks are; empty when the page has none. A break is inside a
+// paragraph when both lines beside it hold text: PDF pages break every line, and an IBAN, an
+// account number after "routing number" or a date wrapped over two lines is still one value.
+std::vector<std::size_t> soft_breaks(std::string_view text, std::string& joined) {
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    if (i == 0 || i + 1 >= text.size() || text[i - 1] == '\n' || text[i + 1] == '\n') continue;
+    breaks.push_back(i);
+  }
+  if (breaks.empty()) return breaks;
+  joined.assign(text);
+  for (std::size_t i : breaks) joined[i] = ' ';
+  return breaks;
+}
+
+bool crosses_a_break(const std::vector<std::size_t>& breaks, std::size_t start, std::size_t end) {
+  auto it = std::lower_bound(breaks.begin(), breaks.end(), start);
+  return it != breaks.end() && *it < end;
+}
+
+}  // namespace
+
+void ValidatedScanner::scan_into(std::string_view text, std::string_view original,
+                                 std::uint32_t page, const std::vector<std::size_t>* breaks,
+                                 Claims& covered, std::vector<PiiEntity>& out) const {
   const std::vector<bool> hits = any_->hits(text);
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if (!hits[i]) continue;
@@ -104,11 +131,16 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
         if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
           return;
         }
+        // The second pass keeps what only reads across a break: a value wrapped over two lines,
+        // or one whose context word ends the line before.
+        const std::size_t from = std::min(c.match.start, reported->start);
+        const std::size_t to = std::max(c.match.end, reported->end);
+        if (breaks && !crosses_a_break(*breaks, from, to)) return;
         for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
-          const Span piece = trim_piece(text, {gap_start, gap_end});
-          if (!is_substantial(text.substr(piece.start, piece.end - piece.start))) continue;
-          out.push_back(make_entity(text, piece.start, piece.end, rule.category, rule.confidence,
-                                    kLayerValidated, page));
+          const Span piece = trim_piece(original, {gap_start, gap_end});
+          if (!is_substantial(original.substr(piece.start, piece.end - piece.start))) continue;
+          out.push_back(make_entity(original, piece.start, piece.end, rule.category,
+                                    rule.confidence, kLayerValidated, page));
         }
         covered.add(reported->start, reported->end);
       };
@@ -121,6 +153,18 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
       re.for_each_whole_match(text, visit);
     }
   }
+}
+
+std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32_t page,
+                                              const std::vector<ClaimedRange>& claimed) const {
+  Claims covered(claimed);
+  std::vector<PiiEntity> out;
+  scan_into(text, text, page, nullptr, covered, out);
+  // Then the values the page wraps over two lines, read as the paragraph runs on; only those
+  // that cross a break are new.
+  std::string joined;
+  const std::vector<std::size_t> breaks = soft_breaks(text, joined);
+  if (!breaks.empty()) scan_into(joined, text, page, &breaks, covered, out);
   return out;
 }
 

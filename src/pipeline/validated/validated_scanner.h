@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pipeline/any_match.h"
+#include "pipeline/claims.h"
 #include "pipeline/heuristic_scanner.h"
 #include "pipeline/types.h"
 #include "pipeline/validated/rule.h"
@@ -44,6 +45,12 @@ class ValidatedScanner {
   const std::vector<validated::Rule>& rules() const { return rules_; }
 
  private:
+  // One pass of every rule over `text`, reporting spans of `original` (the same length). With
+  // `breaks`, only what crosses one of them is reported.
+  void scan_into(std::string_view text, std::string_view original, std::uint32_t page,
+                 const std::vector<std::size_t>* breaks, Claims& covered,
+                 std::vector<PiiEntity>& out) const;
+
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
   std::unique_ptr<AnyMatch> any_;                             // which rules can match a page
