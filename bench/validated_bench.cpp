@@ -39,6 +39,28 @@ void BM_RuleLayers_MixedPage(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 
+// The same pages as a PDF page gives them: every line of a paragraph ends in a break, about
+// 90 bytes apart, so the validated layer also reads what runs over from one line to the next.
+void BM_RuleLayers_WrappedPage(benchmark::State& state) {
+  std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
+  for (std::string& page : pages) {
+    for (std::size_t at = 90; at < page.size(); at += 90) {
+      at = page.find(' ', at);
+      if (at == std::string::npos) break;
+      page[at] = '\n';
+    }
+  }
+  run_rule_layers(pages[0], 0, all_jurisdictions());
+  std::size_t bytes = 0, i = 0;
+  for (auto _ : state) {
+    const std::string& page = pages[i++ % pages.size()];
+    auto found = run_rule_layers(page, 0, all_jurisdictions());
+    benchmark::DoNotOptimize(found.data());
+    bytes += page.size();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
 // The first layer's own share.
 void BM_RegexLayer_MixedPage(benchmark::State& state) {
   const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
@@ -138,6 +160,7 @@ void BM_ValidatedRuleExpression(benchmark::State& state, std::size_t index) {
 }
 
 BENCHMARK(BM_RuleLayers_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RuleLayers_WrappedPage)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegexLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeuristicLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValidatedLayer_MixedPage)->Arg(4000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
