@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "pipeline/heuristic_scanner.h"
+#include "pipeline/line_breaks.h"
 #include "pipeline/names/name_scanner.h"
 #include "pipeline/regex_scanner.h"
 #include "pipeline/validated/validated_scanner.h"
@@ -61,16 +62,28 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
   if (settings.runs(pipeline::kLayerValidated)) {
     append(found, pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found)));
   }
+  // Names the earlier layers found lend their surnames to the name layer, which finds them
+  // again where they stand alone.
+  std::vector<std::string> names_found;
   if (settings.runs(pipeline::kLayerNames)) {
-    // Names the earlier layers found lend their surnames to the name layer, which finds them
-    // again where they stand alone.
-    std::vector<std::string> names_found;
     if (document) names_found.assign(document->names.begin(), document->names.end());
     for (const PiiEntity& e : found) {
       if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
     }
     append(found, pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found,
                                                        small_words));
+  }
+  // Last, what a PDF page's line breaks cut in two: identifiers, then names, read across the
+  // breaks inside a paragraph. Last so that a line's own findings come first: read across a
+  // break, a signature block's name runs on into the company below it.
+  const pipeline::SoftBreaks breaks(text);
+  if (!breaks.empty() && settings.runs(pipeline::kLayerValidated)) {
+    append(found,
+           pipeline::ValidatedScanner::shared().scan_wrapped(breaks, text, page, claims_of(found)));
+  }
+  if (!breaks.empty() && settings.runs(pipeline::kLayerNames)) {
+    append(found, pipeline::NameScanner::shared().scan_wrapped(breaks, text, page, claims_of(found),
+                                                               names_found, small_words));
   }
   return found;
 }

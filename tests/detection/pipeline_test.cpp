@@ -90,6 +90,34 @@ TEST(Pipeline, SurnamesAloneAreFoundOnLaterPagesOfTheDocument) {
   EXPECT_EQ(strict.names, (std::set<std::string>{"Laura M. Bennett"}));
 }
 
+// A PDF page breaks every line of a paragraph. What a break cuts in two (an IBAN, a routing
+// number whose words end the line before, a name) is still found, as the page's own text; what
+// a line holds whole keeps its finding, so a name in a signature block does not run on into the
+// company on the next line; a blank line still parts two lines.
+TEST(Pipeline, ReadsWhatALineBreakCutsInTwo) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"wires to IBAN SE10 6797\n4077 7869 3956 2297; the bank",
+       {"SE10 6797\n4077 7869 3956 2297"}},
+      {"account 81706964566, ABA routing number\n301700012, or", {"81706964566", "301700012"}},
+      {"with a copy to Silver LLP, Attention: Renée\nScott, at the same office",
+       {"Silver LLP", "Renée\nScott"}},
+      {"Marisol S. Mendoza\nTRIDENT ENVIRONMENTAL SERVICES, P.C.\n",
+       {"Marisol S. Mendoza", "TRIDENT ENVIRONMENTAL SERVICES, P.C."}},
+      {"ABA routing number\n\n301700012", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> found = texts(run_rule_layers(c.text, 0, all_jurisdictions()));
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(found, want) << c.text;
+  }
+}
+
 TEST(Pipeline, EmptyAndQuietPages) {
   for (const char* text : {"", "nothing to see here.", "   \n  "}) {
     EXPECT_TRUE(run_pipeline(text, 0, all_jurisdictions(), nullptr).empty()) << text;

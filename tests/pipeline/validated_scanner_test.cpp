@@ -311,24 +311,6 @@ TEST(ValidatedScanner, OnlyFillsWhatEarlierLayersLeft) {
   EXPECT_TRUE(scan("toll-free 1-800-555-0199", {{12, 24}}).empty());
 }
 
-// A PDF page breaks every line of a paragraph: a value wrapped over two lines, or whose
-// context word ends the line before, is still found, as the page's own text (with its break);
-// a blank line between two lines still parts them.
-TEST(ValidatedScanner, ReadsValuesWrappedOverALineBreak) {
-  expect_all({
-      {"wires to IBAN SE10 6797\n4077 7869 3956 2297; the bank",
-       {{"IBAN", "SE10 6797\n4077 7869 3956 2297"}}},
-      {"account 81706964566, ABA routing number\n301700012, or",
-       {{"BankAccount", "81706964566"}, {"BankAccount", "301700012"}}},
-      {"signed on March 7,\n2021 at noon", {{"Date", "March 7,\n2021"}}},
-      {"ABA routing number\n\n301700012", {}},
-      {"clause 4.2\n3 days", {}},
-  });
-  // What a line holds whole is found once, by the first pass.
-  EXPECT_EQ(scan("IBAN SE10 6797 4077 7869 3956 2297\nnext line"),
-            (Found{{"IBAN", "SE10 6797 4077 7869 3956 2297"}}));
-}
-
 TEST(ValidatedScanner, LeavesEarlierLayersUnchanged) {
   const std::string text =
       "Maria da Silva – 25%, CPF 123.456.789-09, Rua Augusta, 1500, São Paulo – SP, CEP "

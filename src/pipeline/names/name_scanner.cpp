@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "pipeline/line_breaks.h"
 #include "pipeline/names/gazetteer.h"
 #include "pipeline/names/letters.h"
 #include "pipeline/names/name_words.h"
@@ -506,6 +507,21 @@ std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t pa
   names.find_full_names(words);
   names.find_lone_surnames(words, known_names);
   return names.take();
+}
+
+std::vector<PiiEntity> NameScanner::scan_wrapped(const SoftBreaks& breaks, std::string_view text,
+                                                 std::uint32_t page,
+                                                 const std::vector<ClaimedRange>& claimed,
+                                                 const std::vector<std::string>& known_names,
+                                                 const PageWords& small_words) const {
+  std::vector<PiiEntity> out;
+  if (breaks.empty()) return out;
+  for (PiiEntity& e : scan(breaks.joined, page, claimed, known_names, small_words)) {
+    if (!breaks.crossed(e.start_offset, e.end_offset)) continue;
+    e.original_text.assign(text.substr(e.start_offset, e.end_offset - e.start_offset));
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 }  // namespace veldra::pipeline

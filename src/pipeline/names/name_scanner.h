@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "pipeline/claims.h"
+#include "pipeline/line_breaks.h"
 #include "pipeline/names/name_words.h"
 #include "pipeline/types.h"
 
@@ -54,6 +55,14 @@ class NameScanner {
                               const std::vector<ClaimedRange>& claimed,
                               const std::vector<std::string>& known_names,
                               const names::PageWords& small_words) const;
+
+  // The names that read only across one of the page's paragraph breaks ("Attention: Renée" at
+  // a line's end, "Scott," at the next one's start), left to right, as the page's own text.
+  // Run after every other rule layer, so that it takes only what none of them claimed.
+  std::vector<PiiEntity> scan_wrapped(const SoftBreaks& breaks, std::string_view text,
+                                      std::uint32_t page, const std::vector<ClaimedRange>& claimed,
+                                      const std::vector<std::string>& known_names,
+                                      const names::PageWords& small_words) const;
 
   static const NameScanner& shared();
 };

@@ -1,9 +1,9 @@
 #include "pipeline/validated/validated_scanner.h"
 
 #include <algorithm>
-#include <string>
 
 #include "pipeline/claims.h"
+#include "pipeline/line_breaks.h"
 #include "pipeline/unicode.h"
 
 namespace veldra::pipeline {
@@ -90,38 +90,19 @@ const ValidatedScanner& ValidatedScanner::shared() {
   return scanner;
 }
 
-namespace {
-
-// The page with each line break inside a paragraph turned into a space (same length, so every
-// offset stays), and where those breaks are; empty when the page has none. A break is inside a
-// paragraph when both lines beside it hold text: PDF pages break every line, and an IBAN, an
-// account number after "routing number" or a date wrapped over two lines is still one value.
-std::vector<std::size_t> soft_breaks(std::string_view text, std::string& joined) {
-  std::vector<std::size_t> breaks;
-  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-    if (i == 0 || i + 1 >= text.size() || text[i - 1] == '\n' || text[i + 1] == '\n') continue;
-    breaks.push_back(i);
-  }
-  if (breaks.empty()) return breaks;
-  joined.assign(text);
-  for (std::size_t i : breaks) joined[i] = ' ';
-  return breaks;
-}
-
-bool crosses_a_break(const std::vector<std::size_t>& breaks, std::size_t start, std::size_t end) {
-  auto it = std::lower_bound(breaks.begin(), breaks.end(), start);
-  return it != breaks.end() && *it < end;
-}
-
-}  // namespace
-
 void ValidatedScanner::scan_into(std::string_view text, std::string_view original,
-                                 std::uint32_t page, const std::vector<std::size_t>* breaks,
-                                 Claims& covered, std::vector<PiiEntity>& out) const {
+                                 std::uint32_t page, const SoftBreaks* breaks, Claims& covered,
+                                 std::vector<PiiEntity>& out) const {
   const std::vector<bool> hits = any_->hits(text);
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if (!hits[i]) continue;
     const Rule& rule = rules_[i];
+    // Addresses and company names read their lines themselves (a city on the line below its
+    // street); read across breaks they run on into the heading or label of the next line.
+    if (breaks &&
+        (rule.category == PiiCategory::Address || rule.category == PiiCategory::CompanyName)) {
+      continue;
+    }
     const UnicodeRegex& re = *regexes_[i];
     auto visit = [&](const UnicodeRegex::Match& m) {
       const Candidate whole{text, m.span(0), re.group_count() > 0 ? m.span(1) : m.span(0)};
@@ -135,7 +116,7 @@ void ValidatedScanner::scan_into(std::string_view text, std::string_view origina
         // or one whose context word ends the line before.
         const std::size_t from = std::min(c.match.start, reported->start);
         const std::size_t to = std::max(c.match.end, reported->end);
-        if (breaks && !crosses_a_break(*breaks, from, to)) return;
+        if (breaks && !breaks->crossed(from, to)) return;
         for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
           const Span piece = trim_piece(original, {gap_start, gap_end});
           if (!is_substantial(original.substr(piece.start, piece.end - piece.start))) continue;
@@ -160,11 +141,16 @@ std::vector<PiiEntity> ValidatedScanner::scan(std::string_view text, std::uint32
   Claims covered(claimed);
   std::vector<PiiEntity> out;
   scan_into(text, text, page, nullptr, covered, out);
-  // Then the values the page wraps over two lines, read as the paragraph runs on; only those
-  // that cross a break are new.
-  std::string joined;
-  const std::vector<std::size_t> breaks = soft_breaks(text, joined);
-  if (!breaks.empty()) scan_into(joined, text, page, &breaks, covered, out);
+  return out;
+}
+
+std::vector<PiiEntity> ValidatedScanner::scan_wrapped(
+    const SoftBreaks& breaks, std::string_view text, std::uint32_t page,
+    const std::vector<ClaimedRange>& claimed) const {
+  std::vector<PiiEntity> out;
+  if (breaks.empty()) return out;
+  Claims covered(claimed);
+  scan_into(breaks.joined, text, page, &breaks, covered, out);
   return out;
 }
 

@@ -23,6 +23,7 @@
 #include "pipeline/any_match.h"
 #include "pipeline/claims.h"
 #include "pipeline/heuristic_scanner.h"
+#include "pipeline/line_breaks.h"
 #include "pipeline/types.h"
 #include "pipeline/validated/rule.h"
 
@@ -39,6 +40,14 @@ class ValidatedScanner {
   std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
                               const std::vector<ClaimedRange>& claimed) const;
 
+  // What reads only across one of the page's paragraph breaks (a value wrapped over two lines,
+  // or whose context word ends the line before), found with the breaks read as spaces and
+  // reported as the page's own text. Run after every other rule layer, so that it takes only
+  // what none of them claimed.
+  std::vector<PiiEntity> scan_wrapped(const SoftBreaks& breaks, std::string_view text,
+                                      std::uint32_t page,
+                                      const std::vector<ClaimedRange>& claimed) const;
+
   // The process-wide instance.
   static const ValidatedScanner& shared();
 
@@ -48,8 +57,7 @@ class ValidatedScanner {
   // One pass of every rule over `text`, reporting spans of `original` (the same length). With
   // `breaks`, only what crosses one of them is reported.
   void scan_into(std::string_view text, std::string_view original, std::uint32_t page,
-                 const std::vector<std::size_t>* breaks, Claims& covered,
-                 std::vector<PiiEntity>& out) const;
+                 const SoftBreaks* breaks, Claims& covered, std::vector<PiiEntity>& out) const;
 
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
