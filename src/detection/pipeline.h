@@ -58,7 +58,8 @@ struct DocumentNames {
 };
 
 // Regex findings (sorted by start), then heuristic findings, validated identifiers (each in
-// discovery order) and names (by start).
+// discovery order) and names (by start), then the identifiers and names that only read across
+// one of the page's paragraph breaks (line_breaks.h).
 std::vector<pipeline::PiiEntity> run_rule_layers(std::string_view text, std::uint32_t page,
                                                  const std::vector<std::string>& jurisdictions);
 
