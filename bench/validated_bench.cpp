@@ -26,8 +26,8 @@ std::vector<std::string> mixed_pages(std::size_t bytes) {
   return pages;
 }
 
-void BM_RuleLayers_MixedPage(benchmark::State& state) {
-  const std::vector<std::string> pages = mixed_pages(static_cast<std::size_t>(state.range(0)));
+// All rule layers over `pages` in turn.
+void time_rule_layers(benchmark::State& state, const std::vector<std::string>& pages) {
   run_rule_layers(pages[0], 0, all_jurisdictions());  // compile the shared expressions once
   std::size_t bytes = 0, i = 0;
   for (auto _ : state) {
@@ -37,6 +37,10 @@ void BM_RuleLayers_MixedPage(benchmark::State& state) {
     bytes += page.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+void BM_RuleLayers_MixedPage(benchmark::State& state) {
+  time_rule_layers(state, mixed_pages(static_cast<std::size_t>(state.range(0))));
 }
 
 // The same pages as a PDF page gives them: every line of a paragraph ends in a break, about
@@ -50,15 +54,7 @@ void BM_RuleLayers_WrappedPage(benchmark::State& state) {
       page[at] = '\n';
     }
   }
-  run_rule_layers(pages[0], 0, all_jurisdictions());
-  std::size_t bytes = 0, i = 0;
-  for (auto _ : state) {
-    const std::string& page = pages[i++ % pages.size()];
-    auto found = run_rule_layers(page, 0, all_jurisdictions());
-    benchmark::DoNotOptimize(found.data());
-    bytes += page.size();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+  time_rule_layers(state, pages);
 }
 
 // The first layer's own share.
