@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <utility>
 #include <vector>
@@ -19,9 +20,13 @@ using ClaimedRange = std::pair<std::size_t, std::size_t>;
 class Claims {
  public:
   Claims() = default;
+  // The nodes live in the claims' own arena (below).
+  Claims(const Claims&) = delete;
+  Claims& operator=(const Claims&) = delete;
   // The claims of `ranges`, as if each were added in turn; sorted first, so the ranges go in
   // at the end of the map without a search each.
-  explicit Claims(const std::vector<ClaimedRange>& ranges) {
+  explicit Claims(const std::vector<ClaimedRange>& ranges)
+      : arena_(kNodeBytes * (ranges.size() + 1)) {
     std::vector<ClaimedRange> sorted;
     sorted.reserve(ranges.size());
     for (const auto& [start, end] : ranges) {
@@ -81,10 +86,15 @@ class Claims {
   }
 
  private:
+  // About what one tree node takes, to size the arena's first block for the ranges handed in.
+  static constexpr std::size_t kNodeBytes = 48;
+  // A layer builds its claims once per page, a node for each earlier finding: the nodes come
+  // from blocks that are given back together, not from an allocation each.
+  std::pmr::monotonic_buffer_resource arena_;
   // Disjoint, merged claims as end -> start: ordered by end as by start, and one search finds
   // the only claim that can hold a position.
-  std::map<std::size_t, std::size_t> ranges_;
-  std::set<std::size_t> points_;
+  std::pmr::map<std::size_t, std::size_t> ranges_{&arena_};
+  std::pmr::set<std::size_t> points_{&arena_};
 };
 
 }  // namespace veldra::pipeline

@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 namespace veldra::util {
 namespace {
@@ -26,8 +25,13 @@ struct RandomBlock {
   unsigned generation = 0;
 
   const unsigned char* take16() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, after_fork_in_child); });
+    // A local static: after the first call its guard costs a load, where std::call_once
+    // goes through the thread library each time.
+    static const bool registered = [] {
+      pthread_atfork(nullptr, nullptr, after_fork_in_child);
+      return true;
+    }();
+    (void)registered;
     const unsigned now = fork_generation.load(std::memory_order_relaxed);
     if (used + 16 > bytes.size() || generation != now) {
       // A failing random source leaves no safe way to make an identifier.
@@ -50,16 +54,23 @@ std::string uuid_v4() {
   std::copy(fresh, fresh + 16, b.begin());
   b[6] = (b[6] & 0x0f) | 0x40;
   b[8] = (b[8] & 0x3f) | 0x80;
-  static constexpr char kHex[] = "0123456789abcdef";
-  // Filled in place and copied once: a scan makes one of these per finding.
-  char out[36];
-  std::size_t o = 0;
+  // Two hex digits a byte from a table, into a string made at its final length: a scan makes
+  // one of these per finding.
+  static constexpr auto kHexPairs = [] {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t v = 0; v < pairs.size(); ++v) pairs[v] = {kHex[v >> 4], kHex[v & 15]};
+    return pairs;
+  }();
+  std::string out(36, '-');
+  char* o = out.data();
   for (std::size_t i = 0; i < b.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[o++] = '-';
-    out[o++] = kHex[b[i] >> 4];
-    out[o++] = kHex[b[i] & 15];
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++o;  // over the dash already there
+    o[0] = kHexPairs[b[i]][0];
+    o[1] = kHexPairs[b[i]][1];
+    o += 2;
   }
-  return std::string(out, sizeof out);
+  return out;
 }
 
 }  // namespace veldra::util

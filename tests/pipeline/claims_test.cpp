@@ -33,45 +33,83 @@ TEST(Claims, BuiltAtOnceAnswersAsAddedOneByOne) {
   }
 }
 
-// Against a plain model of the bytes covered: a query meets the claims when it holds a covered
-// byte or a point strictly inside it, or, when empty, sits inside one run of covered bytes;
-// the gaps are the runs of uncovered bytes. Ranges go in in an order that merges claims from
-// both sides, bridges several at once and touches their ends.
+// A plain model of the bytes covered: a query meets the claims when it holds a covered byte or
+// a point strictly inside it, or, when empty, sits inside one run of covered bytes; the gaps
+// are the runs of uncovered bytes.
+class CoveredBytes {
+ public:
+  static constexpr std::size_t kSize = 24;
+
+  void add(std::size_t s, std::size_t e) {
+    for (std::size_t p = s; p < e; ++p) covered_[p] = true;
+    if (s == e) points_.push_back(s);
+  }
+
+  // Every query over the model's bytes gets the model's answer from `claims`.
+  void expect_same_answers(const Claims& claims, const std::vector<ClaimedRange>& ranges) const {
+    for (std::size_t a = 0; a <= kSize; ++a) {
+      for (std::size_t b = a; b <= kSize; ++b) {
+        bool meets = a == b ? a > 0 && a < kSize && covered_[a - 1] && covered_[a] : false;
+        for (std::size_t p = a; p < b; ++p) meets = meets || covered_[p];
+        for (std::size_t p : points_) meets = meets || (a < p && p < b);
+        std::vector<std::pair<std::size_t, std::size_t>> gaps;
+        for (std::size_t p = a; p < b; ++p) {
+          if (covered_[p]) continue;
+          if (!gaps.empty() && gaps.back().second == p) {
+            ++gaps.back().second;
+          } else {
+            gaps.emplace_back(p, p + 1);
+          }
+        }
+        ASSERT_EQ(claims.intersects(a, b), meets)
+            << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
+        ASSERT_EQ(claims.gaps(a, b), gaps)
+            << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
+      }
+    }
+  }
+
+ private:
+  std::vector<bool> covered_ = std::vector<bool>(kSize, false);
+  std::vector<std::size_t> points_;
+};
+
+// Ranges go in in an order that merges claims from both sides, bridges several at once and
+// touches their ends.
+const std::vector<std::vector<ClaimedRange>> kOrderedCases = {
+    {{10, 12}, {2, 4}, {6, 8}, {4, 6}, {14, 14}, {8, 10}},  // touching on both sides
+    {{3, 5}, {9, 11}, {15, 17}, {4, 16}},                   // one range bridges three
+    {{20, 23}, {0, 2}, {11, 13}, {1, 21}, {5, 5}, {22, 24}},
+    {{7, 9}, {7, 9}, {8, 8}, {6, 10}, {12, 18}, {13, 14}},  // repeated, nested, points
+};
+
 TEST(Claims, AnswersAsTheCoveredBytesDo) {
-  constexpr std::size_t kSize = 24;
-  const std::vector<std::vector<ClaimedRange>> cases = {
-      {{10, 12}, {2, 4}, {6, 8}, {4, 6}, {14, 14}, {8, 10}},  // touching on both sides
-      {{3, 5}, {9, 11}, {15, 17}, {4, 16}},                   // one range bridges three
-      {{20, 23}, {0, 2}, {11, 13}, {1, 21}, {5, 5}, {22, 24}},
-      {{7, 9}, {7, 9}, {8, 8}, {6, 10}, {12, 18}, {13, 14}},  // repeated, nested, points
-  };
-  for (const auto& ranges : cases) {
+  for (const auto& ranges : kOrderedCases) {
     Claims claims;
-    std::vector<bool> covered(kSize, false);
-    std::vector<std::size_t> points;
+    CoveredBytes model;
     for (const auto& [s, e] : ranges) {
       claims.add(s, e);
-      for (std::size_t p = s; p < e; ++p) covered[p] = true;
-      if (s == e) points.push_back(s);
-      for (std::size_t a = 0; a <= kSize; ++a) {
-        for (std::size_t b = a; b <= kSize; ++b) {
-          bool meets = a == b ? a > 0 && a < kSize && covered[a - 1] && covered[a] : false;
-          for (std::size_t p = a; p < b; ++p) meets = meets || covered[p];
-          for (std::size_t p : points) meets = meets || (a < p && p < b);
-          std::vector<std::pair<std::size_t, std::size_t>> gaps;
-          for (std::size_t p = a; p < b; ++p) {
-            if (covered[p]) continue;
-            if (!gaps.empty() && gaps.back().second == p) {
-              ++gaps.back().second;
-            } else {
-              gaps.emplace_back(p, p + 1);
-            }
-          }
-          ASSERT_EQ(claims.intersects(a, b), meets)
-              << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
-          ASSERT_EQ(claims.gaps(a, b), gaps)
-              << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
-        }
+      model.add(s, e);
+      model.expect_same_answers(claims, ranges);
+    }
+  }
+}
+
+// A layer's claims are the earlier layers' findings handed in at once and its own added one by
+// one, which may touch, overlap, bridge or lie inside those handed in: every split of each
+// case answers as the covered bytes do after every addition.
+TEST(Claims, HandedInThenAddedAnswersAsTheCoveredBytesDo) {
+  for (const auto& ranges : kOrderedCases) {
+    for (std::size_t given = 0; given <= ranges.size(); ++given) {
+      const std::vector<ClaimedRange> handed_in(ranges.begin(), ranges.begin() + given);
+      Claims claims(handed_in);
+      CoveredBytes model;
+      for (const auto& [s, e] : handed_in) model.add(s, e);
+      model.expect_same_answers(claims, ranges);
+      for (std::size_t k = given; k < ranges.size(); ++k) {
+        claims.add(ranges[k].first, ranges[k].second);
+        model.add(ranges[k].first, ranges[k].second);
+        model.expect_same_answers(claims, ranges);
       }
     }
   }
