@@ -107,7 +107,7 @@ Result extract_docx_text(Call& c) {
 Result delete_document(Call& c) {
   const std::string id = c.args.str("id");
   // A scan or export of the document stops at its next page instead of writing on.
-  c.state.work->cancel(id);
+  c.state.work->cancel(id, util::CancelBoard::Stop::kRemoved);
   auto row = c.state.db.get_document(id);
   if (!row) return std::unexpected(fmt::format("DB error: {}", row.error()));
   if (*row) {

@@ -263,9 +263,12 @@ Result scan_pages(Call& c, const std::string& id, std::uint32_t page_count,
 }
 
 // A scan stopped before its last page leaves the document "processing" (it is scanned again
-// when opened) with what it found so far still pending.
-Result stop_scan(AppState& state, const std::string& id) {
-  if (document_deleted(state, id)) return std::unexpected("Document not found");
+// when opened) with what it found so far still pending. Stopped because the document is being
+// deleted, it writes nothing: the deletion may not have reached the document's row yet.
+Result stop_scan(AppState& state, const std::string& id, const util::CancelBoard::Ticket& ticket) {
+  if (ticket.removed() || document_deleted(state, id)) {
+    return std::unexpected("Document not found");
+  }
   (void)state.db.update_document_status(id, storage::DocumentStatus::kProcessing, 0);
   (void)state.db.insert_audit_log(id, "scan_cancelled", "Scan stopped before its last page");
   return std::unexpected(std::string(util::kCancelled));
@@ -282,15 +285,16 @@ Result scan_document_text(Call& c) {
       c, id, count, count,
       [&pages](std::uint32_t i) -> std::expected<std::string, std::string> { return pages[i]; },
       *settings, ticket);
-  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
+  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id, ticket);
   return scanned;
 }
 
 // A document whose file cannot be read is not left "processing": it is marked failed and the
 // reason goes to its audit log.
-Result fail_document(AppState& state, const std::string& id, const std::string& reason) {
+Result fail_document(AppState& state, const std::string& id, const std::string& reason,
+                     const util::CancelBoard::Ticket& ticket) {
   // Deleted while it was being read: its file went with it, which is no fault of the file.
-  if (document_deleted(state, id)) {
+  if (ticket.removed() || document_deleted(state, id)) {
     return std::unexpected("Document not found");
   }
   (void)state.db.update_document_status(id, storage::DocumentStatus::kFailed, 0);
@@ -323,8 +327,8 @@ Result scan_document(Call& c) {
       },
       [&ticket] { return ticket.cancelled(); },
       ModelReading{.password = password.value_or(""), .language = language.value_or("")});
-  if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id);
-  if (!count) return fail_document(c.state, id, count.error());
+  if (!count && count.error() == util::kCancelled) return stop_scan(c.state, id, ticket);
+  if (!count) return fail_document(c.state, id, count.error(), ticket);
   std::uint32_t document_pages = *count;
   for (const auto& [page, part] : model_parts(c.state, id)) {
     if (part.part != "body" && page < *count) --document_pages;
@@ -337,8 +341,8 @@ Result scan_document(Call& c) {
         return std::move(page->text);
       },
       *settings, ticket);
-  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id);
-  if (!scanned) return fail_document(c.state, id, scanned.error());
+  if (!scanned && scanned.error() == util::kCancelled) return stop_scan(c.state, id, ticket);
+  if (!scanned) return fail_document(c.state, id, scanned.error(), ticket);
   return scanned;
 }
 

@@ -23,8 +23,8 @@ CancelBoard::Ticket CancelBoard::enter(std::string key) {
   Entry& e = running_[key];
   // Work that starts after a cancel of the same key is not cancelled by it; the work that was
   // cancelled keeps its own flag and is no longer counted here.
-  if (!e.flag || e.flag->load()) {
-    e.flag = std::make_shared<std::atomic<bool>>(false);
+  if (!e.flag || e.flag->load() != Stop::kNot) {
+    e.flag = std::make_shared<std::atomic<Stop>>(Stop::kNot);
     e.holders = 0;
   }
   ++e.holders;
@@ -36,15 +36,16 @@ CancelBoard::Ticket CancelBoard::enter(std::string key) {
   return t;
 }
 
-bool CancelBoard::cancel(std::string_view key) {
+bool CancelBoard::cancel(std::string_view key, Stop why) {
   std::lock_guard lock(mu_);
   auto it = running_.find(key);
   if (it == running_.end() || it->second.holders == 0) return false;
-  it->second.flag->store(true);
+  // Flags change only under the lock; a removal is not turned back into a plain cancel.
+  if (why == Stop::kRemoved || it->second.flag->load() == Stop::kNot) it->second.flag->store(why);
   return true;
 }
 
-void CancelBoard::leave(const std::string& key, const std::shared_ptr<std::atomic<bool>>& flag) {
+void CancelBoard::leave(const std::string& key, const std::shared_ptr<std::atomic<Stop>>& flag) {
   std::lock_guard lock(mu_);
   auto it = running_.find(key);
   if (it == running_.end() || it->second.flag != flag) return;

@@ -367,6 +367,21 @@ TEST_F(ScanTest, DeletingADocumentMidScanLeavesNothingOfIt) {
   EXPECT_TRUE(fs::is_empty(app_.data_dir() / "text", ec)) << "page texts of a deleted document";
 }
 
+// The deletion stops the scan before it removes the document's row: a scan that stops in
+// between still writes nothing about the document.
+TEST_F(ScanTest, AScanStoppedForADeletionWritesNothingWhileTheRowStillStands) {
+  const std::string status = document().status;
+  std::optional<Result> result;
+  std::thread scanning = long_scan(result);
+  app_.state().work->cancel("doc", util::CancelBoard::Stop::kRemoved);
+  scanning.join();
+
+  ASSERT_FALSE(result->has_value());
+  EXPECT_EQ(result->error(), "Document not found");
+  EXPECT_EQ(audit_details(), std::vector<std::string>{});
+  EXPECT_EQ(document().status, status);
+}
+
 TEST_F(ScanTest, ACancelledScanStopsAtItsNextPageAndStaysProcessing) {
   std::optional<Result> result;
   std::thread scanning = long_scan(result);

@@ -32,6 +32,25 @@ TEST(CancelBoard, StopsOnlyTheWorkAskedAndNotWorkThatStartsLater) {
   EXPECT_FALSE(CancelBoard::Ticket().cancelled());
 }
 
+// Work stopped because what it works on is being removed is told so, also when a plain cancel
+// came first or comes after.
+TEST(CancelBoard, ARemovalIsToldApartFromACancelAndOutranksIt) {
+  CancelBoard board;
+  auto asked = board.enter("a");
+  EXPECT_TRUE(board.cancel("a"));
+  EXPECT_TRUE(asked.cancelled());
+  EXPECT_FALSE(asked.removed());
+  EXPECT_TRUE(board.cancel("a", CancelBoard::Stop::kRemoved));
+  EXPECT_TRUE(asked.removed());
+
+  auto removed = board.enter("b");
+  EXPECT_TRUE(board.cancel("b", CancelBoard::Stop::kRemoved));
+  EXPECT_TRUE(board.cancel("b"));
+  EXPECT_TRUE(removed.cancelled());
+  EXPECT_TRUE(removed.removed());
+  EXPECT_FALSE(board.enter("b").removed()) << "work that starts later is not stopped";
+}
+
 TEST(CancelBoard, StoppingEverythingReachesRunningWorkAndWorkToCome) {
   CancelBoard board;
   auto running = board.enter("a");
