@@ -4,10 +4,12 @@
 // cues that announce a person, and the signs of a defined term or a heading. Words are
 // compared by their gazetteer key (see gazetteer.h), so case and accents do not matter.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
-#include <vector>
+
+#include "pipeline/names/key_set.h"
 
 namespace veldra::pipeline::names {
 
@@ -50,25 +52,15 @@ class PageWords {
   void build() const;
   void add_small_words(std::string_view chunk) const;
   void add_ascii_small_words(std::string_view chunk) const;
-
-  // A set of views into the page, open addressing: a page adds hundreds of words, and a node
-  // allocation for each cost more than the rest of the work.
-  class ViewSet {
-   public:
-    void reserve(std::size_t count);
-    void insert(std::string_view word);
-    bool contains(std::string_view word) const;
-
-   private:
-    std::size_t slot_of(std::string_view word) const;
-    std::vector<std::string_view> slots_;  // a null view is a free slot
-    std::size_t used_ = 0;
-  };
+  void add_folded(std::string_view word) const;
 
   std::string_view text_;
   mutable bool built_ = false;
-  mutable ViewSet ascii_;                           // words of small ASCII letters
-  mutable std::unordered_set<std::string> folded_;  // the others, by key
+  // Keys: words of small ASCII letters are their own and point into the page; the others'
+  // are written into folded_keys_, which is as long as the page.
+  mutable KeySet small_;
+  mutable std::unique_ptr<char[]> folded_keys_;
+  mutable std::size_t folded_used_ = 0;
 };
 
 }  // namespace veldra::pipeline::names
