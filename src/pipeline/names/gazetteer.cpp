@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pipeline/unicode.h"
+#include "pipeline/names/letters.h"
 
 namespace veldra::pipeline::names {
 
@@ -60,7 +60,7 @@ std::string name_key(std::string_view word) {
 std::string_view name_key(std::string_view word, char* buffer) {
   std::size_t size = 0, len;
   for (std::size_t i = 0; i < word.size(); i += len) {
-    const char32_t c = unicode::decode(word, i, &len);
+    const char32_t c = char_at(word, i, &len);
     char base = 0;
     if (c >= 'A' && c <= 'Z') {
       base = static_cast<char>(c - 'A' + 'a');

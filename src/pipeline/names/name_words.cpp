@@ -630,6 +630,14 @@ bool PageWords::written_small(std::string_view key) const {
   return small_.contains(key);
 }
 
+const std::vector<Word>& PageWords::words() const {
+  if (!word_keys_) {
+    word_keys_ = std::make_unique<char[]>(text_.size());
+    words_ = read_words(text_, word_keys_.get());
+  }
+  return words_;
+}
+
 // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"): only
 // words of running text count. Words are split at ASCII white space, as the C locale has it: a
 // byte of a UTF-8 letter is never a space. One pass over the bytes finds the chunks and what

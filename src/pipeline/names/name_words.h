@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pipeline/names/key_set.h"
+#include "pipeline/names/words.h"
 
 namespace veldra::pipeline::names {
 
@@ -42,11 +44,15 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end);
 
 // The words a page writes in small letters, by key. A capitalised word that the same page also
 // writes in small letters ("Law" and "law") is an ordinary word there, even when some family
-// bears it. Built on first use; one page, one thread.
+// bears it. Also the page's words as the name rules read them (words.h), so that the layers and
+// readings of one page read them once. Each built on first use; one page, one thread.
 class PageWords {
  public:
   explicit PageWords(std::string_view text) : text_(text) {}
   bool written_small(std::string_view key) const;
+
+  std::string_view text() const { return text_; }
+  const std::vector<Word>& words() const;
 
  private:
   void build() const;
@@ -61,6 +67,8 @@ class PageWords {
   mutable KeySet small_;
   mutable std::unique_ptr<char[]> folded_keys_;
   mutable std::size_t folded_used_ = 0;
+  mutable std::unique_ptr<char[]> word_keys_;
+  mutable std::vector<Word> words_;
 };
 
 }  // namespace veldra::pipeline::names
