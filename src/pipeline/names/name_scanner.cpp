@@ -88,6 +88,8 @@ class PageNames {
     }
     if (name_ends.empty()) return;
     for (std::size_t k = 0; k < words.size(); ++k) {
+      // Only "e" (a particle) or a name word continues a name.
+      if (!is_name_word(words[k]) && words[k].shape != Shape::kParticle) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
       if (before == words[k].start || !name_ends.contains(before)) continue;
@@ -167,7 +169,7 @@ class PageNames {
     if (!names::is_contract_word(w.key)) return false;
     if (!names::is_month_by_key_only(w.key, text_.substr(w.start, w.end - w.start))) return true;
     if (k > from && words[k - 1].shape == Shape::kParticle &&
-        unicode::is_uppercase(first_char(text_, words[k - 1].start))) {
+        names::is_upper(first_char(text_, words[k - 1].start))) {
       return false;
     }
     for (std::size_t b = k; b > from && words[b].joined;) {
@@ -201,11 +203,12 @@ class PageNames {
   }
 
   bool free(const Word& w) const { return !claims_.intersects(w.start, w.end); }
+  // The shape first: most words are in small letters, and asking the claims costs a search.
   bool startable(const Word& w) const {
-    return free(w) && (is_name_word(w) || w.shape == Shape::kTitle || w.shape == Shape::kInitial);
+    return (is_name_word(w) || w.shape == Shape::kTitle || w.shape == Shape::kInitial) && free(w);
   }
-  bool fits(const Word& w, bool upper) const {
-    if (!free(w)) return false;
+  bool fits(const Word& w, bool upper) const { return fits_shape(w, upper) && free(w); }
+  bool fits_shape(const Word& w, bool upper) const {
     switch (w.shape) {
       case Shape::kCapital:
       case Shape::kTitle:
@@ -215,7 +218,7 @@ class PageNames {
       case Shape::kInitial:
         return true;
       case Shape::kParticle:
-        return upper == unicode::is_uppercase(first_char(text_, w.start));
+        return upper == names::is_upper(first_char(text_, w.start));
       case Shape::kOther:
         return false;
     }
