@@ -41,6 +41,7 @@ class KeySet {
   void reserve(std::size_t count) {
     std::size_t size = 16;
     while (size < 2 * count) size *= 2;
+    words_.reserve(count);
     if (size <= slots_.size()) return;
     rehash(size);
   }

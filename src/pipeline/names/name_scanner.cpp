@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <string>
-#include <unordered_set>
 
 #include "pipeline/line_breaks.h"
 #include "pipeline/names/gazetteer.h"
@@ -81,18 +80,23 @@ class PageNames {
   void continue_known_names(const std::vector<Word>& words,
                             const std::vector<std::string>& known_names) {
     if (known_names.empty()) return;
-    const std::unordered_set<std::string_view> known(known_names.begin(), known_names.end());
-    std::unordered_set<std::size_t> name_ends;
+    names::KeySet known(known_names.size());
+    for (const std::string& name : known_names) known.insert(name);
+    std::vector<std::size_t> name_ends;
     for (const auto& [start, end] : claimed_) {
-      if (known.contains(text_.substr(start, end - start))) name_ends.insert(end);
+      if (known.contains(text_.substr(start, end - start))) name_ends.push_back(end);
     }
     if (name_ends.empty()) return;
+    std::sort(name_ends.begin(), name_ends.end());
     for (std::size_t k = 0; k < words.size(); ++k) {
       // Only "e" (a particle) or a name word continues a name.
       if (!is_name_word(words[k]) && words[k].shape != Shape::kParticle) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
-      if (before == words[k].start || !name_ends.contains(before)) continue;
+      if (before == words[k].start ||
+          !std::binary_search(name_ends.begin(), name_ends.end(), before)) {
+        continue;
+      }
       const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
       const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
       if (!joiner && !next_surname(words[k])) continue;
@@ -113,7 +117,7 @@ class PageNames {
   // A known surname that an earlier layer's name stopped before ("Veronica Monica |O'Donnell",
   // whose apostrophe that layer does not read).
   bool next_surname(const Word& w) const {
-    return is_name_word(w) && surname(w) && !written_small(w) && !names::is_contract_word(w.key);
+    return is_name_word(w) && surname(w) && !written_small(w) && !contract(w);
   }
 
   std::vector<PiiEntity> take() {
@@ -166,7 +170,7 @@ class PageNames {
   bool cuts_run(const std::vector<Word>& words, std::size_t k, std::size_t from,
                 std::size_t to) const {
     const Word& w = words[k];
-    if (!names::is_contract_word(w.key)) return false;
+    if (!contract(w)) return false;
     if (!names::is_month_by_key_only(w.key, text_.substr(w.start, w.end - w.start))) return true;
     if (k > from && words[k - 1].shape == Shape::kParticle &&
         names::is_upper(first_char(text_, words[k - 1].start))) {
@@ -238,6 +242,9 @@ class PageNames {
   }
   bool written_small(const Word& w) const {
     return remembered(w.small, [&] { return small_.written_small(w.key); });
+  }
+  bool contract(const Word& w) const {
+    return remembered(w.contract, [&] { return names::is_contract_word(w.key); });
   }
   bool known_given(const Word& w) const { return given(w) && !written_small(w); }
   bool known_any(const Word& w, bool strict) const {

@@ -632,7 +632,7 @@ bool PageWords::written_small(std::string_view key) const {
 
 const std::vector<Word>& PageWords::words() const {
   if (!word_keys_) {
-    word_keys_ = std::make_unique<char[]>(text_.size());
+    word_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
     words_ = read_words(text_, word_keys_.get());
   }
   return words_;
@@ -706,7 +706,7 @@ void PageWords::add_ascii_small_words(std::string_view chunk) const {
 // The key of a word that is not its own key, kept in the page's key buffer: a key is never
 // longer than its word, so the buffer never outgrows the page and its views stay put.
 void PageWords::add_folded(std::string_view word) const {
-  if (!folded_keys_) folded_keys_ = std::make_unique<char[]>(text_.size());
+  if (!folded_keys_) folded_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
   const std::string_view key = name_key(word, folded_keys_.get() + folded_used_);
   if (key.size() <= 1) return;
   folded_used_ += key.size();

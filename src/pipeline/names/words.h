@@ -22,7 +22,7 @@ struct Word {
   bool joined = false;  // only spaces since the previous word
   // What the lists and the page say of the key, looked up once: a run of k words is judged
   // from each of its words on, which would ask about the same word up to k times.
-  mutable std::int8_t given = -1, surname = -1, small = -1;
+  mutable std::int8_t given = -1, surname = -1, small = -1, contract = -1;
 };
 
 // Every word of `text` with its shape. The keys are written into `keys`, which has room for
