@@ -194,7 +194,7 @@ class PageNames {
     const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
     if (w != "e" && w != "E") return false;
     const Word& next = words[k + 1];
-    if (!given(next)) return false;
+    if (next.after_other || !given(next)) return false;
     const bool more = k + 2 < words.size() && words[k + 2].joined && is_name_word(words[k + 2]);
     return !surname(next) || more;
   }

@@ -76,6 +76,7 @@ std::vector<Word> read_words(std::string_view text, char* keys) {
   std::vector<Word> out;
   out.reserve(text.size() / 6 + 1);  // about one word in six bytes of running text
   std::size_t len, i = 0, last_end = 0;
+  bool after_other = false;
   while (i < text.size()) {
     // Runs of ASCII are stepped over a byte at a time without decoding.
     while (i < text.size() && is_ascii_other(text[i])) ++i;
@@ -110,10 +111,16 @@ std::vector<Word> read_words(std::string_view text, char* keys) {
     const bool dot_after = end < text.size() && text[end] == '.';
     w.shape = shape_of(word, dot_after, keys + i, &w.key);
     w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
-    w.joined = !out.empty() && joins(text, last_end, i);
+    if (w.shape == Shape::kOther) {
+      after_other = true;
+    } else {
+      w.after_other = after_other;
+      w.joined = !after_other && !out.empty() && joins(text, last_end, i);
+      after_other = false;
+      out.push_back(w);
+    }
     last_end = w.end;
     i = w.end;
-    out.push_back(w);
   }
   return out;
 }
@@ -123,7 +130,7 @@ void rejoin(std::vector<Word>& words, std::string_view joined,
   for (const std::size_t at : breaks) {
     const auto next = std::upper_bound(words.begin(), words.end(), at,
                                        [](std::size_t p, const Word& w) { return p < w.start; });
-    if (next == words.begin() || next == words.end()) continue;
+    if (next == words.begin() || next == words.end() || next->after_other) continue;
     next->joined = joins(joined, (next - 1)->end, next->start);
   }
 }

@@ -20,13 +20,16 @@ struct Word {
   std::string_view key;
   Shape shape = Shape::kOther;
   bool joined = false;  // only spaces since the previous word
+  // A word that can be no part of a name (in small letters, with a digit) stood right before
+  // this one; such words are not kept, since they only end a run. `joined` is then false.
+  bool after_other = false;
   // What the lists and the page say of the key, looked up once: a run of k words is judged
   // from each of its words on, which would ask about the same word up to k times.
   mutable std::int8_t given = -1, surname = -1, small = -1, contract = -1;
 };
 
-// Every word of `text` with its shape. The keys are written into `keys`, which has room for
-// text.size() bytes and outlives the words.
+// Every word of `text` with its shape, but those of Shape::kOther. The keys are written into
+// `keys`, which has room for text.size() bytes and outlives the words.
 std::vector<Word> read_words(std::string_view text, char* keys);
 
 // Whether [from, to) is a gap that joins two words of one name: spaces only, fewer than three (a
