@@ -403,6 +403,14 @@ std::vector<PiiEntity> scan_words(std::string_view text, std::uint32_t page,
   return names.take();
 }
 
+// The words of `text`: those the caller's page words already read when they are of this very
+// text, else those of `own`.
+const std::vector<Word>& words_of(std::string_view text, const PageWords& given,
+                                  const PageWords& own) {
+  const std::string_view read = given.text();
+  return read.data() == text.data() && read.size() == text.size() ? given.words() : own.words();
+}
+
 }  // namespace
 
 const NameScanner& NameScanner::shared() {
@@ -420,11 +428,9 @@ std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t pa
                                          const std::vector<ClaimedRange>& claimed,
                                          const std::vector<std::string>& known_names,
                                          const PageWords& small_words) const {
-  if (small_words.text().data() == text.data() && small_words.text().size() == text.size()) {
-    return scan_words(text, page, claimed, known_names, small_words, small_words.words());
-  }
   const PageWords own(text);
-  return scan_words(text, page, claimed, known_names, small_words, own.words());
+  return scan_words(text, page, claimed, known_names, small_words,
+                    words_of(text, small_words, own));
 }
 
 std::vector<PiiEntity> NameScanner::scan_wrapped(const SoftBreaks& breaks, std::string_view text,
@@ -436,9 +442,7 @@ std::vector<PiiEntity> NameScanner::scan_wrapped(const SoftBreaks& breaks, std::
   if (breaks.empty()) return out;
   // The joined page has the plain page's words: only those right after a break join anew.
   const PageWords own(text);
-  const bool same =
-      small_words.text().data() == text.data() && small_words.text().size() == text.size();
-  std::vector<Word> words = (same ? small_words : own).words();
+  std::vector<Word> words = words_of(text, small_words, own);
   names::rejoin(words, breaks.joined, breaks.at);
   for (PiiEntity& e : scan_words(breaks.joined, page, claimed, known_names, small_words, words)) {
     if (!breaks.crossed(e.start_offset, e.end_offset)) continue;
