@@ -1,5 +1,6 @@
 #include "pipeline/heuristic_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -533,6 +534,39 @@ Span street_after_preposition(std::string_view text, Span whole) {
   return {start, whole.end};
 }
 
+// kOwnerWithShare, kNameWithShare: the owner is all of the match before its first dash, less
+// the white space ahead of that dash; an owner holds no dash, and neither the name's letters nor
+// a suffix's dot are white space.
+Span owner_before_share(std::string_view text, Span whole) {
+  const std::string_view w = text.substr(whole.start, whole.end - whole.start);
+  std::size_t dash = w.size();
+  for (std::string_view d :
+       {std::string_view("-"), std::string_view("\u2013"), std::string_view("\u2014")}) {
+    dash = std::min(dash, w.find(d));
+  }
+  std::size_t end = whole.start + dash;
+  std::size_t len;
+  while (end > whole.start) {
+    const std::size_t last = unicode::prev_boundary(text, end);
+    if (!unicode::is_white_space(unicode::decode(text, last, &len))) break;
+    end = last;
+  }
+  return {whole.start, end};
+}
+
+// kCompanyAfterPreposition: the company starts after the preposition and the white space after
+// it, and runs to the match's end.
+Span company_after_cue(std::string_view text, Span whole) {
+  std::size_t start = whole.start, len;
+  while (start < whole.end && !unicode::is_white_space(unicode::decode(text, start, &len))) {
+    start += len;
+  }
+  while (start < whole.end && unicode::is_white_space(unicode::decode(text, start, &len))) {
+    start += len;
+  }
+  return {start, whole.end};
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
@@ -637,16 +671,19 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
   // 2. Owner lines with a percentage: only when the name carries a legal form.
-  owner_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const auto [start, end] = trimmed_range(m);
+  owner_with_share.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const auto [start, end] = owner_before_share(text, m.span(0));
     if (any_word_in(text.substr(start, end - start), company_suffixes())) {
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
     }
   });
   // 3. Companies after a preposition.
-  company_after_preposition.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    if (lower_contains_any(m.text(1), {"restated", "amended", "liability", "agreement"})) return;
-    const Span g = m.span(1);
+  company_after_preposition.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = company_after_cue(text, m.span(0));
+    if (lower_contains_any(text.substr(g.start, g.end - g.start),
+                           {"restated", "amended", "liability", "agreement"})) {
+      return;
+    }
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);
   });
   // 4.-6. Names followed by a role, by a percentage, or after a representation clause.
@@ -654,8 +691,8 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     const Span g = name_before_role(text, m.span(0));
     maybe_add_name(text, g.start, g.end, page, 0.92, out, claimed);
   });
-  name_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const Span g = m.span(1);
+  name_with_share.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = owner_before_share(text, m.span(0));
     maybe_add_name(text, g.start, g.end, page, 0.9, out, claimed);
   });
   name_after_representation.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
