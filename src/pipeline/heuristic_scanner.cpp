@@ -300,6 +300,28 @@ bool has_line_break(std::string_view s) {
 }
 
 bool is_particle(std::string_view word) {
+  // Lower-casing turns each character into one or more, so a word of more than three
+  // characters never becomes a particle; an ASCII word is compared without lower-casing it.
+  std::size_t characters = 0;
+  bool ascii = true;
+  for (char ch : word) {
+    const auto b = static_cast<unsigned char>(ch);
+    ascii = ascii && b < 0x80;
+    characters += (b & 0xC0) != 0x80;
+  }
+  if (characters > 3) return false;
+  if (ascii) {
+    for (std::string_view p : kParticles) {
+      if (p.size() != word.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < p.size() && same; ++i) {
+        const char c = word[i];
+        same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == p[i];
+      }
+      if (same) return true;
+    }
+    return false;
+  }
   const std::string lower = unicode::to_lower(word);
   for (std::string_view p : kParticles) {
     if (lower == p) return true;
@@ -307,19 +329,29 @@ bool is_particle(std::string_view word) {
   return false;
 }
 
-std::vector<std::string_view> words_without_particles(std::string_view candidate) {
-  std::vector<std::string_view> out;
-  for (std::string_view w : unicode::split_words(candidate)) {
+using Words = std::vector<std::string_view>;
+
+Words words_without_particles(const Words& words) {
+  Words out;
+  for (std::string_view w : words) {
     if (!is_particle(w)) out.push_back(w);
   }
   return out;
 }
 
-bool any_word_in(std::string_view candidate, const WordSet& set) {
-  for (std::string_view w : unicode::split_words(candidate)) {
+Words words_without_particles(std::string_view candidate) {
+  return words_without_particles(unicode::split_words(candidate));
+}
+
+bool any_word_in(const Words& words, const WordSet& set) {
+  for (std::string_view w : words) {
     if (set.contains(w)) return true;
   }
   return false;
+}
+
+bool any_word_in(std::string_view candidate, const WordSet& set) {
+  return any_word_in(unicode::split_words(candidate), set);
 }
 
 bool is_capital(char32_t c) { return (c >= 'A' && c <= 'Z') || unicode::is_uppercase(c); }
@@ -430,8 +462,8 @@ std::size_t complete_name(std::string_view text, std::size_t start, std::size_t 
   return end;
 }
 
-bool only_contract_words(std::string_view candidate) {
-  for (std::string_view w : unicode::split_words(candidate)) {
+bool only_contract_words(const Words& words) {
+  for (std::string_view w : words) {
     if (!is_particle(w) && !names::is_contract_word(names::name_key(w))) return false;
   }
   return true;
@@ -589,8 +621,13 @@ HeuristicScanner::HeuristicScanner() {
 HeuristicScanner::~HeuristicScanner() = default;
 
 bool HeuristicScanner::is_stop_phrase(std::string_view candidate) const {
+  return stop_phrase(candidate, unicode::split_words(candidate));
+}
+
+// is_stop_phrase with the candidate's words already split.
+bool HeuristicScanner::stop_phrase(std::string_view candidate,
+                                   const std::vector<std::string_view>& words) {
   if (stop_phrases().contains(candidate)) return true;
-  const std::vector<std::string_view> words = unicode::split_words(candidate);
   if (words.empty()) return true;
   bool all_stop = !stop_words().empty();
   for (std::string_view w : words) all_stop = all_stop && stop_words().contains(w);
@@ -620,10 +657,11 @@ bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, 
     return false;
   }
   if (claimed.intersects(start, end)) return false;
-  if (is_stop_phrase(candidate)) return false;
-  if (any_word_in(candidate, company_suffixes())) return false;
-  if (!names_shaped(words_without_particles(candidate), /*strict=*/false)) return false;
-  if (only_contract_words(candidate)) return false;  // a role: "Diretora Presidente"
+  const Words words = unicode::split_words(candidate);
+  if (stop_phrase(candidate, words)) return false;
+  if (any_word_in(words, company_suffixes())) return false;
+  if (!names_shaped(words_without_particles(words), /*strict=*/false)) return false;
+  if (only_contract_words(words)) return false;  // a role: "Diretora Presidente"
   claimed.add(start, end);
   out.push_back(
       make_entity(text, start, end, PiiCategory::PersonName, confidence, kLayerHeuristic, page));

@@ -51,6 +51,8 @@ class HeuristicScanner {
   static const std::vector<std::string_view>& expressions();
 
  private:
+  static bool stop_phrase(std::string_view candidate, const std::vector<std::string_view>& words);
+
   std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // compiled expressions(), in order
 };
 
