@@ -379,9 +379,23 @@ bool names_shaped(const std::vector<std::string_view>& words, bool strict) {
   return true;
 }
 
+// For each byte, the context keywords that start with it: one pass over a window looks only at
+// the keywords that can start at each position, instead of one search per keyword.
+const std::array<std::vector<std::string_view>, 256>& keywords_by_first_byte() {
+  static const auto table = [] {
+    std::array<std::vector<std::string_view>, 256> t;
+    for (std::string_view k : kContextKeywords) t[static_cast<unsigned char>(k[0])].push_back(k);
+    return t;
+  }();
+  return table;
+}
+
 bool contains_keyword(std::string_view window) {
-  for (std::string_view k : kContextKeywords) {
-    if (window.find(k) != std::string_view::npos) return true;
+  const auto& by_first = keywords_by_first_byte();
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    for (std::string_view k : by_first[static_cast<unsigned char>(window[i])]) {
+      if (window.substr(i, k.size()) == k) return true;
+    }
   }
   return false;
 }
