@@ -32,8 +32,14 @@ constexpr std::string_view kNameAfterRepresentation =
     R"re((?:representad[ao]|firmad[ao])(?:\s+(?:por|pelo|pela))(?:\s+(?:seu|sua|seus|suas))?\s+(?:sócio|sócia|diretor|diretora|administrador|administradora|procurador|procuradora|gerente|representante)?\s*([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*)+))re";
 constexpr std::string_view kStreetAddress =
     R"re((?:na|à|na\s+)?((?:Rua|Alameda|Avenida|Av\.?|Travessa|Praça|Estrada|Rodovia)\s+[A-ZÀ-Ú][A-Za-zà-ÿ]+(?:[\s,]+[A-Za-zà-ÿ0-9]+)*,\s*(?:n[°ºo]?\s*)?\d+(?:\s*[,/]\s*[A-Za-zà-ÿ0-9\s]+)*))re";
-constexpr std::string_view kLineStartCapitals =
-    R"re((?m)^.*?([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+))re";
+// The run of capitalised words the line-start expression captures, also searched on its own.
+constexpr std::string_view kCapitalisedRun =
+    R"re([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+)re";
+
+const std::string& line_start_capitals() {
+  static const std::string expression = "(?m)^.*?(" + std::string(kCapitalisedRun) + ")";
+  return expression;
+}
 
 const WordSet& stop_phrases() {
   static const WordSet set = {
@@ -413,14 +419,6 @@ bool has_context(std::string_view text, std::size_t start, std::size_t end) {
   return after_to > end && contains_keyword(text.substr(end, after_to - end));
 }
 
-// Group 1 trimmed: the range starts where the group starts and is as long as the trimmed
-// text (the expressions that use this never begin a group with white space).
-std::pair<std::size_t, std::size_t> trimmed_range(const UnicodeRegex::Match& m) {
-  const Span g = m.span(1);
-  const std::string_view t = unicode::trim(m.text(1));
-  return {g.start, g.start + t.size()};
-}
-
 bool lower_contains_any(std::string_view candidate,
                         std::initializer_list<std::string_view> needles) {
   const std::string lower = unicode::to_lower(candidate);
@@ -617,14 +615,15 @@ Span company_after_cue(std::string_view text, Span whole) {
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
   static const std::vector<std::string_view> list = {
-      kCompanyWithLegalForm, kOwnerWithShare,   kCompanyAfterPreposition,
-      kNameWithRole,         kNameWithShare,    kNameAfterRepresentation,
-      kStreetAddress,        kLineStartCapitals};
+      kCompanyWithLegalForm, kOwnerWithShare,      kCompanyAfterPreposition,
+      kNameWithRole,         kNameWithShare,       kNameAfterRepresentation,
+      kStreetAddress,        line_start_capitals()};
   return list;
 }
 
 HeuristicScanner::HeuristicScanner() {
   for (std::string_view e : expressions()) h_.push_back(fixed_regex(e));
+  capitalised_run_ = fixed_regex(kCapitalisedRun);
   // Build the sets now rather than during the first scan.
   stop_phrases();
   stop_words();
@@ -757,9 +756,22 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
-  line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const Span g = m.span(1);
-    auto [start, end] = trimmed_range(m);
+  // Its group is the line's leftmost run of capitalised words, which ends the match: searching
+  // the match for that run costs less than RE2 locating the group.
+  auto first_run = [&](Span whole) {
+    Span run = whole;
+    bool found = false;
+    capitalised_run_->for_each_whole_match(
+        text.substr(whole.start, whole.end - whole.start), [&](const UnicodeRegex::Match& r) {
+          if (found) return;
+          found = true;
+          run = {whole.start + r.span(0).start, whole.start + r.span(0).end};
+        });
+    return run;
+  };
+  line_start_capitals.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = first_run(m.span(0));
+    auto [start, end] = g;
     if (claimed.intersects(g.start, g.end)) return;
     // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
     if (end < text.size() && text[end] == ':') return;

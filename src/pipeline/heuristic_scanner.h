@@ -53,7 +53,8 @@ class HeuristicScanner {
  private:
   static bool stop_phrase(std::string_view candidate, const std::vector<std::string_view>& words);
 
-  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // compiled expressions(), in order
+  std::vector<std::shared_ptr<const UnicodeRegex>> h_;   // compiled expressions(), in order
+  std::shared_ptr<const UnicodeRegex> capitalised_run_;  // the last expression's group alone
 };
 
 }  // namespace veldra::pipeline
