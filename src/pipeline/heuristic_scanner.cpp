@@ -419,11 +419,39 @@ bool has_context(std::string_view text, std::size_t start, std::size_t end) {
   return after_to > end && contains_keyword(text.substr(end, after_to - end));
 }
 
-bool lower_contains_any(std::string_view candidate,
-                        std::initializer_list<std::string_view> needles) {
-  const std::string lower = unicode::to_lower(candidate);
-  for (std::string_view n : needles) {
-    if (lower.find(n) != std::string::npos) return true;
+// Lower-casing turns every character beyond ASCII into characters beyond ASCII, but for the
+// Kelvin sign (k) and the capital I with a dot above (i and a combining dot). So a word of ASCII
+// small letters without a k, and not ending in i, is in a lower-cased text exactly where it is in
+// the text with only its ASCII capitals lowered: it is looked for without lower-casing a copy.
+constexpr bool found_without_lower_casing(std::string_view word) {
+  for (char c : word) {
+    if (c < 'a' || c > 'z' || c == 'k') return false;
+  }
+  return !word.empty() && word.back() != 'i';
+}
+
+// Words that make a company candidate the title of a document instead.
+constexpr std::array<std::string_view, 3> kDocumentWords = {"restated", "amended", "agreement"};
+constexpr std::string_view kLiability = "liability";
+static_assert(std::ranges::all_of(kDocumentWords, found_without_lower_casing) &&
+              found_without_lower_casing(kLiability));
+
+bool lower_case_at(std::string_view text, std::size_t at, std::string_view word) {
+  if (word.size() > text.size() - at) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = text[at + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+  }
+  return true;
+}
+
+// Whether `candidate` lower-cased holds one of `words`.
+template <class Words>
+bool holds_lower_case(std::string_view candidate, const Words& words) {
+  for (std::size_t at = 0; at < candidate.size(); ++at) {
+    for (std::string_view w : words) {
+      if (lower_case_at(candidate, at, w)) return true;
+    }
   }
   return false;
 }
@@ -686,9 +714,7 @@ bool HeuristicScanner::maybe_add_entity(std::string_view text, std::size_t start
                                         std::vector<PiiEntity>& out, Claims& claimed) const {
   const std::string_view candidate = text.substr(start, end - start);
   if (has_line_break(candidate)) return false;
-  const std::string lower = unicode::to_lower(candidate);
-  if (lower.find("restated") != std::string::npos || lower.find("amended") != std::string::npos ||
-      lower.find("agreement") != std::string::npos || lower.starts_with("liability")) {
+  if (holds_lower_case(candidate, kDocumentWords) || lower_case_at(candidate, 0, kLiability)) {
     return false;
   }
   if (claimed.intersects(start, end)) return false;
@@ -731,8 +757,9 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
   // 3. Companies after a preposition.
   company_after_preposition.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
     const Span g = company_after_cue(text, m.span(0));
-    if (lower_contains_any(text.substr(g.start, g.end - g.start),
-                           {"restated", "amended", "liability", "agreement"})) {
+    const std::string_view company = text.substr(g.start, g.end - g.start);
+    if (holds_lower_case(company, kDocumentWords) ||
+        holds_lower_case(company, std::array{kLiability})) {
       return;
     }
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);

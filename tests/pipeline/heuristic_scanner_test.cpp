@@ -53,6 +53,8 @@ TEST(HeuristicScanner, Samples) {
       {"Restated Agreement LLC", {}},
       {"sold to Amended Holdings LLC", {}},
       {"Liability Partners Inc", {}},
+      {"sold to ACME AMENDED HOLDINGS LLC", {}},
+      {"owned by Grupo Acme Agreement\u00A0LTDA", {}},
       // Pass 3: a company after a preposition, across a line-free page.
       {"shares held by Alpha Beta Corporation", {{"CompanyName", "Alpha Beta Corporation", 0.9}}},
       {"owned by Grupo Silva e Filhos LTDA", {{"CompanyName", "Grupo Silva e Filhos LTDA", 0.9}}},
