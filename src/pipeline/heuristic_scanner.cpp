@@ -1,5 +1,6 @@
 #include "pipeline/heuristic_scanner.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -31,8 +32,14 @@ constexpr std::string_view kNameAfterRepresentation =
     R"re((?:representad[ao]|firmad[ao])(?:\s+(?:por|pelo|pela))(?:\s+(?:seu|sua|seus|suas))?\s+(?:sócio|sócia|diretor|diretora|administrador|administradora|procurador|procuradora|gerente|representante)?\s*([A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*(?:[ ]+[A-ZÀ-Ú][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das))*)+))re";
 constexpr std::string_view kStreetAddress =
     R"re((?:na|à|na\s+)?((?:Rua|Alameda|Avenida|Av\.?|Travessa|Praça|Estrada|Rodovia)\s+[A-ZÀ-Ú][A-Za-zà-ÿ]+(?:[\s,]+[A-Za-zà-ÿ0-9]+)*,\s*(?:n[°ºo]?\s*)?\d+(?:\s*[,/]\s*[A-Za-zà-ÿ0-9\s]+)*))re";
-constexpr std::string_view kLineStartCapitals =
-    R"re((?m)^.*?([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+))re";
+// The run of capitalised words the line-start expression captures, also searched on its own.
+constexpr std::string_view kCapitalisedRun =
+    R"re([A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*(?:[ ]+[A-Z][a-zà-ÿ]+(?:[ ]+(?:de|da|do|dos|das|van|von|del|di|el|la|le))*)+)re";
+
+const std::string& line_start_capitals() {
+  static const std::string expression = "(?m)^.*?(" + std::string(kCapitalisedRun) + ")";
+  return expression;
+}
 
 const WordSet& stop_phrases() {
   static const WordSet set = {
@@ -299,6 +306,28 @@ bool has_line_break(std::string_view s) {
 }
 
 bool is_particle(std::string_view word) {
+  // Lower-casing turns each character into one or more, so a word of more than three
+  // characters never becomes a particle; an ASCII word is compared without lower-casing it.
+  std::size_t characters = 0;
+  bool ascii = true;
+  for (char ch : word) {
+    const auto b = static_cast<unsigned char>(ch);
+    ascii = ascii && b < 0x80;
+    characters += (b & 0xC0) != 0x80;
+  }
+  if (characters > 3) return false;
+  if (ascii) {
+    for (std::string_view p : kParticles) {
+      if (p.size() != word.size()) continue;
+      bool same = true;
+      for (std::size_t i = 0; i < p.size() && same; ++i) {
+        const char c = word[i];
+        same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == p[i];
+      }
+      if (same) return true;
+    }
+    return false;
+  }
   const std::string lower = unicode::to_lower(word);
   for (std::string_view p : kParticles) {
     if (lower == p) return true;
@@ -306,19 +335,29 @@ bool is_particle(std::string_view word) {
   return false;
 }
 
-std::vector<std::string_view> words_without_particles(std::string_view candidate) {
-  std::vector<std::string_view> out;
-  for (std::string_view w : unicode::split_words(candidate)) {
+using Words = std::vector<std::string_view>;
+
+Words words_without_particles(const Words& words) {
+  Words out;
+  for (std::string_view w : words) {
     if (!is_particle(w)) out.push_back(w);
   }
   return out;
 }
 
-bool any_word_in(std::string_view candidate, const WordSet& set) {
-  for (std::string_view w : unicode::split_words(candidate)) {
+Words words_without_particles(std::string_view candidate) {
+  return words_without_particles(unicode::split_words(candidate));
+}
+
+bool any_word_in(const Words& words, const WordSet& set) {
+  for (std::string_view w : words) {
     if (set.contains(w)) return true;
   }
   return false;
+}
+
+bool any_word_in(std::string_view candidate, const WordSet& set) {
+  return any_word_in(unicode::split_words(candidate), set);
 }
 
 bool is_capital(char32_t c) { return (c >= 'A' && c <= 'Z') || unicode::is_uppercase(c); }
@@ -346,9 +385,23 @@ bool names_shaped(const std::vector<std::string_view>& words, bool strict) {
   return true;
 }
 
+// For each byte, the context keywords that start with it: one pass over a window looks only at
+// the keywords that can start at each position, instead of one search per keyword.
+const std::array<std::vector<std::string_view>, 256>& keywords_by_first_byte() {
+  static const auto table = [] {
+    std::array<std::vector<std::string_view>, 256> t;
+    for (std::string_view k : kContextKeywords) t[static_cast<unsigned char>(k[0])].push_back(k);
+    return t;
+  }();
+  return table;
+}
+
 bool contains_keyword(std::string_view window) {
-  for (std::string_view k : kContextKeywords) {
-    if (window.find(k) != std::string_view::npos) return true;
+  const auto& by_first = keywords_by_first_byte();
+  for (std::size_t i = 0; i < window.size(); ++i) {
+    for (std::string_view k : by_first[static_cast<unsigned char>(window[i])]) {
+      if (window.substr(i, k.size()) == k) return true;
+    }
   }
   return false;
 }
@@ -366,19 +419,39 @@ bool has_context(std::string_view text, std::size_t start, std::size_t end) {
   return after_to > end && contains_keyword(text.substr(end, after_to - end));
 }
 
-// Group 1 trimmed: the range starts where the group starts and is as long as the trimmed
-// text (the expressions that use this never begin a group with white space).
-std::pair<std::size_t, std::size_t> trimmed_range(const UnicodeRegex::Match& m) {
-  const Span g = m.span(1);
-  const std::string_view t = unicode::trim(m.text(1));
-  return {g.start, g.start + t.size()};
+// Lower-casing turns every character beyond ASCII into characters beyond ASCII, but for the
+// Kelvin sign (k) and the capital I with a dot above (i and a combining dot). So a word of ASCII
+// small letters without a k, and not ending in i, is in a lower-cased text exactly where it is in
+// the text with only its ASCII capitals lowered: it is looked for without lower-casing a copy.
+constexpr bool found_without_lower_casing(std::string_view word) {
+  for (char c : word) {
+    if (c < 'a' || c > 'z' || c == 'k') return false;
+  }
+  return !word.empty() && word.back() != 'i';
 }
 
-bool lower_contains_any(std::string_view candidate,
-                        std::initializer_list<std::string_view> needles) {
-  const std::string lower = unicode::to_lower(candidate);
-  for (std::string_view n : needles) {
-    if (lower.find(n) != std::string::npos) return true;
+// Words that make a company candidate the title of a document instead.
+constexpr std::array<std::string_view, 3> kDocumentWords = {"restated", "amended", "agreement"};
+constexpr std::string_view kLiability = "liability";
+static_assert(std::ranges::all_of(kDocumentWords, found_without_lower_casing) &&
+              found_without_lower_casing(kLiability));
+
+bool lower_case_at(std::string_view text, std::size_t at, std::string_view word) {
+  if (word.size() > text.size() - at) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = text[at + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+  }
+  return true;
+}
+
+// Whether `candidate` lower-cased holds one of `words`.
+template <class Words>
+bool holds_lower_case(std::string_view candidate, const Words& words) {
+  for (std::size_t at = 0; at < candidate.size(); ++at) {
+    for (std::string_view w : words) {
+      if (lower_case_at(candidate, at, w)) return true;
+    }
   }
   return false;
 }
@@ -429,8 +502,8 @@ std::size_t complete_name(std::string_view text, std::size_t start, std::size_t 
   return end;
 }
 
-bool only_contract_words(std::string_view candidate) {
-  for (std::string_view w : unicode::split_words(candidate)) {
+bool only_contract_words(const Words& words) {
+  for (std::string_view w : words) {
     if (!is_particle(w) && !names::is_contract_word(names::name_key(w))) return false;
   }
   return true;
@@ -533,18 +606,52 @@ Span street_after_preposition(std::string_view text, Span whole) {
   return {start, whole.end};
 }
 
+// kOwnerWithShare, kNameWithShare: the owner is all of the match before its first dash, less
+// the white space ahead of that dash; an owner holds no dash, and neither the name's letters nor
+// a suffix's dot are white space.
+Span owner_before_share(std::string_view text, Span whole) {
+  const std::string_view w = text.substr(whole.start, whole.end - whole.start);
+  std::size_t dash = w.size();
+  for (std::string_view d :
+       {std::string_view("-"), std::string_view("\u2013"), std::string_view("\u2014")}) {
+    dash = std::min(dash, w.find(d));
+  }
+  std::size_t end = whole.start + dash;
+  std::size_t len;
+  while (end > whole.start) {
+    const std::size_t last = unicode::prev_boundary(text, end);
+    if (!unicode::is_white_space(unicode::decode(text, last, &len))) break;
+    end = last;
+  }
+  return {whole.start, end};
+}
+
+// kCompanyAfterPreposition: the company starts after the preposition and the white space after
+// it, and runs to the match's end.
+Span company_after_cue(std::string_view text, Span whole) {
+  std::size_t start = whole.start, len;
+  while (start < whole.end && !unicode::is_white_space(unicode::decode(text, start, &len))) {
+    start += len;
+  }
+  while (start < whole.end && unicode::is_white_space(unicode::decode(text, start, &len))) {
+    start += len;
+  }
+  return {start, whole.end};
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& HeuristicScanner::expressions() {
   static const std::vector<std::string_view> list = {
-      kCompanyWithLegalForm, kOwnerWithShare,   kCompanyAfterPreposition,
-      kNameWithRole,         kNameWithShare,    kNameAfterRepresentation,
-      kStreetAddress,        kLineStartCapitals};
+      kCompanyWithLegalForm, kOwnerWithShare,      kCompanyAfterPreposition,
+      kNameWithRole,         kNameWithShare,       kNameAfterRepresentation,
+      kStreetAddress,        line_start_capitals()};
   return list;
 }
 
 HeuristicScanner::HeuristicScanner() {
   for (std::string_view e : expressions()) h_.push_back(fixed_regex(e));
+  capitalised_run_ = fixed_regex(kCapitalisedRun);
   // Build the sets now rather than during the first scan.
   stop_phrases();
   stop_words();
@@ -555,8 +662,13 @@ HeuristicScanner::HeuristicScanner() {
 HeuristicScanner::~HeuristicScanner() = default;
 
 bool HeuristicScanner::is_stop_phrase(std::string_view candidate) const {
+  return stop_phrase(candidate, unicode::split_words(candidate));
+}
+
+// is_stop_phrase with the candidate's words already split.
+bool HeuristicScanner::stop_phrase(std::string_view candidate,
+                                   const std::vector<std::string_view>& words) {
   if (stop_phrases().contains(candidate)) return true;
-  const std::vector<std::string_view> words = unicode::split_words(candidate);
   if (words.empty()) return true;
   bool all_stop = !stop_words().empty();
   for (std::string_view w : words) all_stop = all_stop && stop_words().contains(w);
@@ -586,10 +698,11 @@ bool HeuristicScanner::maybe_add_name(std::string_view text, std::size_t start, 
     return false;
   }
   if (claimed.intersects(start, end)) return false;
-  if (is_stop_phrase(candidate)) return false;
-  if (any_word_in(candidate, company_suffixes())) return false;
-  if (!names_shaped(words_without_particles(candidate), /*strict=*/false)) return false;
-  if (only_contract_words(candidate)) return false;  // a role: "Diretora Presidente"
+  const Words words = unicode::split_words(candidate);
+  if (stop_phrase(candidate, words)) return false;
+  if (any_word_in(words, company_suffixes())) return false;
+  if (!names_shaped(words_without_particles(words), /*strict=*/false)) return false;
+  if (only_contract_words(words)) return false;  // a role: "Diretora Presidente"
   claimed.add(start, end);
   out.push_back(
       make_entity(text, start, end, PiiCategory::PersonName, confidence, kLayerHeuristic, page));
@@ -601,9 +714,7 @@ bool HeuristicScanner::maybe_add_entity(std::string_view text, std::size_t start
                                         std::vector<PiiEntity>& out, Claims& claimed) const {
   const std::string_view candidate = text.substr(start, end - start);
   if (has_line_break(candidate)) return false;
-  const std::string lower = unicode::to_lower(candidate);
-  if (lower.find("restated") != std::string::npos || lower.find("amended") != std::string::npos ||
-      lower.find("agreement") != std::string::npos || lower.starts_with("liability")) {
+  if (holds_lower_case(candidate, kDocumentWords) || lower_case_at(candidate, 0, kLiability)) {
     return false;
   }
   if (claimed.intersects(start, end)) return false;
@@ -637,16 +748,20 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
   });
   // 2. Owner lines with a percentage: only when the name carries a legal form.
-  owner_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const auto [start, end] = trimmed_range(m);
+  owner_with_share.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const auto [start, end] = owner_before_share(text, m.span(0));
     if (any_word_in(text.substr(start, end - start), company_suffixes())) {
       maybe_add_entity(text, start, end, page, PiiCategory::CompanyName, 0.9, out, claimed);
     }
   });
   // 3. Companies after a preposition.
-  company_after_preposition.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    if (lower_contains_any(m.text(1), {"restated", "amended", "liability", "agreement"})) return;
-    const Span g = m.span(1);
+  company_after_preposition.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = company_after_cue(text, m.span(0));
+    const std::string_view company = text.substr(g.start, g.end - g.start);
+    if (holds_lower_case(company, kDocumentWords) ||
+        holds_lower_case(company, std::array{kLiability})) {
+      return;
+    }
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::CompanyName, 0.88, out, claimed);
   });
   // 4.-6. Names followed by a role, by a percentage, or after a representation clause.
@@ -654,8 +769,8 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     const Span g = name_before_role(text, m.span(0));
     maybe_add_name(text, g.start, g.end, page, 0.92, out, claimed);
   });
-  name_with_share.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const Span g = m.span(1);
+  name_with_share.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = owner_before_share(text, m.span(0));
     maybe_add_name(text, g.start, g.end, page, 0.9, out, claimed);
   });
   name_after_representation.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
@@ -668,9 +783,22 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
-  line_start_capitals.for_each_match(text, [&](const UnicodeRegex::Match& m) {
-    const Span g = m.span(1);
-    auto [start, end] = trimmed_range(m);
+  // Its group is the line's leftmost run of capitalised words, which ends the match: searching
+  // the match for that run costs less than RE2 locating the group.
+  auto first_run = [&](Span whole) {
+    Span run = whole;
+    bool found = false;
+    capitalised_run_->for_each_whole_match(
+        text.substr(whole.start, whole.end - whole.start), [&](const UnicodeRegex::Match& r) {
+          if (found) return;
+          found = true;
+          run = {whole.start + r.span(0).start, whole.start + r.span(0).end};
+        });
+    return run;
+  };
+  line_start_capitals.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
+    const Span g = first_run(m.span(0));
+    auto [start, end] = g;
     if (claimed.intersects(g.start, g.end)) return;
     // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
     if (end < text.size() && text[end] == ':') return;

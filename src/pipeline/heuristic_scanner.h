@@ -51,7 +51,10 @@ class HeuristicScanner {
   static const std::vector<std::string_view>& expressions();
 
  private:
-  std::vector<std::shared_ptr<const UnicodeRegex>> h_;  // compiled expressions(), in order
+  static bool stop_phrase(std::string_view candidate, const std::vector<std::string_view>& words);
+
+  std::vector<std::shared_ptr<const UnicodeRegex>> h_;   // compiled expressions(), in order
+  std::shared_ptr<const UnicodeRegex> capitalised_run_;  // the last expression's group alone
 };
 
 }  // namespace veldra::pipeline

@@ -45,7 +45,13 @@ std::size_t ascii_digits(std::string_view s) {
 }  // namespace
 
 std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t page) const {
-  std::vector<PiiEntity> found;
+  // Findings are put in order as bare spans and made into entities afterwards: sorting the
+  // entities themselves moved their strings about.
+  struct Found {
+    std::size_t start, end;
+    PiiCategory category;
+  };
+  std::vector<Found> found;
   Claims claimed;
   const std::vector<bool> hits = any_->hits(text);
   for (std::size_t i = 0; i < patterns_.size(); ++i) {
@@ -65,13 +71,17 @@ std::vector<PiiEntity> RegexScanner::scan(std::string_view text, std::uint32_t p
       if (row.category == PiiCategory::PhoneNumber && ascii_digits(m.text(0)) < 7) return;
       if (claimed.intersects(s.start, s.end)) return;
       claimed.add(s.start, s.end);
-      found.push_back(make_entity(text, s.start, s.end, row.category, 0.95, kLayerRegex, page));
+      found.push_back({s.start, s.end, row.category});
     });
   }
-  std::stable_sort(found.begin(), found.end(), [](const PiiEntity& a, const PiiEntity& b) {
-    return a.start_offset < b.start_offset;
-  });
-  return found;
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.start < b.start; });
+  std::vector<PiiEntity> entities;
+  entities.reserve(found.size());
+  for (const Found& f : found) {
+    entities.push_back(make_entity(text, f.start, f.end, f.category, 0.95, kLayerRegex, page));
+  }
+  return entities;
 }
 
 }  // namespace veldra::pipeline

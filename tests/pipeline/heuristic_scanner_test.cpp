@@ -32,6 +32,9 @@ TEST(HeuristicScanner, Samples) {
       {"Maria da Silva – 25%", {{"PersonName", "Maria da Silva", 0.9}}},
       {"Acme Holdings LLC – 50%", {{"CompanyName", "Acme Holdings LLC", 0.9}}},
       {"Acme Holdings – 50%", {{"PersonName", "Acme Holdings", 0.9}}},
+      // Any dash and any white space before it end the owner of a share.
+      {"Maria da Silva\u00A0\u2003— 25%", {{"PersonName", "Maria da Silva", 0.9}}},
+      {"Ana Reis-5%", {{"PersonName", "Ana Reis", 0.9}}},
       {"representada por seu sócio João Pereira", {{"PersonName", "João Pereira", 0.92}}},
       {"Rua Augusta, 1500", {{"Address", "Rua Augusta, 1500", 0.88}}},
       // What precedes a street or a name inside the match stays out of the finding.
@@ -50,9 +53,12 @@ TEST(HeuristicScanner, Samples) {
       {"Restated Agreement LLC", {}},
       {"sold to Amended Holdings LLC", {}},
       {"Liability Partners Inc", {}},
+      {"sold to ACME AMENDED HOLDINGS LLC", {}},
+      {"owned by Grupo Acme Agreement\u00A0LTDA", {}},
       // Pass 3: a company after a preposition, across a line-free page.
       {"shares held by Alpha Beta Corporation", {{"CompanyName", "Alpha Beta Corporation", 0.9}}},
       {"owned by Grupo Silva e Filhos LTDA", {{"CompanyName", "Grupo Silva e Filhos LTDA", 0.9}}},
+      {"owned by\u00A0 Grupo Silva\u00A0LTDA", {{"CompanyName", "Grupo Silva\u00A0LTDA", 0.88}}},
       // Pass 8 sends words from the company lists to the company test.
       {"Northwind Global Services", {{"CompanyName", "Northwind Global Services", 0.8}}},
       // A kind of entity is no company.

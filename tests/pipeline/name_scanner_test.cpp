@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "pipeline/names/gazetteer.h"
+#include "pipeline/names/letters.h"
 #include "pipeline/names/name_words.h"
+#include "pipeline/unicode.h"
 
 namespace veldra::pipeline {
 namespace {
@@ -69,6 +71,30 @@ TEST(Gazetteer, KnowsEnglishAndPortugueseNames) {
       case kNeither:
         EXPECT_FALSE(g.is_given(key) || g.is_surname(key)) << key;
         break;
+    }
+  }
+}
+
+// The name rules answer the accented Latin letters from their own table and decode two-byte
+// characters inline; every answer must be Unicode's (ASCII has its own rules: "_" is no letter).
+TEST(NameLetters, AgreeWithUnicode) {
+  for (char32_t c = 0x80; c < 0x800; ++c) {
+    EXPECT_EQ(names::is_word_char(c), unicode::is_word(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(names::is_letter(c), unicode::is_word(c) && !unicode::is_decimal_digit(c))
+        << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(names::is_upper(c), unicode::is_uppercase(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(names::is_lower(c), unicode::is_lowercase(c)) << std::hex << static_cast<unsigned>(c);
+    EXPECT_EQ(names::is_digit(c), unicode::is_decimal_digit(c))
+        << std::hex << static_cast<unsigned>(c);
+  }
+  // Every lead byte with every second byte, and cut short at the end of the text.
+  for (unsigned b0 = 0x80; b0 < 0x100; ++b0) {
+    for (unsigned b1 = 0; b1 < 0x100; ++b1) {
+      for (const std::string s : {std::string{char(b0), char(b1)}, std::string{char(b0)}}) {
+        std::size_t len = 0, want_len = 0;
+        EXPECT_EQ(names::char_at(s, 0, &len), unicode::decode(s, 0, &want_len)) << b0 << " " << b1;
+        EXPECT_EQ(len, want_len) << b0 << " " << b1;
+      }
     }
   }
 }
@@ -251,8 +277,7 @@ TEST(NameScanner, ContinuesAnEarlierLayersNameAfterE) {
   // A known surname right after the name is the rest of it; another capitalised word is not.
   const std::string cut = "BILL TO:\nVeronica Monica O'Donnell\nQUARRYSTONE";
   const std::size_t at = cut.find("Veronica");
-  EXPECT_EQ(scan(cut, {{at, cut.find(" O'")}}, {"Veronica Monica"}),
-            (Found{{"O'Donnell", kFull}}));
+  EXPECT_EQ(scan(cut, {{at, cut.find(" O'")}}, {"Veronica Monica"}), (Found{{"O'Donnell", kFull}}));
   const std::string day = "Laura Bennett Tuesday called";
   EXPECT_EQ(scan(day, {{0, 13}}, {"Laura Bennett"}), Found{});
 }
@@ -262,6 +287,45 @@ TEST(NameScanner, NeverReportsAClaimedRange) {
   EXPECT_EQ(scan(text, {{8, 13}}), Found{});  // "Laura" claimed: "Bennett" alone is no name
   EXPECT_EQ(scan(text, {{0, 7}}), (Found{{"Laura Bennett", kFull}}));
   EXPECT_EQ(scan(text, {{21, 27}}), (Found{{"Laura Bennett", kFull}}));
+}
+
+// Read across a line break, the page's words join anew where a break parts them: the wrapped
+// reading reuses the plain reading's words, as the pipeline runs them, and joins them again.
+TEST(NameScanner, WrappedReadingJoinsAtTheBreaksOnly) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"with a copy to Attention: Renée\nScott, at the office", {"Renée\nScott"}},
+      {"paid to Laura\nBennett today", {"Laura\nBennett"}},
+      {"paid to Laura \nBennett today", {"Laura \nBennett"}},
+      {"paid to Laura\n   Bennett today", {}},  // a break and three spaces: two cells
+      {"paid to Laura\tBen\nBennett today", {"Ben\nBennett"}},  // a tab parts Laura
+      {"Laura Bennett\nsigned today", {}},                      // the line holds it whole
+      {"Represented by Ana Sousa e\nSilva, the Tenant\nsigned", {}},
+  };
+  const NameScanner& scanner = NameScanner::shared();
+  for (const auto& [text, want] : cases) {
+    const std::string_view page = text;
+    const names::PageWords words(page);
+    std::vector<ClaimedRange> claimed;
+    for (const PiiEntity& e : scanner.scan(page, 0, {}, {}, words)) {
+      claimed.emplace_back(e.start_offset, e.end_offset);
+    }
+    const SoftBreaks breaks(page);
+    std::vector<std::string> found;
+    for (const PiiEntity& e : scanner.scan_wrapped(breaks, page, 0, claimed, {}, words)) {
+      EXPECT_EQ(page.substr(e.start_offset, e.end_offset - e.start_offset), e.original_text);
+      found.push_back(e.original_text);
+    }
+    EXPECT_EQ(found, want) << text;
+    // The same as reading the joined page from scratch.
+    std::vector<std::string> fresh;
+    for (const PiiEntity& e :
+         scanner.scan(breaks.joined, 0, claimed, {}, names::PageWords(breaks.joined))) {
+      if (breaks.crossed(e.start_offset, e.end_offset)) {
+        fresh.push_back(std::string(page.substr(e.start_offset, e.end_offset - e.start_offset)));
+      }
+    }
+    EXPECT_EQ(found, fresh) << text;
+  }
 }
 
 }  // namespace

@@ -311,6 +311,30 @@ TEST(ValidatedScanner, OnlyFillsWhatEarlierLayersLeft) {
   EXPECT_TRUE(scan("toll-free 1-800-555-0199", {{12, 24}}).empty());
 }
 
+// What only reads across a line break, as scan_wrapped reports it in the page's own text.
+TEST(ValidatedScanner, ReadsAcrossBreaks) {
+  const std::vector<Case> cases = {
+      {"card 4111 1111\n1111 1111 expires", {{"CreditCard", "4111 1111\n1111 1111"}}},
+      {"see 4111 1111 1111 1111 and\n(312) 555-0147 or 4111\n1111 1111 1111",
+       {{"CreditCard", "4111\n1111 1111 1111"}}},
+      // The match that comes first takes its digits, though it stands on one line: read from
+      // the line's start, the digits after its first group would pass for a card that runs on.
+      {"5500 4111 1111 1111\n1111 end", {}},
+      {"wire to DE89 3704 0044\n0532 0130 00 today", {{"IBAN", "DE89 3704 0044\n0532 0130 00"}}},
+      // Where every line holds a break, the break of a value's stretch is found among them.
+      {"one\ntwo\nthree\nfour 4111 1111\n1111 1111\nfive\nsix",
+       {{"CreditCard", "4111 1111\n1111 1111"}}},
+  };
+  for (const Case& c : cases) {
+    Found got;
+    const SoftBreaks breaks(c.text);
+    for (const PiiEntity& e : ValidatedScanner::shared().scan_wrapped(breaks, c.text, 0, {})) {
+      got.emplace_back(to_string(e.category), e.original_text);
+    }
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+}
+
 TEST(ValidatedScanner, LeavesEarlierLayersUnchanged) {
   const std::string text =
       "Maria da Silva – 25%, CPF 123.456.789-09, Rua Augusta, 1500, São Paulo – SP, CEP "

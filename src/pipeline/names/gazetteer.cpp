@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pipeline/unicode.h"
+#include "pipeline/names/letters.h"
 
 namespace veldra::pipeline::names {
 
@@ -20,29 +20,27 @@ constexpr std::string_view kLatinExtendedABases =
     "ssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
 static_assert(kLatin1Bases.size() == 0x40 && kLatinExtendedABases.size() == 0x80);
 
-std::vector<std::string_view> lines_of(std::string_view list) {
-  std::vector<std::string_view> out;
+KeySet lines_of(std::string_view list) {
+  KeySet out(static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < list.size()) {
     std::size_t end = list.find('\n', pos);
     if (end == std::string_view::npos) end = list.size();
-    if (end > pos) out.push_back(list.substr(pos, end - pos));
+    if (end > pos) out.insert(list.substr(pos, end - pos));
     pos = end + 1;
   }
-  // The lists are written sorted; sorting again keeps a hand-edited list correct.
-  std::sort(out.begin(), out.end());
   return out;
 }
 
-bool contains(const std::vector<std::string_view>& sorted, std::string_view key) {
+bool contains(const KeySet& names, std::string_view key) {
   if (key.empty()) return false;
-  if (std::binary_search(sorted.begin(), sorted.end(), key)) return true;
+  if (names.contains(key)) return true;
   // A double-barrelled name is known by either part ("Lindqvist-Thomas").
   std::size_t pos = 0;
   while (key.find('-', pos) != std::string_view::npos || pos > 0) {
     std::size_t end = key.find('-', pos);
     if (end == std::string_view::npos) end = key.size();
-    if (end > pos && std::binary_search(sorted.begin(), sorted.end(), key.substr(pos, end - pos))) {
+    if (end > pos && names.contains(key.substr(pos, end - pos))) {
       return true;
     }
     if (end == key.size()) break;
@@ -54,11 +52,15 @@ bool contains(const std::vector<std::string_view>& sorted, std::string_view key)
 }  // namespace
 
 std::string name_key(std::string_view word) {
-  std::string key;
-  key.reserve(word.size());
-  std::size_t len;
+  std::string key(word.size(), '\0');
+  key.resize(name_key(word, key.data()).size());
+  return key;
+}
+
+std::string_view name_key(std::string_view word, char* buffer) {
+  std::size_t size = 0, len;
   for (std::size_t i = 0; i < word.size(); i += len) {
-    const char32_t c = unicode::decode(word, i, &len);
+    const char32_t c = char_at(word, i, &len);
     char base = 0;
     if (c >= 'A' && c <= 'Z') {
       base = static_cast<char>(c - 'A' + 'a');
@@ -72,9 +74,9 @@ std::string name_key(std::string_view word) {
       base = kLatinExtendedABases[c - 0x100];
     }
     if (base == 0 || base == '?' || base == '*') return {};
-    key.push_back(base);
+    buffer[size++] = base;
   }
-  return key;
+  return {buffer, size};
 }
 
 Gazetteer::Gazetteer() : given_(lines_of(kGivenNameList)), surnames_(lines_of(kSurnameList)) {}

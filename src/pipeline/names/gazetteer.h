@@ -7,12 +7,15 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "pipeline/names/key_set.h"
 
 namespace veldra::pipeline::names {
 
 // The lookup key of one word, or "" when it has none. Hyphens are kept ("flores-lewis").
 std::string name_key(std::string_view word);
+// The same, written into `buffer` (room for word.size() bytes) without an allocation.
+std::string_view name_key(std::string_view word, char* buffer);
 
 class Gazetteer {
  public:
@@ -28,8 +31,8 @@ class Gazetteer {
 
  private:
   Gazetteer();
-  // Sorted views into the compiled-in lists: no copy, and a lookup is a binary search.
-  std::vector<std::string_view> given_, surnames_;
+  // Views into the compiled-in lists: no copy, and a lookup is one probe of a flat table.
+  KeySet given_, surnames_;
 };
 
 }  // namespace veldra::pipeline::names

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_set>
+#include <deque>
+#include <string>
 
 #include "pipeline/line_breaks.h"
 #include "pipeline/names/gazetteer.h"
 #include "pipeline/names/letters.h"
 #include "pipeline/names/name_words.h"
+#include "pipeline/names/words.h"
 #include "pipeline/unicode.h"
 
 namespace veldra::pipeline {
@@ -17,17 +19,8 @@ namespace {
 using names::Gazetteer;
 using names::PageWords;
 
-enum class Shape { kCapital, kUpper, kInitial, kTitle, kParticle, kOther };
-
-struct Word {
-  std::size_t start = 0, end = 0;  // an initial or a title includes its dot
-  Shape shape = Shape::kOther;
-  std::string key;
-  bool joined = false;  // only spaces or tabs since the previous word
-  // What the lists and the page say of the key, looked up once: a run of k words is judged
-  // from each of its words on, which would ask about the same word up to k times.
-  mutable std::int8_t given = -1, surname = -1, small = -1;
-};
+using names::Shape;
+using names::Word;
 
 using names::char_at;
 using names::is_letter;
@@ -37,109 +30,6 @@ char32_t first_char(std::string_view text, std::size_t at) {
   return char_at(text, at, &len);
 }
 bool is_gap(char32_t c) { return c == ' ' || c == '\t' || c == U'\u00A0'; }
-
-// Lower-case words are looked at only for particles, so only capitalised ones get a key.
-Shape shape_of(std::string_view w, bool dot_after, std::string* key) {
-  std::size_t len;
-  const char32_t first = char_at(w, 0, &len);
-  // "e" joins Portuguese surnames ("Sousa e Silva", "SOUSA E SILVA") as particles do.
-  if (w == "e" || (w == "E" && !dot_after)) return Shape::kParticle;
-  if (names::is_lower(first)) {
-    return w.size() <= 4 && names::is_particle(w) ? Shape::kParticle : Shape::kOther;
-  }
-  if (!names::is_upper(first)) return Shape::kOther;
-  bool lower = false;
-  std::size_t letters = 0;
-  for (std::size_t i = 0; i < w.size(); i += len) {
-    const char32_t c = char_at(w, i, &len);
-    if (names::is_digit(c)) return Shape::kOther;
-    lower = lower || names::is_lower(c);
-    letters += is_letter(c) ? 1 : 0;
-  }
-  if (letters == 1) return dot_after ? Shape::kInitial : Shape::kOther;
-  *key = names::name_key(w);
-  if (names::is_title(*key) && (lower || dot_after)) return Shape::kTitle;
-  if (lower) return Shape::kCapital;
-  return names::is_particle(*key) ? Shape::kParticle : Shape::kUpper;
-}
-
-// "'s" closing a word ("Abernathy's report") is the possessive, no part of the name; the
-// apostrophe is `mark_len` bytes at `at`.
-bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) {
-  if (text[at] == '-') return false;
-  const std::size_t s = at + mark_len;
-  if (text[s] != 's' && text[s] != 'S') return false;
-  std::size_t len;
-  return s + 1 >= text.size() || !names::is_word_char(char_at(text, s + 1, &len));
-}
-
-// A letter or digit of ASCII, and any other ASCII byte: what names::is_word_char says of a
-// one-byte character, from a table.
-constexpr std::array<std::uint8_t, 256> kAsciiClass = [] {
-  std::array<std::uint8_t, 256> t{};  // 0: not ASCII, 1: word, 2: other
-  for (int b = 0; b < 0x80; ++b) {
-    const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
-    t[static_cast<std::size_t>(b)] = word ? 1 : 2;
-  }
-  return t;
-}();
-bool is_ascii_word(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 1; }
-bool is_ascii_other(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 2; }
-
-// Every word of the page with its shape; joined tells whether it may continue a run.
-std::vector<Word> words_of(std::string_view text) {
-  std::vector<Word> out;
-  out.reserve(text.size() / 6 + 1);  // about one word in six bytes of running text
-  std::size_t len, i = 0, last_end = 0;
-  while (i < text.size()) {
-    // Runs of ASCII are stepped over a byte at a time without decoding.
-    while (i < text.size() && is_ascii_other(text[i])) ++i;
-    if (i == text.size()) break;
-    const char32_t c = char_at(text, i, &len);
-    if (!names::is_word_char(c)) {
-      i += len;
-      continue;
-    }
-    std::size_t end = i + len;
-    while (end < text.size()) {
-      if (is_ascii_word(text[end])) {
-        ++end;
-        continue;
-      }
-      const char32_t d = char_at(text, end, &len);
-      if (names::is_word_char(d)) {
-        end += len;
-        continue;
-      }
-      std::size_t next_len;
-      if (is_inner_mark(d) && end + len < text.size() &&
-          is_letter(char_at(text, end + len, &next_len)) && !is_possessive(text, end, len)) {
-        end += len;
-        continue;
-      }
-      break;
-    }
-    Word w;
-    w.start = i;
-    const std::string_view word = text.substr(i, end - i);
-    const bool dot_after = end < text.size() && text[end] == '.';
-    w.shape = shape_of(word, dot_after, &w.key);
-    w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
-    // Words are joined by spaces; a tab or a run of three is the gap between two cells of a
-    // table flattened to text.
-    bool joined = !out.empty() && last_end < i;
-    std::size_t gap = 0;
-    for (std::size_t p = last_end; joined && p < i; p += len) {
-      const char32_t g = char_at(text, p, &len);
-      joined = is_gap(g) && g != '\t' && ++gap < 3;
-    }
-    w.joined = joined;
-    last_end = w.end;
-    i = w.end;
-    out.push_back(std::move(w));
-  }
-  return out;
-}
 
 bool is_name_word(const Word& w) { return w.shape == Shape::kCapital || w.shape == Shape::kUpper; }
 
@@ -155,11 +45,13 @@ class PageNames {
 
   void find_lone_surnames(const std::vector<Word>& words,
                           const std::vector<std::string>& known_names) {
+    std::string keys;
     for (const std::string& name : known_names) {
-      const std::vector<Word> parts = words_of(name);
+      keys.resize(name.size());
+      const std::vector<Word> parts = names::read_words(name, keys.data());
       for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
         if (is_name_word(*it)) {
-          surnames_.insert(it->key);
+          add_surname(it->key);
           break;
         }
       }
@@ -188,16 +80,23 @@ class PageNames {
   void continue_known_names(const std::vector<Word>& words,
                             const std::vector<std::string>& known_names) {
     if (known_names.empty()) return;
-    const std::unordered_set<std::string_view> known(known_names.begin(), known_names.end());
-    std::unordered_set<std::size_t> name_ends;
+    names::KeySet known(known_names.size());
+    for (const std::string& name : known_names) known.insert(name);
+    std::vector<std::size_t> name_ends;
     for (const auto& [start, end] : claimed_) {
-      if (known.contains(text_.substr(start, end - start))) name_ends.insert(end);
+      if (known.contains(text_.substr(start, end - start))) name_ends.push_back(end);
     }
     if (name_ends.empty()) return;
+    std::sort(name_ends.begin(), name_ends.end());
     for (std::size_t k = 0; k < words.size(); ++k) {
+      // Only "e" (a particle) or a name word continues a name.
+      if (!is_name_word(words[k]) && words[k].shape != Shape::kParticle) continue;
       std::size_t before = words[k].start;
       while (before > 0 && is_gap(first_char(text_, before - 1))) --before;
-      if (before == words[k].start || !name_ends.contains(before)) continue;
+      if (before == words[k].start ||
+          !std::binary_search(name_ends.begin(), name_ends.end(), before)) {
+        continue;
+      }
       const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
       const bool joiner = (w == "e" || w == "E") && !starts_other_name(words, k);
       if (!joiner && !next_surname(words[k])) continue;
@@ -218,7 +117,7 @@ class PageNames {
   // A known surname that an earlier layer's name stopped before ("Veronica Monica |O'Donnell",
   // whose apostrophe that layer does not read).
   bool next_surname(const Word& w) const {
-    return is_name_word(w) && surname(w) && !written_small(w) && !names::is_contract_word(w.key);
+    return is_name_word(w) && surname(w) && !written_small(w) && !contract(w);
   }
 
   std::vector<PiiEntity> take() {
@@ -271,10 +170,10 @@ class PageNames {
   bool cuts_run(const std::vector<Word>& words, std::size_t k, std::size_t from,
                 std::size_t to) const {
     const Word& w = words[k];
-    if (!names::is_contract_word(w.key)) return false;
+    if (!contract(w)) return false;
     if (!names::is_month_by_key_only(w.key, text_.substr(w.start, w.end - w.start))) return true;
     if (k > from && words[k - 1].shape == Shape::kParticle &&
-        unicode::is_uppercase(first_char(text_, words[k - 1].start))) {
+        names::is_upper(first_char(text_, words[k - 1].start))) {
       return false;
     }
     for (std::size_t b = k; b > from && words[b].joined;) {
@@ -295,7 +194,7 @@ class PageNames {
     const std::string_view w = text_.substr(words[k].start, words[k].end - words[k].start);
     if (w != "e" && w != "E") return false;
     const Word& next = words[k + 1];
-    if (!given(next)) return false;
+    if (next.after_other || !given(next)) return false;
     const bool more = k + 2 < words.size() && words[k + 2].joined && is_name_word(words[k + 2]);
     return !surname(next) || more;
   }
@@ -308,11 +207,12 @@ class PageNames {
   }
 
   bool free(const Word& w) const { return !claims_.intersects(w.start, w.end); }
+  // The shape first: most words are in small letters, and asking the claims costs a search.
   bool startable(const Word& w) const {
-    return free(w) && (is_name_word(w) || w.shape == Shape::kTitle || w.shape == Shape::kInitial);
+    return (is_name_word(w) || w.shape == Shape::kTitle || w.shape == Shape::kInitial) && free(w);
   }
-  bool fits(const Word& w, bool upper) const {
-    if (!free(w)) return false;
+  bool fits(const Word& w, bool upper) const { return fits_shape(w, upper) && free(w); }
+  bool fits_shape(const Word& w, bool upper) const {
     switch (w.shape) {
       case Shape::kCapital:
       case Shape::kTitle:
@@ -322,7 +222,7 @@ class PageNames {
       case Shape::kInitial:
         return true;
       case Shape::kParticle:
-        return upper == unicode::is_uppercase(first_char(text_, w.start));
+        return upper == names::is_upper(first_char(text_, w.start));
       case Shape::kOther:
         return false;
     }
@@ -342,6 +242,9 @@ class PageNames {
   }
   bool written_small(const Word& w) const {
     return remembered(w.small, [&] { return small_.written_small(w.key); });
+  }
+  bool contract(const Word& w) const {
+    return remembered(w.contract, [&] { return names::is_contract_word(w.key); });
   }
   bool known_given(const Word& w) const { return given(w) && !written_small(w); }
   bool known_any(const Word& w, bool strict) const {
@@ -472,7 +375,11 @@ class PageNames {
       if (!is_letter(c) && !is_inner_mark(c)) break;
       first = p;
     }
-    if (first < last) surnames_.insert(names::name_key(text_.substr(first, last - first)));
+    if (first < last) add_surname(names::name_key(text_.substr(first, last - first)));
+  }
+
+  void add_surname(std::string_view key) {
+    if (!surnames_.contains(key)) surnames_.insert(surname_keys_.emplace_back(key));
   }
 
   std::string_view text_;
@@ -480,9 +387,29 @@ class PageNames {
   const PageWords& small_;
   const std::vector<ClaimedRange>& claimed_;
   Claims claims_;
-  std::unordered_set<std::string> surnames_;
+  names::KeySet surnames_;
+  std::deque<std::string> surname_keys_;  // what surnames_ points into
   std::vector<PiiEntity> out_;
 };
+
+std::vector<PiiEntity> scan_words(std::string_view text, std::uint32_t page,
+                                  const std::vector<ClaimedRange>& claimed,
+                                  const std::vector<std::string>& known_names,
+                                  const PageWords& small_words, const std::vector<Word>& words) {
+  PageNames names(text, page, claimed, small_words);
+  names.continue_known_names(words, known_names);
+  names.find_full_names(words);
+  names.find_lone_surnames(words, known_names);
+  return names.take();
+}
+
+// The words of `text`: those the caller's page words already read when they are of this very
+// text, else those of `own`.
+const std::vector<Word>& words_of(std::string_view text, const PageWords& given,
+                                  const PageWords& own) {
+  const std::string_view read = given.text();
+  return read.data() == text.data() && read.size() == text.size() ? given.words() : own.words();
+}
 
 }  // namespace
 
@@ -501,12 +428,9 @@ std::vector<PiiEntity> NameScanner::scan(std::string_view text, std::uint32_t pa
                                          const std::vector<ClaimedRange>& claimed,
                                          const std::vector<std::string>& known_names,
                                          const PageWords& small_words) const {
-  PageNames names(text, page, claimed, small_words);
-  const std::vector<Word> words = words_of(text);
-  names.continue_known_names(words, known_names);
-  names.find_full_names(words);
-  names.find_lone_surnames(words, known_names);
-  return names.take();
+  const PageWords own(text);
+  return scan_words(text, page, claimed, known_names, small_words,
+                    words_of(text, small_words, own));
 }
 
 std::vector<PiiEntity> NameScanner::scan_wrapped(const SoftBreaks& breaks, std::string_view text,
@@ -516,7 +440,11 @@ std::vector<PiiEntity> NameScanner::scan_wrapped(const SoftBreaks& breaks, std::
                                                  const PageWords& small_words) const {
   std::vector<PiiEntity> out;
   if (breaks.empty()) return out;
-  for (PiiEntity& e : scan(breaks.joined, page, claimed, known_names, small_words)) {
+  // The joined page has the plain page's words: only those right after a break join anew.
+  const PageWords own(text);
+  std::vector<Word> words = words_of(text, small_words, own);
+  names::rejoin(words, breaks.joined, breaks.at);
+  for (PiiEntity& e : scan_words(breaks.joined, page, claimed, known_names, small_words, words)) {
     if (!breaks.crossed(e.start_offset, e.end_offset)) continue;
     e.original_text.assign(text.substr(e.start_offset, e.end_offset - e.start_offset));
     out.push_back(std::move(e));

@@ -50,7 +50,8 @@ class NameScanner {
                               const std::vector<ClaimedRange>& claimed,
                               const std::vector<std::string>& known_names = {}) const;
   // The same, with the page's small-letter words built by the caller for `text`, so that
-  // layers that both need them build them once.
+  // layers that both need them build them once; the words this layer reads are kept there too,
+  // for scan_wrapped.
   std::vector<PiiEntity> scan(std::string_view text, std::uint32_t page,
                               const std::vector<ClaimedRange>& claimed,
                               const std::vector<std::string>& known_names,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_set>
+#include <iterator>
 
 #include "pipeline/names/gazetteer.h"
 #include "pipeline/names/letters.h"
@@ -12,10 +12,8 @@
 namespace veldra::pipeline::names {
 namespace {
 
-using KeySet = std::unordered_set<std::string_view>;
-
 const KeySet& contract_words() {
-  static const KeySet set = {
+  static constexpr std::string_view kWords[] = {
       // Articles, pronouns and sentence openers.
       "the",
       "this",
@@ -451,6 +449,11 @@ const KeySet& contract_words() {
       "novembro",
       "dezembro",
   };
+  static const KeySet set = [] {
+    KeySet s(std::size(kWords));
+    for (std::string_view w : kWords) s.insert(w);
+    return s;
+  }();
   return set;
 }
 
@@ -622,42 +625,17 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
   return c == '\n' || c == '\r' || (before < start && (c == '.' || c == '!' || c == '?'));
 }
 
-void PageWords::ViewSet::reserve(std::size_t count) {
-  std::size_t size = 16;
-  while (size < 2 * count) size *= 2;
-  slots_.assign(size, std::string_view());
-  used_ = 0;
-}
-
-std::size_t PageWords::ViewSet::slot_of(std::string_view word) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = std::hash<std::string_view>()(word) & mask;
-  while (slots_[i].data() && slots_[i] != word) i = (i + 1) & mask;
-  return i;
-}
-
-void PageWords::ViewSet::insert(std::string_view word) {
-  if (2 * (used_ + 1) > slots_.size()) {
-    std::vector<std::string_view> old = std::move(slots_);
-    reserve(old.size());
-    for (std::string_view w : old) {
-      if (w.data()) slots_[slot_of(w)] = w, ++used_;
-    }
-  }
-  std::string_view& slot = slots_[slot_of(word)];
-  if (!slot.data()) {
-    slot = word;
-    ++used_;
-  }
-}
-
-bool PageWords::ViewSet::contains(std::string_view word) const {
-  return !slots_.empty() && slots_[slot_of(word)].data();
-}
-
 bool PageWords::written_small(std::string_view key) const {
   if (!built_) build();
-  return ascii_.contains(key) || (!folded_.empty() && folded_.contains(std::string(key)));
+  return small_.contains(key);
+}
+
+const std::vector<Word>& PageWords::words() const {
+  if (!word_keys_) {
+    word_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
+    words_ = read_words(text_, word_keys_.get());
+  }
+  return words_;
 }
 
 // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"): only
@@ -678,7 +656,7 @@ void PageWords::build() const {
     return kinds;
   }();
   // About one word in six bytes of running text.
-  ascii_.reserve(text_.size() / 6);
+  small_.reserve(text_.size() / 6);
   const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
   const std::size_t size = text_.size();
   std::size_t pos = 0;
@@ -716,13 +694,23 @@ void PageWords::add_ascii_small_words(std::string_view chunk) const {
     }
     if (lower(chunk[i]) && end - i > 1) {
       if (small) {
-        ascii_.insert(chunk.substr(i, end - i));
-      } else if (std::string k = name_key(chunk.substr(i, end - i)); k.size() > 1) {
-        folded_.insert(std::move(k));
+        small_.insert(chunk.substr(i, end - i));
+      } else {
+        add_folded(chunk.substr(i, end - i));
       }
     }
     i = end;
   }
+}
+
+// The key of a word that is not its own key, kept in the page's key buffer: a key is never
+// longer than its word, so the buffer never outgrows the page and its views stay put.
+void PageWords::add_folded(std::string_view word) const {
+  if (!folded_keys_) folded_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
+  const std::string_view key = name_key(word, folded_keys_.get() + folded_used_);
+  if (key.size() <= 1) return;
+  folded_used_ += key.size();
+  small_.insert(key);
 }
 
 void PageWords::add_small_words(std::string_view chunk) const {
@@ -741,9 +729,9 @@ void PageWords::add_small_words(std::string_view chunk) const {
     if (is_lower(c) && end - i > 1) {
       // A word of small ASCII letters is its own key: no copy.
       if (ascii) {
-        ascii_.insert(chunk.substr(i, end - i));
-      } else if (std::string k = name_key(chunk.substr(i, end - i)); k.size() > 1) {
-        folded_.insert(std::move(k));
+        small_.insert(chunk.substr(i, end - i));
+      } else {
+        add_folded(chunk.substr(i, end - i));
       }
     }
     i = end;

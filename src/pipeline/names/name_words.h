@@ -4,10 +4,14 @@
 // cues that announce a person, and the signs of a defined term or a heading. Words are
 // compared by their gazetteer key (see gazetteer.h), so case and accents do not matter.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "pipeline/names/key_set.h"
+#include "pipeline/names/words.h"
 
 namespace veldra::pipeline::names {
 
@@ -40,35 +44,31 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end);
 
 // The words a page writes in small letters, by key. A capitalised word that the same page also
 // writes in small letters ("Law" and "law") is an ordinary word there, even when some family
-// bears it. Built on first use; one page, one thread.
+// bears it. Also the page's words as the name rules read them (words.h), so that the layers and
+// readings of one page read them once. Each built on first use; one page, one thread.
 class PageWords {
  public:
   explicit PageWords(std::string_view text) : text_(text) {}
   bool written_small(std::string_view key) const;
 
+  std::string_view text() const { return text_; }
+  const std::vector<Word>& words() const;
+
  private:
   void build() const;
   void add_small_words(std::string_view chunk) const;
   void add_ascii_small_words(std::string_view chunk) const;
-
-  // A set of views into the page, open addressing: a page adds hundreds of words, and a node
-  // allocation for each cost more than the rest of the work.
-  class ViewSet {
-   public:
-    void reserve(std::size_t count);
-    void insert(std::string_view word);
-    bool contains(std::string_view word) const;
-
-   private:
-    std::size_t slot_of(std::string_view word) const;
-    std::vector<std::string_view> slots_;  // a null view is a free slot
-    std::size_t used_ = 0;
-  };
+  void add_folded(std::string_view word) const;
 
   std::string_view text_;
   mutable bool built_ = false;
-  mutable ViewSet ascii_;                           // words of small ASCII letters
-  mutable std::unordered_set<std::string> folded_;  // the others, by key
+  // Keys: words of small ASCII letters are their own and point into the page; the others'
+  // are written into folded_keys_, which is as long as the page.
+  mutable KeySet small_;
+  mutable std::unique_ptr<char[]> folded_keys_;
+  mutable std::size_t folded_used_ = 0;
+  mutable std::unique_ptr<char[]> word_keys_;
+  mutable std::vector<Word> words_;
 };
 
 }  // namespace veldra::pipeline::names

@@ -4,6 +4,7 @@
 
 #include "pipeline/claims.h"
 #include "pipeline/line_breaks.h"
+#include "pipeline/regex_translation.h"
 #include "pipeline/unicode.h"
 
 namespace veldra::pipeline {
@@ -74,13 +75,45 @@ std::vector<Rule> all_rules() {
   return rules;
 }
 
+// Addresses and company names read their lines themselves (a city on the line below its
+// street); read across breaks they run on into the heading or label of the next line.
+bool reads_across_breaks(const Rule& rule) {
+  return rule.category != PiiCategory::Address && rule.category != PiiCategory::CompanyName;
+}
+
+// The bytes that start no character of any match of `pattern`, so that the text between two
+// of them can be searched alone: known when the translation knows them, a match needs no
+// context beside it, and they hold the small letters, so that the stretches between them are
+// short (numbers and codes rather than sentences).
+std::optional<std::array<bool, 256>> barrier_of(std::string_view pattern) {
+  const auto t = translate_regex(pattern);
+  if (!t || !t->skip.usable || t->lookbehind || t->lead != BoundaryContext::kNone ||
+      t->trail != BoundaryContext::kNone) {
+    return std::nullopt;
+  }
+  for (char c = 'a'; c <= 'z'; ++c) {
+    if (!t->skip.barrier[static_cast<unsigned char>(c)]) return std::nullopt;
+  }
+  return t->skip.barrier;
+}
+
 }  // namespace
 
 ValidatedScanner::ValidatedScanner() : rules_(all_rules()) {
   for (const Rule& r : rules_) regexes_.push_back(fixed_regex(r.pattern));
-  std::vector<const UnicodeRegex*> expressions;
+  std::vector<const UnicodeRegex*> expressions, wrapped;
   for (const auto& re : regexes_) expressions.push_back(re.get());
   any_ = std::make_unique<AnyMatch>(expressions);
+  // Read across breaks, a rule whose stretches are known is searched only around the breaks,
+  // which costs less than telling first whether it can match at all.
+  for (std::size_t i = 0; i < rules_.size(); ++i) {
+    barriers_.push_back(barrier_of(rules_[i].pattern));
+    if (reads_across_breaks(rules_[i]) && !barriers_.back()) {
+      wrapped_.push_back(i);
+      wrapped.push_back(regexes_[i].get());
+    }
+  }
+  any_wrapped_ = std::make_unique<AnyMatch>(wrapped);
 }
 
 ValidatedScanner::~ValidatedScanner() = default;
@@ -90,48 +123,86 @@ const ValidatedScanner& ValidatedScanner::shared() {
   return scanner;
 }
 
+std::vector<Span> ValidatedScanner::around_breaks(std::size_t i, const SoftBreaks& breaks,
+                                                  std::string_view text) const {
+  if (!barriers_[i]) return {{0, text.size()}};
+  const std::array<bool, 256>& barrier = *barriers_[i];
+  std::vector<Span> out;
+  if (barrier[' ']) return out;
+  auto at = [&](std::size_t p) { return barrier[static_cast<unsigned char>(text[p])]; };
+  for (const std::size_t b : breaks.at) {
+    if (!out.empty() && b < out.back().end) continue;  // in the stretch of the break before
+    Span s{b, b + 1};
+    while (s.start > 0 && !at(s.start - 1)) --s.start;
+    while (s.end < text.size() && !at(s.end)) ++s.end;
+    out.push_back(s);
+  }
+  return out;
+}
+
 void ValidatedScanner::scan_into(std::string_view text, std::string_view original,
                                  std::uint32_t page, const SoftBreaks* breaks, Claims& covered,
                                  std::vector<PiiEntity>& out) const {
-  const std::vector<bool> hits = any_->hits(text);
+  std::vector<bool> hits;
+  if (breaks) {
+    hits.assign(rules_.size(), false);
+    const std::vector<bool> maybe = any_wrapped_->hits(text);
+    for (std::size_t k = 0; k < wrapped_.size(); ++k) hits[wrapped_[k]] = maybe[k];
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      if (reads_across_breaks(rules_[i]) && barriers_[i]) hits[i] = true;
+    }
+  } else {
+    hits = any_->hits(text);
+  }
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if (!hits[i]) continue;
     const Rule& rule = rules_[i];
-    // Addresses and company names read their lines themselves (a city on the line below its
-    // street); read across breaks they run on into the heading or label of the next line.
-    if (breaks &&
-        (rule.category == PiiCategory::Address || rule.category == PiiCategory::CompanyName)) {
+    if (breaks && !reads_across_breaks(rule)) continue;
+    const UnicodeRegex& re = *regexes_[i];
+    // Matches of `part`, a piece of `text` from `offset` on that no match reaches out of.
+    auto search = [&](std::string_view part, std::size_t offset) {
+      auto visit = [&](const UnicodeRegex::Match& m) {
+        const Span match = m.span(0), value = re.group_count() > 0 ? m.span(1) : match;
+        const Candidate whole{text,
+                              {match.start + offset, match.end + offset},
+                              {value.start + offset, value.end + offset}};
+        if (whole.value.end <= whole.value.start || !free_before(text, whole.match.start)) return;
+        auto report = [&](const Candidate& c) {
+          const std::optional<Span> reported = rule.check ? rule.check(c) : c.value;
+          if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
+            return;
+          }
+          // The second pass keeps what only reads across a break: a value wrapped over two
+          // lines, or one whose context word ends the line before.
+          const std::size_t from = std::min(c.match.start, reported->start);
+          const std::size_t to = std::max(c.match.end, reported->end);
+          if (breaks && !breaks->crossed(from, to)) return;
+          for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
+            const Span piece = trim_piece(original, {gap_start, gap_end});
+            if (!is_substantial(original.substr(piece.start, piece.end - piece.start))) continue;
+            out.push_back(make_entity(original, piece.start, piece.end, rule.category,
+                                      rule.confidence, kLayerValidated, page));
+          }
+          covered.add(reported->start, reported->end);
+        };
+        if (!rule.split) return report(whole);
+        for (const Span& v : rule.split(whole)) report({text, whole.match, v});
+      };
+      if (re.group_count() > 0) {
+        re.for_each_match(part, visit);
+      } else {
+        re.for_each_whole_match(part, visit);
+      }
+    };
+    if (!breaks) {
+      search(text, 0);
       continue;
     }
-    const UnicodeRegex& re = *regexes_[i];
-    auto visit = [&](const UnicodeRegex::Match& m) {
-      const Candidate whole{text, m.span(0), re.group_count() > 0 ? m.span(1) : m.span(0)};
-      if (whole.value.end <= whole.value.start || !free_before(text, whole.match.start)) return;
-      auto report = [&](const Candidate& c) {
-        const std::optional<Span> reported = rule.check ? rule.check(c) : c.value;
-        if (!reported || reported->end <= reported->start || !free_after(text, reported->end)) {
-          return;
-        }
-        // The second pass keeps what only reads across a break: a value wrapped over two lines,
-        // or one whose context word ends the line before.
-        const std::size_t from = std::min(c.match.start, reported->start);
-        const std::size_t to = std::max(c.match.end, reported->end);
-        if (breaks && !breaks->crossed(from, to)) return;
-        for (const auto& [gap_start, gap_end] : covered.gaps(reported->start, reported->end)) {
-          const Span piece = trim_piece(original, {gap_start, gap_end});
-          if (!is_substantial(original.substr(piece.start, piece.end - piece.start))) continue;
-          out.push_back(make_entity(original, piece.start, piece.end, rule.category,
-                                    rule.confidence, kLayerValidated, page));
-        }
-        covered.add(reported->start, reported->end);
-      };
-      if (!rule.split) return report(whole);
-      for (const Span& value : rule.split(whole)) report({text, whole.match, value});
-    };
-    if (re.group_count() > 0) {
-      re.for_each_match(text, visit);
-    } else {
-      re.for_each_whole_match(text, visit);
+    // Only a match that holds a break counts here, and none reaches past the characters its
+    // rule never holds: the stretches around the breaks give every such match, each found as
+    // in the whole text.
+    for (const Span& s : around_breaks(i, *breaks, text)) {
+      search(text.substr(s.start, s.end - s.start), s.start);
     }
   }
 }

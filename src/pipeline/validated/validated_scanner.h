@@ -15,8 +15,10 @@
 // tells which rules can match at all, so the others cost nothing. The scanner is immutable
 // and may be shared between threads.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,9 +61,21 @@ class ValidatedScanner {
   void scan_into(std::string_view text, std::string_view original, std::uint32_t page,
                  const SoftBreaks* breaks, Claims& covered, std::vector<PiiEntity>& out) const;
 
+  // Where each match of rule `i` that holds one of the breaks can lie: the stretches around
+  // the breaks between the characters no match of it holds (all of `text` when those are
+  // unknown), merged, in order. Empty when no match holds a space.
+  std::vector<Span> around_breaks(std::size_t i, const SoftBreaks& breaks,
+                                  std::string_view text) const;
+
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
   std::unique_ptr<AnyMatch> any_;                             // which rules can match a page
+  // For each rule, the bytes that start no character of any match of it, when known.
+  std::vector<std::optional<std::array<bool, 256>>> barriers_;
+  // Which of the rules read across breaks, and of those whose stretches are unknown, can match
+  // the page with its breaks as spaces: rules_[wrapped_[k]] is expression k of any_wrapped_.
+  std::vector<std::size_t> wrapped_;
+  std::unique_ptr<AnyMatch> any_wrapped_;
 };
 
 }  // namespace veldra::pipeline
