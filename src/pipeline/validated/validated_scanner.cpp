@@ -97,12 +97,24 @@ std::optional<std::array<bool, 256>> barrier_of(std::string_view pattern) {
   return t->skip.barrier;
 }
 
+// Dates, amounts, addresses and company names are on nearly every contract page: telling
+// first whether they match costs the combined pass more than it saves, so they are searched
+// on every page.
+bool prefiltered(const Rule& rule) {
+  return rule.category != PiiCategory::Date && rule.category != PiiCategory::MonetaryAmount &&
+         rule.category != PiiCategory::Address && rule.category != PiiCategory::CompanyName;
+}
+
 }  // namespace
 
 ValidatedScanner::ValidatedScanner() : rules_(all_rules()) {
   for (const Rule& r : rules_) regexes_.push_back(fixed_regex(r.pattern));
   std::vector<const UnicodeRegex*> expressions, wrapped;
-  for (const auto& re : regexes_) expressions.push_back(re.get());
+  for (std::size_t i = 0; i < rules_.size(); ++i) {
+    if (!prefiltered(rules_[i])) continue;
+    prefiltered_.push_back(i);
+    expressions.push_back(regexes_[i].get());
+  }
   any_ = std::make_unique<AnyMatch>(expressions);
   // Read across breaks, a rule whose stretches are known is searched only around the breaks,
   // which costs less than telling first whether it can match at all.
@@ -152,7 +164,9 @@ void ValidatedScanner::scan_into(std::string_view text, std::string_view origina
       if (reads_across_breaks(rules_[i]) && barriers_[i]) hits[i] = true;
     }
   } else {
-    hits = any_->hits(text);
+    hits.assign(rules_.size(), true);
+    const std::vector<bool> maybe = any_->hits(text);
+    for (std::size_t k = 0; k < prefiltered_.size(); ++k) hits[prefiltered_[k]] = maybe[k];
   }
   for (std::size_t i = 0; i < rules_.size(); ++i) {
     if (!hits[i]) continue;

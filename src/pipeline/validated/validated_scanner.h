@@ -12,8 +12,9 @@
 // covered whole. A candidate must stand alone: no word character right before or after it,
 // and no "-", "." or "/" joining it to a neighbouring digit or letter. Rules run in a fixed
 // order (see rule.h) and each claims what it reports; one combined pass over the page first
-// tells which rules can match at all, so the others cost nothing. The scanner is immutable
-// and may be shared between threads.
+// tells which rules can match at all, so the others cost nothing (the rules that match nearly
+// every contract page, dates, amounts, addresses and company names, skip it and are always
+// searched). The scanner is immutable and may be shared between threads.
 
 #include <array>
 #include <cstdint>
@@ -69,7 +70,10 @@ class ValidatedScanner {
 
   std::vector<validated::Rule> rules_;
   std::vector<std::shared_ptr<const UnicodeRegex>> regexes_;  // one per rule
-  std::unique_ptr<AnyMatch> any_;                             // which rules can match a page
+  // Which of the rules that are not searched on every page can match it: rules_[prefiltered_[k]]
+  // is expression k of any_.
+  std::vector<std::size_t> prefiltered_;
+  std::unique_ptr<AnyMatch> any_;
   // For each rule, the bytes that start no character of any match of it, when known.
   std::vector<std::optional<std::array<bool, 256>>> barriers_;
   // Which of the rules read across breaks, and of those whose stretches are unknown, can match
