@@ -321,6 +321,10 @@ TEST(ValidatedScanner, ReadsAcrossBreaks) {
       // the line's start, the digits after its first group would pass for a card that runs on.
       {"5500 4111 1111 1111\n1111 end", {}},
       {"wire to DE89 3704 0044\n0532 0130 00 today", {{"IBAN", "DE89 3704 0044\n0532 0130 00"}}},
+      // Dates and amounts wrapped in the same way.
+      {"signed on March\n7, 2021 by", {{"Date", "March\n7, 2021"}}},
+      {"the sum of US$\n1,000.00 and twelve thousand\ndollars",
+       {{"MonetaryAmount", "US$\n1,000.00"}, {"MonetaryAmount", "twelve thousand\ndollars"}}},
       // Where every line holds a break, the break of a value's stretch is found among them.
       {"one\ntwo\nthree\nfour 4111 1111\n1111 1111\nfive\nsix",
        {{"CreditCard", "4111 1111\n1111 1111"}}},
