@@ -569,9 +569,25 @@ bool follows_person_cue(std::string_view text, std::size_t start) {
     const unsigned lower = last >= 'A' && last <= 'Z' ? last - 'A' + 'a' : last;
     if (!kCueEnds[lower]) return false;
   }
-  const std::string before = unicode::to_lower(text.substr(from, end - from));
+  // The window is at most 40 bytes: in ASCII, as it nearly always is, lowered on the stack.
+  const std::string_view window = text.substr(from, end - from);
+  char ascii[40];
+  std::string lowered;
+  std::string_view before;
+  if (window.size() <= sizeof ascii && std::all_of(window.begin(), window.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const char c = window[i];
+      ascii[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    before = std::string_view(ascii, window.size());
+  } else {
+    lowered = unicode::to_lower(window);
+    before = lowered;
+  }
   for (std::string_view cue : kPersonCues) {
-    if (!std::string_view(before).ends_with(cue)) continue;
+    if (!before.ends_with(cue)) continue;
     // The cue must start a word: "subname:" is no "name:".
     const std::size_t at = before.size() - cue.size();
     if (at == 0 || !std::isalpha(static_cast<unsigned char>(before[at - 1]))) return true;
