@@ -118,9 +118,24 @@ TEST(PageWords, SmallWordsOfRunningTextOnly) {
       {"docs/silva", "silva", false},
       {"first_silva", "silva", false},
       {"silva\tsilva", "silva", true},
+      // A key of one of the page's own capitalised words is answered another way than any
+      // other key: the same rules must hold for it.
+      {"Law and law", "law", true},
+      {"Law and lawyer", "law", false},
+      {"João e joão", "joao", true},
+      {"JOÃO e ação–joão", "joao", true},
+      {"Silva joao.silva@example.com", "silva", false},
+      {"Silva see www.silva.com", "silva", false},
+      {"Silva first_silva", "silva", false},
+      {"Ebay eBay", "ebay", true},
+      {"Ab ab", "ab", true},
   };
   for (const auto& [text, key, small] : cases) {
     EXPECT_EQ(names::PageWords(text).written_small(key), small) << text << " / " << key;
+    // Once a key outside the page's words has had every small word gathered, the same answer.
+    const names::PageWords after_other(text);
+    EXPECT_FALSE(after_other.written_small("zzzz"));
+    EXPECT_EQ(after_other.written_small(key), small) << text << " / " << key;
   }
 }
 

@@ -57,13 +57,17 @@ class KeySet {
     words_.push_back(word);
   }
 
-  bool contains(std::string_view word) const {
-    if (words_.empty()) return false;
+  bool contains(std::string_view word) const { return find(word) != kNone; }
+
+  // The word's index, in the order of first insertion, or kNone.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t find(std::string_view word) const {
+    if (words_.empty()) return kNone;
     const std::uint64_t h = key_hash(word);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const std::uint32_t s = slots_[i];
-      if (s == 0) return false;
-      if (tag_of(s) == tag(h) && words_[index_of(s)] == word) return true;
+      if (s == 0) return kNone;
+      if (tag_of(s) == tag(h) && words_[index_of(s)] == word) return index_of(s);
     }
   }
 

@@ -569,9 +569,25 @@ bool follows_person_cue(std::string_view text, std::size_t start) {
     const unsigned lower = last >= 'A' && last <= 'Z' ? last - 'A' + 'a' : last;
     if (!kCueEnds[lower]) return false;
   }
-  const std::string before = unicode::to_lower(text.substr(from, end - from));
+  // The window is at most 40 bytes: in ASCII, as it nearly always is, lowered on the stack.
+  const std::string_view window = text.substr(from, end - from);
+  char ascii[40];
+  std::string lowered;
+  std::string_view before;
+  if (window.size() <= sizeof ascii && std::all_of(window.begin(), window.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const char c = window[i];
+      ascii[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    before = std::string_view(ascii, window.size());
+  } else {
+    lowered = unicode::to_lower(window);
+    before = lowered;
+  }
   for (std::string_view cue : kPersonCues) {
-    if (!std::string_view(before).ends_with(cue)) continue;
+    if (!before.ends_with(cue)) continue;
     // The cue must start a word: "subname:" is no "name:".
     const std::size_t at = before.size() - cue.size();
     if (at == 0 || !std::isalpha(static_cast<unsigned char>(before[at - 1]))) return true;
@@ -626,7 +642,10 @@ bool is_heading(std::string_view text, std::size_t start, std::size_t end) {
 }
 
 bool PageWords::written_small(std::string_view key) const {
-  if (!built_) build();
+  if (key.size() < 2) return false;  // one letter is no word
+  if (!built_) build(false);
+  if (const std::size_t k = asked_.find(key); k != KeySet::kNone) return asked_small_[k] != 0;
+  if (!built_all_) build(true);
   return small_.contains(key);
 }
 
@@ -638,12 +657,44 @@ const std::vector<Word>& PageWords::words() const {
   return words_;
 }
 
+std::size_t PageWords::filter_bit(std::string_view key) {
+  const auto b = [&](std::size_t i) { return static_cast<std::size_t>(key[i]) & 31; };
+  return b(0) << 9 | b(1) << 4 | std::min<std::size_t>(key.size(), 15);
+}
+
+void PageWords::add(std::string_view key) const {
+  if (all_) {
+    small_.insert(key);
+    return;
+  }
+  const std::size_t bit = filter_bit(key);
+  if ((asked_filter_[bit >> 6] >> (bit & 63) & 1) == 0) return;
+  if (const std::size_t k = asked_.find(key); k != KeySet::kNone) asked_small_[k] = 1;
+}
+
 // E-mail addresses and web addresses write names in small letters too ("joao.silva@…"): only
 // words of running text count. Words are split at ASCII white space, as the C locale has it: a
 // byte of a UTF-8 letter is never a space. One pass over the bytes finds the chunks and what
 // they hold; a chunk of ASCII alone, most of any page, is split without decoding.
-void PageWords::build() const {
-  built_ = true;
+void PageWords::build(bool all) const {
+  all_ = all;
+  if (all) {
+    built_all_ = true;
+    folded_used_ = 0;
+    // About one word in six bytes of running text.
+    small_.reserve(text_.size() / 6);
+  } else {
+    built_ = true;
+    asked_filter_.assign((std::size_t{1} << 14) / 64, 0);
+    for (const Word& w : words()) {
+      if (w.key.size() < 2) continue;  // a small word has two letters at least
+      asked_.insert(w.key);
+      const std::size_t bit = filter_bit(w.key);
+      asked_filter_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    }
+    asked_small_.assign(asked_.size(), 0);
+    if (asked_.empty()) return;
+  }
   // What a byte tells about the chunk it is in.
   enum : unsigned char { kSpace = 1, kAddress = 2, kNotAscii = 4, kDot = 8 };
   static constexpr auto kByteKinds = [] {
@@ -655,8 +706,6 @@ void PageWords::build() const {
     for (unsigned b = 0x80; b < 256; ++b) kinds[b] = kNotAscii;
     return kinds;
   }();
-  // About one word in six bytes of running text.
-  small_.reserve(text_.size() / 6);
   const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
   const std::size_t size = text_.size();
   std::size_t pos = 0;
@@ -694,7 +743,7 @@ void PageWords::add_ascii_small_words(std::string_view chunk) const {
     }
     if (lower(chunk[i]) && end - i > 1) {
       if (small) {
-        small_.insert(chunk.substr(i, end - i));
+        add(chunk.substr(i, end - i));
       } else {
         add_folded(chunk.substr(i, end - i));
       }
@@ -709,8 +758,8 @@ void PageWords::add_folded(std::string_view word) const {
   if (!folded_keys_) folded_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
   const std::string_view key = name_key(word, folded_keys_.get() + folded_used_);
   if (key.size() <= 1) return;
-  folded_used_ += key.size();
-  small_.insert(key);
+  if (all_) folded_used_ += key.size();
+  add(key);
 }
 
 void PageWords::add_small_words(std::string_view chunk) const {
@@ -729,7 +778,7 @@ void PageWords::add_small_words(std::string_view chunk) const {
     if (is_lower(c) && end - i > 1) {
       // A word of small ASCII letters is its own key: no copy.
       if (ascii) {
-        small_.insert(chunk.substr(i, end - i));
+        add(chunk.substr(i, end - i));
       } else {
         add_folded(chunk.substr(i, end - i));
       }

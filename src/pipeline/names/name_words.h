@@ -5,6 +5,7 @@
 // compared by their gazetteer key (see gazetteer.h), so case and accents do not matter.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,13 +56,18 @@ class PageWords {
   const std::vector<Word>& words() const;
 
  private:
-  void build() const;
+  // Most look-ups ask about the key of one of the page's own capitalised words, so the small
+  // words are first only matched against those keys, which is far cheaper than keeping them
+  // all; a key outside them has the whole set built for it.
+  void build(bool all) const;
   void add_small_words(std::string_view chunk) const;
   void add_ascii_small_words(std::string_view chunk) const;
   void add_folded(std::string_view word) const;
+  void add(std::string_view key) const;
+  static std::size_t filter_bit(std::string_view key);
 
   std::string_view text_;
-  mutable bool built_ = false;
+  mutable bool built_ = false, built_all_ = false, all_ = false;
   // Keys: words of small ASCII letters are their own and point into the page; the others'
   // are written into folded_keys_, which is as long as the page.
   mutable KeySet small_;
@@ -69,6 +75,11 @@ class PageWords {
   mutable std::size_t folded_used_ = 0;
   mutable std::unique_ptr<char[]> word_keys_;
   mutable std::vector<Word> words_;
+  // The keys of the page's words, whether each is written small, and a bit per first two
+  // letters and length of those keys, which most small words miss.
+  mutable KeySet asked_;
+  mutable std::vector<std::uint8_t> asked_small_;
+  mutable std::vector<std::uint64_t> asked_filter_;
 };
 
 }  // namespace veldra::pipeline::names

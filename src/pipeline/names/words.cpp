@@ -61,6 +61,16 @@ bool is_ascii_other(char b) { return kAsciiClass[static_cast<unsigned char>(b)] 
 
 bool is_gap(char32_t c) { return c == ' ' || c == U'\u00A0'; }
 
+// The first position from `i` on that is no ASCII letter or digit, with the bounds in registers.
+std::size_t skip_ascii_word(const char* s, std::size_t i, std::size_t size) {
+  while (i < size && is_ascii_word(s[i])) ++i;
+  return i;
+}
+std::size_t skip_ascii_other(const char* s, std::size_t i, std::size_t size) {
+  while (i < size && is_ascii_other(s[i])) ++i;
+  return i;
+}
+
 }  // namespace
 
 bool joins(std::string_view text, std::size_t from, std::size_t to) {
@@ -79,7 +89,7 @@ std::vector<Word> read_words(std::string_view text, char* keys) {
   bool after_other = false;
   while (i < text.size()) {
     // Runs of ASCII are stepped over a byte at a time without decoding.
-    while (i < text.size() && is_ascii_other(text[i])) ++i;
+    i = skip_ascii_other(text.data(), i, text.size());
     if (i == text.size()) break;
     const char32_t c = char_at(text, i, &len);
     if (!is_word_char(c)) {
@@ -87,11 +97,7 @@ std::vector<Word> read_words(std::string_view text, char* keys) {
       continue;
     }
     std::size_t end = i + len;
-    while (end < text.size()) {
-      if (is_ascii_word(text[end])) {
-        ++end;
-        continue;
-      }
+    while ((end = skip_ascii_word(text.data(), end, text.size())) < text.size()) {
       const char32_t d = char_at(text, end, &len);
       if (is_word_char(d)) {
         end += len;
