@@ -159,24 +159,35 @@ TEST_F(ModelDownload, CommandWithAFailingModelLeavesItUnavailable) {
   wait_for_download(app);
 }
 
-// A port on this machine that nothing listens on.
-int closed_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
+// A port on this machine that nothing listens on: bound and never listened on, and held for as
+// long as the object lives, so no other process's server can take it in the meantime.
+class ClosedPort {
+ public:
+  ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~ClosedPort() { close(fd_); }
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
 
 TEST_F(ModelDownload, FailuresSayWhyInWordsThePersonCanActOn) {
   const std::string model = "model-bytes";
   const std::string model_sha = util::sha256_hex(model);
   const std::string other_sha = util::sha256_hex("other bytes");
-  const std::string offline = "http://127.0.0.1:" + std::to_string(closed_port());
+  const ClosedPort closed;
+  const std::string offline = "http://127.0.0.1:" + std::to_string(closed.port());
   const fs::path partial = cache.path() / "hf/hub/models--onnx-community--gliner_large-v2.1" /
                            "resolve/main/onnx/model.onnx.part";
   struct Case {
