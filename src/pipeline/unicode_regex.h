@@ -56,6 +56,11 @@ class UnicodeRegex {
   // The groups of one match: group 0 is the whole match, 1.. the pattern's capture groups.
   class Match {
    public:
+    Match();
+    ~Match();
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
     // False when the group did not take part in the match.
     bool matched(int group) const;
     Span span(int group) const;
@@ -65,7 +70,8 @@ class UnicodeRegex {
     friend class UnicodeRegex;
     const UnicodeRegex* re_ = nullptr;
     std::string_view subject_;
-    std::vector<std::string_view> raw_;
+    // RE2's output slots, filled in place by each search: the groups are read off them.
+    std::vector<re2::StringPiece> slots_;
     Span whole_;
     bool groups_ = false;
     std::size_t position(const std::vector<int>& indexes, bool* found) const;
