@@ -186,9 +186,7 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
   // The consumed context of a leading \b sits just before the match, so the search starts
   // one character early; the context may belong to the previous match.
   std::size_t from = t_.lookbehind && pos > 0 ? unicode::prev_boundary(text, pos) : pos;
-  // The slots live as long as the iteration: only the first match of an expression sizes them.
-  if (m.slots_.size() < all) m.slots_.resize(all);
-  re2::StringPiece* out = m.slots_.data();
+  re2::StringPiece* out = m.slots(all);
   while (true) {
     if (!search(text, from, out, static_cast<int>(wanted))) {
       return false;
@@ -228,6 +226,15 @@ std::size_t UnicodeRegex::next_after_empty(std::string_view text, std::size_t po
 
 UnicodeRegex::Match::Match() = default;
 UnicodeRegex::Match::~Match() = default;
+
+// The slots live as long as the iteration: only an expression with many groups allocates, once.
+re2::StringPiece* UnicodeRegex::Match::slots(std::size_t count) {
+  if (count > kInlineSlots && more_slots_.size() < count) {
+    more_slots_.resize(count);
+    slots_ = more_slots_.data();
+  }
+  return slots_;
+}
 
 // Only the slots the last search filled are read: a match without groups is never asked for
 // positions beyond group 0's.
