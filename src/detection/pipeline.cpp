@@ -28,6 +28,23 @@ std::vector<ClaimedRange> claims_of(const std::vector<PiiEntity>& entities) {
   return claimed;
 }
 
+// The claimed ranges of a list of findings that only grows: each layer is handed those of all
+// the layers before it, and only the findings added since the last call are read.
+class GrowingClaims {
+ public:
+  explicit GrowingClaims(const std::vector<PiiEntity>& found) : found_(found) {}
+  const std::vector<ClaimedRange>& get() {
+    for (std::size_t i = claimed_.size(); i < found_.size(); ++i) {
+      claimed_.emplace_back(found_[i].start_offset, found_[i].end_offset);
+    }
+    return claimed_;
+  }
+
+ private:
+  const std::vector<PiiEntity>& found_;
+  std::vector<ClaimedRange> claimed_;
+};
+
 void append(std::vector<PiiEntity>& to, std::vector<PiiEntity>&& more) {
   to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
@@ -53,14 +70,15 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
   // The words the page writes in small letters, which the heuristic and name layers both
   // consult; built on first use, once.
   const pipeline::names::PageWords small_words(text);
+  GrowingClaims claimed(found);
   if (settings.runs(pipeline::kLayerRegex)) {
     found = regex_scanner_for(settings.jurisdictions).scan(text, page);
   }
   if (settings.runs(pipeline::kLayerHeuristic)) {
-    append(found, heuristic_scanner.scan(text, page, claims_of(found), small_words));
+    append(found, heuristic_scanner.scan(text, page, claimed.get(), small_words));
   }
   if (settings.runs(pipeline::kLayerValidated)) {
-    append(found, pipeline::ValidatedScanner::shared().scan(text, page, claims_of(found)));
+    append(found, pipeline::ValidatedScanner::shared().scan(text, page, claimed.get()));
   }
   // Names the earlier layers found lend their surnames to the name layer, which finds them
   // again where they stand alone.
@@ -70,7 +88,7 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
     for (const PiiEntity& e : found) {
       if (e.category == pipeline::PiiCategory::PersonName) names_found.push_back(e.original_text);
     }
-    append(found, pipeline::NameScanner::shared().scan(text, page, claims_of(found), names_found,
+    append(found, pipeline::NameScanner::shared().scan(text, page, claimed.get(), names_found,
                                                        small_words));
   }
   // Last, what a PDF page's line breaks cut in two: identifiers, then names, read across the
@@ -79,10 +97,10 @@ std::vector<PiiEntity> rule_layers(std::string_view text, std::uint32_t page,
   const pipeline::SoftBreaks breaks(text);
   if (!breaks.empty() && settings.runs(pipeline::kLayerValidated)) {
     append(found,
-           pipeline::ValidatedScanner::shared().scan_wrapped(breaks, text, page, claims_of(found)));
+           pipeline::ValidatedScanner::shared().scan_wrapped(breaks, text, page, claimed.get()));
   }
   if (!breaks.empty() && settings.runs(pipeline::kLayerNames)) {
-    append(found, pipeline::NameScanner::shared().scan_wrapped(breaks, text, page, claims_of(found),
+    append(found, pipeline::NameScanner::shared().scan_wrapped(breaks, text, page, claimed.get(),
                                                                names_found, small_words));
   }
   return found;

@@ -186,12 +186,7 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
   // The consumed context of a leading \b sits just before the match, so the search starts
   // one character early; the context may belong to the previous match.
   std::size_t from = t_.lookbehind && pos > 0 ? unicode::prev_boundary(text, pos) : pos;
-  // RE2's output slots, kept per thread: clearing a fresh array for every match of every
-  // expression was a noticeable share of a page's scan. Each call is done with them before it
-  // returns.
-  thread_local std::vector<re2::StringPiece> slots;
-  if (slots.size() < all) slots.resize(all);
-  re2::StringPiece* out = slots.data();
+  re2::StringPiece* out = m.slots(all);
   while (true) {
     if (!search(text, from, out, static_cast<int>(wanted))) {
       return false;
@@ -207,14 +202,9 @@ bool UnicodeRegex::next_match(std::string_view text, std::size_t pos, bool group
       }
     }
     m.groups_ = wanted > 1 || t_.groups == 0;
-    m.raw_.assign(wanted, std::string_view());
-    for (std::size_t i = 0; i < wanted; ++i) {
-      m.raw_[i] =
-          out[i].data() ? std::string_view(out[i].data(), out[i].size()) : std::string_view();
-    }
     if (!t_.whole_by_markers) {
-      const std::size_t start = static_cast<std::size_t>(m.raw_[0].data() - text.data());
-      m.whole_ = {start, start + m.raw_[0].size()};
+      const std::size_t start = static_cast<std::size_t>(out[0].data() - text.data());
+      m.whole_ = {start, start + out[0].size()};
     } else if (whole) {
       m.whole_ = *whole;
     } else {
@@ -234,9 +224,23 @@ std::size_t UnicodeRegex::next_after_empty(std::string_view text, std::size_t po
   return pos + len;
 }
 
+UnicodeRegex::Match::Match() = default;
+UnicodeRegex::Match::~Match() = default;
+
+// The slots live as long as the iteration: only an expression with many groups allocates, once.
+re2::StringPiece* UnicodeRegex::Match::slots(std::size_t count) {
+  if (count > kInlineSlots && more_slots_.size() < count) {
+    more_slots_.resize(count);
+    slots_ = more_slots_.data();
+  }
+  return slots_;
+}
+
+// Only the slots the last search filled are read: a match without groups is never asked for
+// positions beyond group 0's.
 std::size_t UnicodeRegex::Match::position(const std::vector<int>& indexes, bool* found) const {
   for (int i : indexes) {
-    const std::string_view& piece = raw_[static_cast<std::size_t>(i)];
+    const re2::StringPiece& piece = slots_[static_cast<std::size_t>(i)];
     if (piece.data()) {
       *found = true;
       return static_cast<std::size_t>(piece.data() - subject_.data());

@@ -13,6 +13,8 @@
 //
 // A compiled UnicodeRegex is immutable and may be shared between threads.
 
+#include <re2/stringpiece.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,6 @@
 
 namespace re2 {
 class RE2;
-class StringPiece;
 }  // namespace re2
 
 namespace veldra::pipeline {
@@ -56,6 +57,11 @@ class UnicodeRegex {
   // The groups of one match: group 0 is the whole match, 1.. the pattern's capture groups.
   class Match {
    public:
+    Match();
+    ~Match();
+    Match(const Match&) = delete;
+    Match& operator=(const Match&) = delete;
+
     // False when the group did not take part in the match.
     bool matched(int group) const;
     Span span(int group) const;
@@ -65,7 +71,14 @@ class UnicodeRegex {
     friend class UnicodeRegex;
     const UnicodeRegex* re_ = nullptr;
     std::string_view subject_;
-    std::vector<std::string_view> raw_;
+    // RE2's output slots, filled in place by each search: the groups are read off them. Most
+    // expressions need only a few, which the match holds itself, so an iteration that finds
+    // nothing allocates nothing.
+    static constexpr std::size_t kInlineSlots = 16;
+    std::array<re2::StringPiece, kInlineSlots> inline_slots_;
+    std::vector<re2::StringPiece> more_slots_;
+    re2::StringPiece* slots_ = inline_slots_.data();
+    re2::StringPiece* slots(std::size_t count);
     Span whole_;
     bool groups_ = false;
     std::size_t position(const std::vector<int>& indexes, bool* found) const;
