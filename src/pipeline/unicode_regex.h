@@ -98,6 +98,8 @@ class UnicodeRegex {
   int group_count() const { return t_.groups; }
   // The RE2 form the pattern was translated into.
   const std::string& translated() const { return t_.re2; }
+  // The whole translation, with what it knows of every match (its skip hints).
+  const RegexTranslation& translation() const { return t_; }
 
  private:
   UnicodeRegex() = default;

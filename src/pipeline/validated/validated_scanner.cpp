@@ -81,20 +81,20 @@ bool reads_across_breaks(const Rule& rule) {
   return rule.category != PiiCategory::Address && rule.category != PiiCategory::CompanyName;
 }
 
-// The bytes that start no character of any match of `pattern`, so that the text between two
-// of them can be searched alone: known when the translation knows them, a match needs no
-// context beside it, and they hold the small letters, so that the stretches between them are
-// short (numbers and codes rather than sentences).
-std::optional<std::array<bool, 256>> barrier_of(std::string_view pattern) {
-  const auto t = translate_regex(pattern);
-  if (!t || !t->skip.usable || t->lookbehind || t->lead != BoundaryContext::kNone ||
-      t->trail != BoundaryContext::kNone) {
+// The bytes that start no character of any match of `re`, so that the text between two of
+// them can be searched alone: known when the translation knows them, a match needs no context
+// beside it, and they hold the small letters, so that the stretches between them are short
+// (numbers and codes rather than sentences).
+std::optional<std::array<bool, 256>> barrier_of(const UnicodeRegex& re) {
+  const RegexTranslation& t = re.translation();
+  if (!t.skip.usable || t.lookbehind || t.lead != BoundaryContext::kNone ||
+      t.trail != BoundaryContext::kNone) {
     return std::nullopt;
   }
   for (char c = 'a'; c <= 'z'; ++c) {
-    if (!t->skip.barrier[static_cast<unsigned char>(c)]) return std::nullopt;
+    if (!t.skip.barrier[static_cast<unsigned char>(c)]) return std::nullopt;
   }
-  return t->skip.barrier;
+  return t.skip.barrier;
 }
 
 // Dates, amounts, addresses and company names are on nearly every contract page: telling
@@ -119,7 +119,7 @@ ValidatedScanner::ValidatedScanner() : rules_(all_rules()) {
   // Read across breaks, a rule whose stretches are known is searched only around the breaks,
   // which costs less than telling first whether it can match at all.
   for (std::size_t i = 0; i < rules_.size(); ++i) {
-    barriers_.push_back(barrier_of(rules_[i].pattern));
+    barriers_.push_back(barrier_of(*regexes_[i]));
     if (reads_across_breaks(rules_[i]) && !barriers_.back()) {
       wrapped_.push_back(i);
       wrapped.push_back(regexes_[i].get());
