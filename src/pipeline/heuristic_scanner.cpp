@@ -305,6 +305,16 @@ bool has_line_break(std::string_view s) {
   return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// Whether `text` holds `word` at `at` once its ASCII capitals are lowered.
+bool lower_case_at(std::string_view text, std::size_t at, std::string_view word) {
+  if (word.size() > text.size() - at) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = text[at + i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+  }
+  return true;
+}
+
 bool is_particle(std::string_view word) {
   // Lower-casing turns each character into one or more, so a word of more than three
   // characters never becomes a particle; an ASCII word is compared without lower-casing it.
@@ -318,13 +328,7 @@ bool is_particle(std::string_view word) {
   if (characters > 3) return false;
   if (ascii) {
     for (std::string_view p : kParticles) {
-      if (p.size() != word.size()) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < p.size() && same; ++i) {
-        const char c = word[i];
-        same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == p[i];
-      }
-      if (same) return true;
+      if (p.size() == word.size() && lower_case_at(word, 0, p)) return true;
     }
     return false;
   }
@@ -435,15 +439,6 @@ constexpr std::array<std::string_view, 3> kDocumentWords = {"restated", "amended
 constexpr std::string_view kLiability = "liability";
 static_assert(std::ranges::all_of(kDocumentWords, found_without_lower_casing) &&
               found_without_lower_casing(kLiability));
-
-bool lower_case_at(std::string_view text, std::size_t at, std::string_view word) {
-  if (word.size() > text.size() - at) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = text[at + i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
-  }
-  return true;
-}
 
 // Whether `candidate` lower-cased holds one of `words`.
 template <class Words>
