@@ -129,6 +129,14 @@ TEST(PageWords, SmallWordsOfRunningTextOnly) {
       {"Silva first_silva", "silva", false},
       {"Ebay eBay", "ebay", true},
       {"Ab ab", "ab", true},
+      // Small words are runs of letters: a word the name rules read whole is split at its
+      // digits and inner marks, and a run inside a capitalised word counts too.
+      {"Brien O'brien", "brien", true},
+      {"Jones 2jones", "jones", true},
+      {"Cruz Vera-cruz", "cruz", true},
+      {"Law x-Law", "law", false},
+      {"Ana 3Ana", "ana", false},
+      {"Cruz joão-cruz@example.com", "cruz", false},
   };
   for (const auto& [text, key, small] : cases) {
     EXPECT_EQ(names::PageWords(text).written_small(key), small) << text << " / " << key;

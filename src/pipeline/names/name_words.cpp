@@ -652,7 +652,7 @@ bool PageWords::written_small(std::string_view key) const {
 const std::vector<Word>& PageWords::words() const {
   if (!word_keys_) {
     word_keys_ = std::make_unique_for_overwrite<char[]>(text_.size());
-    words_ = read_words(text_, word_keys_.get());
+    words_ = read_words(text_, word_keys_.get(), &small_words_);
   }
   return words_;
 }
@@ -672,21 +672,20 @@ void PageWords::add(std::string_view key) const {
   if (const std::size_t k = asked_.find(key); k != KeySet::kNone) asked_small_[k] = 1;
 }
 
-// E-mail addresses and web addresses write names in small letters too ("joao.silva@…"): only
-// words of running text count. Words are split at ASCII white space, as the C locale has it: a
-// byte of a UTF-8 letter is never a space. One pass over the bytes finds the chunks and what
-// they hold; a chunk of ASCII alone, most of any page, is split without decoding.
+// The small words come from the same pass that reads the page's words (read_words), which
+// already leaves out those of e-mail and web addresses.
 void PageWords::build(bool all) const {
+  const std::vector<Word>& words = this->words();
   all_ = all;
   if (all) {
     built_all_ = true;
     folded_used_ = 0;
-    // About one word in six bytes of running text.
-    small_.reserve(text_.size() / 6);
+    small_.reserve(small_words_.size());
   } else {
     built_ = true;
     asked_filter_.assign((std::size_t{1} << 14) / 64, 0);
-    for (const Word& w : words()) {
+    asked_.reserve(words.size());
+    for (const Word& w : words) {
       if (w.key.size() < 2) continue;  // a small word has two letters at least
       asked_.insert(w.key);
       const std::size_t bit = filter_bit(w.key);
@@ -695,60 +694,13 @@ void PageWords::build(bool all) const {
     asked_small_.assign(asked_.size(), 0);
     if (asked_.empty()) return;
   }
-  // What a byte tells about the chunk it is in.
-  enum : unsigned char { kSpace = 1, kAddress = 2, kNotAscii = 4, kDot = 8 };
-  static constexpr auto kByteKinds = [] {
-    std::array<unsigned char, 256> kinds{};
-    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
-      kinds[static_cast<unsigned>(c)] = kSpace;
-    for (const char c : {'@', '/', '_'}) kinds[static_cast<unsigned>(c)] = kAddress;
-    kinds['.'] = kDot;
-    for (unsigned b = 0x80; b < 256; ++b) kinds[b] = kNotAscii;
-    return kinds;
-  }();
-  const auto* s = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t size = text_.size();
-  std::size_t pos = 0;
-  while (pos < size) {
-    while (pos < size && kByteKinds[s[pos]] == kSpace) ++pos;
-    unsigned kinds = 0;
-    std::size_t end = pos;
-    for (unsigned k; end < size && (k = kByteKinds[s[end]]) != kSpace; ++end) kinds |= k;
-    const std::string_view chunk = text_.substr(pos, end - pos);
-    pos = end;
-    if ((kinds & kAddress) || ((kinds & kDot) && chunk.find("www.") != std::string_view::npos)) {
-      continue;
-    }
-    if (kinds & kNotAscii) {
-      add_small_words(chunk);
+  for (const SmallWord& w : small_words_) {
+    const std::string_view word = text_.substr(w.start, w.end - w.start);
+    if (w.ascii) {
+      add(word);  // its own key: no copy
     } else {
-      add_ascii_small_words(chunk);
+      add_folded(word);
     }
-  }
-}
-
-// add_small_words for a chunk of ASCII bytes alone.
-void PageWords::add_ascii_small_words(std::string_view chunk) const {
-  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  for (std::size_t i = 0; i < chunk.size();) {
-    if (!lower(chunk[i]) && !upper(chunk[i])) {
-      ++i;
-      continue;
-    }
-    bool small = true;
-    std::size_t end = i;
-    for (; end < chunk.size() && (lower(chunk[end]) || upper(chunk[end])); ++end) {
-      small = small && !upper(chunk[end]);
-    }
-    if (lower(chunk[i]) && end - i > 1) {
-      if (small) {
-        add(chunk.substr(i, end - i));
-      } else {
-        add_folded(chunk.substr(i, end - i));
-      }
-    }
-    i = end;
   }
 }
 
@@ -760,31 +712,6 @@ void PageWords::add_folded(std::string_view word) const {
   if (key.size() <= 1) return;
   if (all_) folded_used_ += key.size();
   add(key);
-}
-
-void PageWords::add_small_words(std::string_view chunk) const {
-  std::size_t len;
-  for (std::size_t i = 0; i < chunk.size();) {
-    const char32_t c = char_at(chunk, i, &len);
-    if (!is_letter(c)) {
-      i += len;
-      continue;
-    }
-    bool ascii = true;
-    std::size_t end = i;
-    for (char32_t d; end < chunk.size() && is_letter(d = char_at(chunk, end, &len)); end += len) {
-      ascii = ascii && d < 0x80 && !is_upper(d);
-    }
-    if (is_lower(c) && end - i > 1) {
-      // A word of small ASCII letters is its own key: no copy.
-      if (ascii) {
-        add(chunk.substr(i, end - i));
-      } else {
-        add_folded(chunk.substr(i, end - i));
-      }
-    }
-    i = end;
-  }
 }
 
 }  // namespace veldra::pipeline::names

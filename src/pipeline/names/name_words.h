@@ -60,8 +60,6 @@ class PageWords {
   // words are first only matched against those keys, which is far cheaper than keeping them
   // all; a key outside them has the whole set built for it.
   void build(bool all) const;
-  void add_small_words(std::string_view chunk) const;
-  void add_ascii_small_words(std::string_view chunk) const;
   void add_folded(std::string_view word) const;
   void add(std::string_view key) const;
   static std::size_t filter_bit(std::string_view key);
@@ -75,6 +73,7 @@ class PageWords {
   mutable std::size_t folded_used_ = 0;
   mutable std::unique_ptr<char[]> word_keys_;
   mutable std::vector<Word> words_;
+  mutable std::vector<SmallWord> small_words_;  // read with words_
   // The keys of the page's words, whether each is written small, and a bit per first two
   // letters and length of those keys, which most small words miss.
   mutable KeySet asked_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "pipeline/names/gazetteer.h"
 #include "pipeline/names/letters.h"
@@ -46,30 +48,116 @@ bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) 
   return s + 1 >= text.size() || !is_word_char(char_at(text, s + 1, &len));
 }
 
-// A letter or digit of ASCII, and any other ASCII byte: what is_word_char says of a one-byte
-// character, from a table.
+// What one byte says of a word: an ASCII small letter, capital or digit, any other ASCII byte,
+// or none of these (a byte of a longer character), from a table. A word's bits, or'ed, say
+// whether it is of small ASCII letters alone; two more mark a word with a longer character
+// or an inner mark.
+constexpr unsigned kSmall = 1, kCapitalLetter = 2, kDigit = 4, kWordBits = 7, kAsciiOther = 8;
+constexpr unsigned kLongChar = 16, kMark = 32;
 constexpr std::array<std::uint8_t, 256> kAsciiClass = [] {
-  std::array<std::uint8_t, 256> t{};  // 0: not ASCII, 1: word, 2: other
+  std::array<std::uint8_t, 256> t{};
   for (int b = 0; b < 0x80; ++b) {
-    const bool word = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9');
-    t[static_cast<std::size_t>(b)] = word ? 1 : 2;
+    const auto i = static_cast<std::size_t>(b);
+    t[i] = static_cast<std::uint8_t>(b >= 'a' && b <= 'z'   ? kSmall
+                                     : b >= 'A' && b <= 'Z' ? kCapitalLetter
+                                     : b >= '0' && b <= '9' ? kDigit
+                                                            : kAsciiOther);
   }
   return t;
 }();
-bool is_ascii_word(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 1; }
-bool is_ascii_other(char b) { return kAsciiClass[static_cast<unsigned char>(b)] == 2; }
+unsigned ascii_class(char b) { return kAsciiClass[static_cast<unsigned char>(b)]; }
 
 bool is_gap(char32_t c) { return c == ' ' || c == U'\u00A0'; }
 
-// The first position from `i` on that is no ASCII letter or digit, with the bounds in registers.
-std::size_t skip_ascii_word(const char* s, std::size_t i, std::size_t size) {
-  while (i < size && is_ascii_word(s[i])) ++i;
+// The first position from `i` on that is no ASCII letter or digit, with the bounds in registers;
+// the classes of the bytes stepped over are or'ed into `seen`.
+std::size_t skip_ascii_word(const char* s, std::size_t i, std::size_t size, unsigned& seen) {
+  unsigned bits = seen, k;
+  while (i < size && ((k = ascii_class(s[i])) & kWordBits) != 0) {
+    bits |= k;
+    ++i;
+  }
+  seen = bits;
   return i;
 }
 std::size_t skip_ascii_other(const char* s, std::size_t i, std::size_t size) {
-  while (i < size && is_ascii_other(s[i])) ++i;
+  while (i < size && ascii_class(s[i]) == kAsciiOther) ++i;
   return i;
 }
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The runs of non-blank ASCII bytes that hold an e-mail or web address, left to right: names in
+// them are written in small letters too ("joao.silva@…"), which says nothing of the words.
+std::vector<std::pair<std::size_t, std::size_t>> address_chunks(std::string_view text) {
+  std::vector<std::size_t> marks;
+  for (const char c : {'@', '/', '_'}) {
+    for (std::size_t p = text.find(c); p != std::string_view::npos; p = text.find(c, p + 1)) {
+      marks.push_back(p);
+    }
+  }
+  for (std::size_t p = text.find("www."); p != std::string_view::npos;
+       p = text.find("www.", p + 1)) {
+    marks.push_back(p);
+  }
+  std::sort(marks.begin(), marks.end());
+  std::vector<std::pair<std::size_t, std::size_t>> chunks;
+  for (const std::size_t at : marks) {
+    if (!chunks.empty() && at < chunks.back().second) continue;
+    std::size_t from = at, to = at;
+    while (from > 0 && !is_blank(text[from - 1])) --from;
+    while (to < text.size() && !is_blank(text[to])) ++to;
+    chunks.emplace_back(from, to);
+  }
+  return chunks;
+}
+
+// Gathers the small words of one word of the text, [from, to), whose bytes' classes are `seen`,
+// skipping those inside `chunks` (address_chunks), which `next` walks through.
+class SmallWords {
+ public:
+  SmallWords(std::string_view text, std::vector<SmallWord>& out)
+      : text_(text), out_(out), chunks_(address_chunks(text)) {}
+
+  void add(std::size_t from, std::size_t to, unsigned seen) {
+    // No small letter, or only ASCII letters: at most one run, the word itself.
+    if ((seen & (kSmall | kLongChar)) == 0) return;
+    if ((seen & ~(kSmall | kCapitalLetter)) == 0) {
+      if (ascii_class(text_[from]) == kSmall) keep(from, to, (seen & kCapitalLetter) == 0);
+      return;
+    }
+    std::size_t len;
+    for (std::size_t i = from; i < to;) {
+      const char32_t c = char_at(text_, i, &len);
+      if (!is_letter(c)) {
+        i += len;
+        continue;
+      }
+      bool ascii = true;
+      std::size_t end = i;
+      for (char32_t d; end < to && is_letter(d = char_at(text_, end, &len)); end += len) {
+        ascii = ascii && d < 0x80 && !is_upper(d);
+      }
+      if (is_lower(c)) keep(i, end, ascii);
+      i = end;
+    }
+  }
+
+ private:
+  void keep(std::size_t from, std::size_t to, bool ascii) {
+    if (to - from < 2) return;  // one letter is no word
+    while (next_ < chunks_.size() && chunks_[next_].second <= from) ++next_;
+    if (next_ < chunks_.size() && chunks_[next_].first <= from) return;
+    out_.push_back({from, to, ascii});
+  }
+
+  std::string_view text_;
+  std::vector<SmallWord>& out_;
+  std::vector<std::pair<std::size_t, std::size_t>> chunks_;
+  std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -82,9 +170,14 @@ bool joins(std::string_view text, std::size_t from, std::size_t to) {
   return true;
 }
 
-std::vector<Word> read_words(std::string_view text, char* keys) {
+std::vector<Word> read_words(std::string_view text, char* keys, std::vector<SmallWord>* small) {
   std::vector<Word> out;
   out.reserve(text.size() / 6 + 1);  // about one word in six bytes of running text
+  std::optional<SmallWords> small_words;
+  if (small) {
+    small->reserve(text.size() / 6 + 1);
+    small_words.emplace(text, *small);
+  }
   std::size_t len, i = 0, last_end = 0;
   bool after_other = false;
   while (i < text.size()) {
@@ -97,20 +190,24 @@ std::vector<Word> read_words(std::string_view text, char* keys) {
       continue;
     }
     std::size_t end = i + len;
-    while ((end = skip_ascii_word(text.data(), end, text.size())) < text.size()) {
+    unsigned seen = c < 0x80 ? kAsciiClass[c] : kLongChar;
+    while ((end = skip_ascii_word(text.data(), end, text.size(), seen)) < text.size()) {
       const char32_t d = char_at(text, end, &len);
       if (is_word_char(d)) {
+        seen |= kLongChar;
         end += len;
         continue;
       }
       std::size_t next_len;
       if (is_inner_mark(d) && end + len < text.size() &&
           is_letter(char_at(text, end + len, &next_len)) && !is_possessive(text, end, len)) {
+        seen |= kMark;
         end += len;
         continue;
       }
       break;
     }
+    if (small_words) small_words->add(i, end, seen);
     Word w;
     w.start = i;
     const std::string_view word = text.substr(i, end - i);

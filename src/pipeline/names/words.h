@@ -28,9 +28,20 @@ struct Word {
   mutable std::int8_t given = -1, surname = -1, small = -1, contract = -1;
 };
 
+// A word of running text in small letters, as the page's small-word look-up (name_words.h)
+// takes them: a run of letters, split at digits and marks too, that starts with a small letter,
+// is longer than one byte and stands outside every e-mail or web address (a run of non-blank
+// ASCII bytes holding '@', '/', '_' or "www.").
+struct SmallWord {
+  std::size_t start = 0, end = 0;
+  bool ascii = false;  // small ASCII letters only: its own key
+};
+
 // Every word of `text` with its shape, but those of Shape::kOther. The keys are written into
-// `keys`, which has room for text.size() bytes and outlives the words.
-std::vector<Word> read_words(std::string_view text, char* keys);
+// `keys`, which has room for text.size() bytes and outlives the words. With `small`, the same
+// pass also gathers the text's small words there, in order.
+std::vector<Word> read_words(std::string_view text, char* keys,
+                             std::vector<SmallWord>* small = nullptr);
 
 // Whether [from, to) is a gap that joins two words of one name: spaces only, fewer than three (a
 // tab or a run of three is the gap between two cells of a table flattened to text).
