@@ -198,6 +198,9 @@ TEST(NameScanner, NamesWhereverTheyStand) {
       {"Locatário: Heitor Bezerra", {{"Heitor Bezerra", kFull}}},
       {"Attn: Ngozi Achebe\n104 Park Parkway", {{"Ngozi Achebe", kFull}}},
       {"Nome completo: Rogério Bragança\nData", {{"Rogério Bragança", kFull}}},
+      // A cue after accented words and dashes is read as in plain ASCII.
+      {"Ação nº 12 — Attn: Ngozi Achebe", {{"Ngozi Achebe", kFull}}},
+      {"Contato de emergência: Ngozi Achebe", {{"Ngozi Achebe", kFull}}},
       {"SEGUNDA OUTORGANTE: Hélder Valadares, solteira", {{"Hélder Valadares", kFull}}},
       {"Full Legal Name: Tamara Ferraro\n", {{"Tamara Ferraro", kFull}}},
       {"A/C Gilberto Barros Garcia\nRua", {{"Gilberto Barros Garcia", kFull}}},

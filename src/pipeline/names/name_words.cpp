@@ -542,6 +542,31 @@ bool in(std::string_view key) {
 
 bool is_horizontal_space(char c) { return c == ' ' || c == '\t'; }
 
+// The person cues in the order of their last bytes: those ending in byte b are
+// order[first[b]] to order[first[b + 1]] (exclusive).
+struct CuesByEnd {
+  std::array<std::uint8_t, 257> first{};
+  std::array<std::uint8_t, kPersonCues.size()> order{};
+};
+constexpr CuesByEnd kCuesByEnd = [] {
+  CuesByEnd t{};
+  for (std::string_view cue : kPersonCues) ++t.first[static_cast<unsigned char>(cue.back()) + 1u];
+  for (std::size_t b = 1; b < t.first.size(); ++b) t.first[b] += t.first[b - 1];
+  std::array<std::uint8_t, 256> next{};
+  for (std::size_t b = 0; b < next.size(); ++b) next[b] = t.first[b];
+  for (std::size_t k = 0; k < kPersonCues.size(); ++k) {
+    t.order[next[static_cast<unsigned char>(kPersonCues[k].back())]++] =
+        static_cast<std::uint8_t>(k);
+  }
+  return t;
+}();
+
+// The cue at `at` of the lower-cased text before a name must start a word: "subname:" is no
+// "name:".
+bool cue_starts_word(std::string_view before, std::size_t at) {
+  return at == 0 || !std::isalpha(static_cast<unsigned char>(before[at - 1]));
+}
+
 }  // namespace
 
 bool is_title(std::string_view key) { return in<kTitles>(key); }
@@ -569,28 +594,41 @@ bool follows_person_cue(std::string_view text, std::size_t start) {
     const unsigned lower = last >= 'A' && last <= 'Z' ? last - 'A' + 'a' : last;
     if (!kCueEnds[lower]) return false;
   }
-  // The window is at most 40 bytes: in ASCII, as it nearly always is, lowered on the stack.
+  // The window is at most 40 bytes. Where its last bytes, as many as the longest cue and one
+  // more, are ASCII, as they nearly always are, they decide: they are lowered as they are, even
+  // when a letter before them is not ASCII. Then only the cues that end in the last byte are
+  // compared with them, a byte lowered at a time.
   const std::string_view window = text.substr(from, end - from);
-  char ascii[40];
-  std::string lowered;
-  std::string_view before;
-  if (window.size() <= sizeof ascii && std::all_of(window.begin(), window.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80;
-      })) {
-    for (std::size_t i = 0; i < window.size(); ++i) {
-      const char c = window[i];
-      ascii[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  static constexpr std::size_t kLongestCue =
+      std::max_element(kPersonCues.begin(), kPersonCues.end(), [](auto a, auto b) {
+        return a.size() < b.size();
+      })->size();
+  const std::string_view tail =
+      window.substr(window.size() - std::min(window.size(), kLongestCue + 1));
+  if (std::all_of(tail.begin(), tail.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    const auto last = static_cast<unsigned char>(lower(tail.back()));
+    for (std::size_t k = kCuesByEnd.first[last]; k < kCuesByEnd.first[last + 1]; ++k) {
+      const std::string_view cue = kPersonCues[kCuesByEnd.order[k]];
+      if (cue.size() > tail.size()) continue;
+      const std::size_t at = tail.size() - cue.size();
+      if (!std::equal(cue.begin(), cue.end(), tail.begin() + static_cast<std::ptrdiff_t>(at),
+                      [&](char a, char b) { return a == lower(b); })) {
+        continue;
+      }
+      if (cue_starts_word(tail, at)) return true;
     }
-    before = std::string_view(ascii, window.size());
-  } else {
-    lowered = unicode::to_lower(window);
-    before = lowered;
+    return false;
   }
+  const std::string lowered = unicode::to_lower(window);
   for (std::string_view cue : kPersonCues) {
-    if (!before.ends_with(cue)) continue;
-    // The cue must start a word: "subname:" is no "name:".
-    const std::size_t at = before.size() - cue.size();
-    if (at == 0 || !std::isalpha(static_cast<unsigned char>(before[at - 1]))) return true;
+    if (std::string_view(lowered).ends_with(cue) &&
+        cue_starts_word(lowered, lowered.size() - cue.size())) {
+      return true;
+    }
   }
   return false;
 }
