@@ -313,6 +313,12 @@ TEST(NameScanner, NeverReportsAClaimedRange) {
   EXPECT_EQ(scan(text, {{8, 13}}), Found{});  // "Laura" claimed: "Bennett" alone is no name
   EXPECT_EQ(scan(text, {{0, 7}}), (Found{{"Laura Bennett", kFull}}));
   EXPECT_EQ(scan(text, {{21, 27}}), (Found{{"Laura Bennett", kFull}}));
+  // An empty claim holds the position inside a word, not one at its edge.
+  EXPECT_EQ(scan(text, {{10, 10}}), Found{});
+  EXPECT_EQ(scan(text, {{8, 8}, {21, 21}}), (Found{{"Laura Bennett", kFull}}));
+  // Claims that touch or overlap, in any order, hold their union.
+  EXPECT_EQ(scan(text, {{14, 18}, {0, 5}, {3, 8}}), Found{});
+  EXPECT_EQ(scan(text, {{0, 5}, {3, 7}}), (Found{{"Laura Bennett", kFull}}));
 }
 
 // Read across a line break, the page's words join anew where a break parts them: the wrapped
