@@ -14,30 +14,6 @@ namespace {
 
 bool is_inner_mark(char32_t c) { return c == '-' || c == '\'' || c == U'\u2019'; }
 
-Shape shape_of(std::string_view w, bool dot_after, char* key_buffer, std::string_view* key) {
-  std::size_t len;
-  const char32_t first = char_at(w, 0, &len);
-  // "e" joins Portuguese surnames ("Sousa e Silva", "SOUSA E SILVA") as particles do.
-  if (w == "e" || (w == "E" && !dot_after)) return Shape::kParticle;
-  if (is_lower(first)) {
-    return w.size() <= 4 && is_particle(w) ? Shape::kParticle : Shape::kOther;
-  }
-  if (!is_upper(first)) return Shape::kOther;
-  bool lower = false;
-  std::size_t letters = 0;
-  for (std::size_t i = 0; i < w.size(); i += len) {
-    const char32_t c = char_at(w, i, &len);
-    if (is_digit(c)) return Shape::kOther;
-    lower = lower || is_lower(c);
-    letters += is_letter(c) ? 1 : 0;
-  }
-  if (letters == 1) return dot_after ? Shape::kInitial : Shape::kOther;
-  *key = name_key(w, key_buffer);
-  if (is_title(*key) && (lower || dot_after)) return Shape::kTitle;
-  if (lower) return Shape::kCapital;
-  return is_particle(*key) ? Shape::kParticle : Shape::kUpper;
-}
-
 // "'s" closing a word ("Abernathy's report") is the possessive, no part of the name; the
 // apostrophe is `mark_len` bytes at `at`.
 bool is_possessive(std::string_view text, std::size_t at, std::size_t mark_len) {
@@ -66,6 +42,48 @@ constexpr std::array<std::uint8_t, 256> kAsciiClass = [] {
   return t;
 }();
 unsigned ascii_class(char b) { return kAsciiClass[static_cast<unsigned char>(b)]; }
+
+// The shape of a capitalised word of more than one letter by its key: a title, a particle in
+// capitals, a capitalised word or one in capitals.
+Shape shape_of_capitalised(std::string_view key, bool lower, bool dot_after) {
+  if (is_title(key) && (lower || dot_after)) return Shape::kTitle;
+  if (lower) return Shape::kCapital;
+  return is_particle(key) ? Shape::kParticle : Shape::kUpper;
+}
+
+// The shape of word `w`, whose bytes' classes are `seen`.
+Shape shape_of(std::string_view w, unsigned seen, bool dot_after, char* key_buffer,
+               std::string_view* key) {
+  // "e" joins Portuguese surnames ("Sousa e Silva", "SOUSA E SILVA") as particles do.
+  if (w == "e" || (w == "E" && !dot_after)) return Shape::kParticle;
+  // A word of ASCII letters alone, as most are, is its own key in small letters.
+  if ((seen & ~(kSmall | kCapitalLetter)) == 0) {
+    if (ascii_class(w[0]) == kSmall) {
+      return w.size() <= 4 && is_particle(w) ? Shape::kParticle : Shape::kOther;
+    }
+    if (w.size() == 1) return dot_after ? Shape::kInitial : Shape::kOther;
+    for (std::size_t i = 0; i < w.size(); ++i) key_buffer[i] = static_cast<char>(w[i] | 0x20);
+    *key = std::string_view(key_buffer, w.size());
+    return shape_of_capitalised(*key, (seen & kSmall) != 0, dot_after);
+  }
+  std::size_t len;
+  const char32_t first = char_at(w, 0, &len);
+  if (is_lower(first)) {
+    return w.size() <= 4 && is_particle(w) ? Shape::kParticle : Shape::kOther;
+  }
+  if (!is_upper(first)) return Shape::kOther;
+  bool lower = false;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < w.size(); i += len) {
+    const char32_t c = char_at(w, i, &len);
+    if (is_digit(c)) return Shape::kOther;
+    lower = lower || is_lower(c);
+    letters += is_letter(c) ? 1 : 0;
+  }
+  if (letters == 1) return dot_after ? Shape::kInitial : Shape::kOther;
+  *key = name_key(w, key_buffer);
+  return shape_of_capitalised(*key, lower, dot_after);
+}
 
 bool is_gap(char32_t c) { return c == ' ' || c == U'\u00A0'; }
 
@@ -212,7 +230,7 @@ std::vector<Word> read_words(std::string_view text, char* keys, std::vector<Smal
     w.start = i;
     const std::string_view word = text.substr(i, end - i);
     const bool dot_after = end < text.size() && text[end] == '.';
-    w.shape = shape_of(word, dot_after, keys + i, &w.key);
+    w.shape = shape_of(word, seen, dot_after, keys + i, &w.key);
     w.end = (w.shape == Shape::kInitial || w.shape == Shape::kTitle) && dot_after ? end + 1 : end;
     if (w.shape == Shape::kOther) {
       after_other = true;
