@@ -202,14 +202,22 @@ std::vector<Word> read_words(std::string_view text, char* keys, std::vector<Smal
     // Runs of ASCII are stepped over a byte at a time without decoding.
     i = skip_ascii_other(text.data(), i, text.size());
     if (i == text.size()) break;
-    const char32_t c = char_at(text, i, &len);
-    if (!is_word_char(c)) {
-      i += len;
-      continue;
+    // After the step above, an ASCII byte here starts a word.
+    unsigned seen = ascii_class(text[i]);
+    if (seen == 0) {
+      if (!is_word_char(char_at(text, i, &len))) {
+        i += len;
+        continue;
+      }
+      seen = kLongChar;
+    } else {
+      len = 1;
     }
     std::size_t end = i + len;
-    unsigned seen = c < 0x80 ? kAsciiClass[c] : kLongChar;
     while ((end = skip_ascii_word(text.data(), end, text.size(), seen)) < text.size()) {
+      // Most words end at a space or a sign, which can be no inner mark.
+      const char b = text[end];
+      if (ascii_class(b) == kAsciiOther && b != '-' && b != '\'') break;
       const char32_t d = char_at(text, end, &len);
       if (is_word_char(d)) {
         seen |= kLongChar;
