@@ -5,6 +5,7 @@
 // the words and some bits of the hash, so a miss rarely reads a word and the table stays small
 // enough for the cache even for the gazetteer's tens of thousands of names.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,8 +27,23 @@ inline std::uint64_t key_hash(std::string_view key) {
     h ^= h >> 29;
   }
   if (n > 0) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, p, n);
+    // The last one to seven bytes, as a copy of them into a zeroed word would hold them (the
+    // first byte lowest), from two loads that may overlap: a copy of variable length is a call.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t chunk;
+    if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      chunk = a | std::uint64_t{b} << (8 * (n - 4));
+    } else if (n >= 2) {
+      std::uint16_t a, b;
+      std::memcpy(&a, p, 2);
+      std::memcpy(&b, p + n - 2, 2);
+      chunk = a | std::uint64_t{b} << (8 * (n - 2));
+    } else {
+      chunk = static_cast<unsigned char>(*p);
+    }
     h = (h ^ chunk) * kMul;
   }
   return h ^ (h >> 32);
