@@ -328,6 +328,11 @@ TEST(ValidatedScanner, ReadsAcrossBreaks) {
       // Where every line holds a break, the break of a value's stretch is found among them.
       {"one\ntwo\nthree\nfour 4111 1111\n1111 1111\nfive\nsix",
        {{"CreditCard", "4111 1111\n1111 1111"}}},
+      // Values that fill their stretch from the page's first byte to its last; the only "+"
+      // of an international number is its stretch's first byte.
+      {"4111 1111\n1111 1111", {{"CreditCard", "4111 1111\n1111 1111"}}},
+      {"+44 20\n7946 0958", {{"PhoneNumber", "+44 20\n7946 0958"}}},
+      {"IBAN:\nDE89 3704 0044 0532\n0130 00", {{"IBAN", "DE89 3704 0044 0532\n0130 00"}}},
   };
   for (const Case& c : cases) {
     Found got;

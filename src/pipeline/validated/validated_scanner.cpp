@@ -142,12 +142,24 @@ std::vector<Span> ValidatedScanner::around_breaks(std::size_t i, const SoftBreak
   std::vector<Span> out;
   if (barrier[' ']) return out;
   auto at = [&](std::size_t p) { return barrier[static_cast<unsigned char>(text[p])]; };
+  // A stretch too short for a match, or without the character every match holds, is not
+  // searched: most breaks stand alone between two words.
+  const SkipHints& hints = regexes_[i]->translation().skip;
+  auto may_match = [&](Span s) {
+    if (s.end - s.start < hints.min_length) return false;
+    for (std::size_t p = s.start; p < s.end; ++p) {
+      if (hints.trigger[static_cast<unsigned char>(text[p])]) return true;
+    }
+    return false;
+  };
+  std::size_t searched_to = 0;  // the end of the stretch of the break before
   for (const std::size_t b : breaks.at) {
-    if (!out.empty() && b < out.back().end) continue;  // in the stretch of the break before
+    if (b < searched_to) continue;
     Span s{b, b + 1};
     while (s.start > 0 && !at(s.start - 1)) --s.start;
     while (s.end < text.size() && !at(s.end)) ++s.end;
-    out.push_back(s);
+    searched_to = s.end;
+    if (may_match(s)) out.push_back(s);
   }
   return out;
 }

@@ -64,7 +64,8 @@ class ValidatedScanner {
 
   // Where each match of rule `i` that holds one of the breaks can lie: the stretches around
   // the breaks between the characters no match of it holds (all of `text` when those are
-  // unknown), merged, in order. Empty when no match holds a space.
+  // unknown), merged, in order, less those too short for a match or without a character every
+  // match holds. Empty when no match holds a space.
   std::vector<Span> around_breaks(std::size_t i, const SoftBreaks& breaks,
                                   std::string_view text) const;
 
