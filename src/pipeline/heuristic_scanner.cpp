@@ -11,6 +11,7 @@
 #include "pipeline/names/name_words.h"
 #include "pipeline/unicode.h"
 #include "pipeline/unicode_regex.h"
+#include "util/utf8.h"
 
 namespace veldra::pipeline {
 namespace {
@@ -778,21 +779,26 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     maybe_add_entity(text, g.start, g.end, page, PiiCategory::Address, 0.88, out, claimed);
   });
   // 8. The first run of capitalised words on each line.
-  // Its group is the line's leftmost run of capitalised words, which ends the match: searching
-  // the match for that run costs less than RE2 locating the group.
-  auto first_run = [&](Span whole) {
-    Span run = whole;
-    bool found = false;
-    capitalised_run_->for_each_whole_match(
-        text.substr(whole.start, whole.end - whole.start), [&](const UnicodeRegex::Match& r) {
-          if (found) return;
-          found = true;
-          run = {whole.start + r.span(0).start, whole.start + r.span(0).end};
-        });
-    return run;
+  // The expression's match runs from a line's start to the end of the line's leftmost run of
+  // capitalised words, and no run holds a line break: each line is searched for its first run
+  // alone, which costs less than the expression on text broken into short lines. The
+  // expression's "any character" does not cross a byte sequence that is not well-formed UTF-8:
+  // where one stands before the run, the expression itself judges the line.
+  auto line_run = [&](std::size_t line_start, std::string_view line) -> std::optional<Span> {
+    const std::optional<Span> run = capitalised_run_->first_whole_match(line);
+    if (!run) return std::nullopt;
+    if (util::is_valid_utf8(line.substr(0, run->start))) {
+      return Span{line_start + run->start, line_start + run->end};
+    }
+    const std::optional<Span> whole = line_start_capitals.first_whole_match(line);
+    if (!whole) return std::nullopt;
+    // Its group is the run that ends the match: searching the match for it costs less than
+    // RE2 locating the group.
+    const Span found =
+        capitalised_run_->first_whole_match(line.substr(0, whole->end)).value_or(*whole);
+    return Span{line_start + found.start, line_start + found.end};
   };
-  line_start_capitals.for_each_whole_match(text, [&](const UnicodeRegex::Match& m) {
-    const Span g = first_run(m.span(0));
+  auto judge = [&](const Span g) {
     auto [start, end] = g;
     if (claimed.intersects(g.start, g.end)) return;
     // A label ("Entre:", "Tenant:") names a role, neither a person nor a company.
@@ -814,7 +820,14 @@ std::vector<PiiEntity> HeuristicScanner::scan(std::string_view text, std::uint32
     if (accepted && looks_like_person(text, start, end, page_words)) {
       maybe_add_name(text, start, end, page, 0.75, out, claimed);
     }
-  });
+  };
+  for (std::size_t line_start = 0; line_start < text.size();) {
+    const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+    const std::optional<Span> run =
+        line_run(line_start, text.substr(line_start, line_end - line_start));
+    line_start = line_end + 1;
+    if (run) judge(*run);
+  }
   return out;
 }
 

@@ -95,6 +95,13 @@ class UnicodeRegex {
     iterate(text, /*groups=*/false, visit);
   }
 
+  // The first match in `text`, group 0 only, or nothing.
+  std::optional<Span> first_whole_match(std::string_view text) const {
+    Match m;
+    if (!next_match(text, 0, /*groups=*/false, m)) return std::nullopt;
+    return m.whole_;
+  }
+
   int group_count() const { return t_.groups; }
   // The RE2 form the pattern was translated into.
   const std::string& translated() const { return t_.re2; }

@@ -72,6 +72,12 @@ TEST(HeuristicScanner, Samples) {
       // Only the first run of capitalised words on each line, one per line.
       {"Alice Walker met Bob Stone\nCarol Jones",
        {{"PersonName", "Alice Walker", 0.75}, {"PersonName", "Carol Jones", 0.75}}},
+      {"\n\nAlice Walker\n\n", {{"PersonName", "Alice Walker", 0.75}}},
+      // A stray byte before a line's run hides it, one after it does not; the encoded
+      // surrogate, which is not well-formed either, is crossed like any character.
+      {"\xFF Alice Walker\nCarol Jones", {{"PersonName", "Carol Jones", 0.75}}},
+      {"Alice Walker \xFF\n\xED\xA0\x80 Carol Jones",
+       {{"PersonName", "Alice Walker", 0.75}, {"PersonName", "Carol Jones", 0.75}}},
       // Stop words need a context keyword within 80 bytes.
       {"Between Alice Walker and the undersigned", {{"PersonName", "Between Alice Walker", 0.75}}},
       {"Between Alice Walker and others", {}},
