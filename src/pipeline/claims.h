@@ -17,6 +17,33 @@ namespace veldra::pipeline {
 // One claimed range [first, second), as layers hand them to each other.
 using ClaimedRange = std::pair<std::size_t, std::size_t>;
 
+// The non-empty ranges of `in`, sorted and with those that overlap or touch merged, and the
+// positions of its empty ones, sorted.
+inline void merge_claims(const std::vector<ClaimedRange>& in, std::vector<ClaimedRange>& ranges,
+                         std::vector<std::size_t>& points) {
+  ranges.clear();
+  points.clear();
+  ranges.reserve(in.size());
+  for (const auto& [start, end] : in) {
+    if (start < end) {
+      ranges.emplace_back(start, end);
+    } else if (start == end) {
+      points.push_back(start);
+    }
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::size_t kept = 0;
+  for (const auto& [start, end] : ranges) {
+    if (kept > 0 && ranges[kept - 1].second >= start) {
+      ranges[kept - 1].second = std::max(ranges[kept - 1].second, end);
+    } else {
+      ranges[kept++] = {start, end};
+    }
+  }
+  ranges.resize(kept);
+  std::sort(points.begin(), points.end());
+}
+
 class Claims {
  public:
   Claims() = default;
@@ -27,25 +54,11 @@ class Claims {
   // at the end of the map without a search each.
   explicit Claims(const std::vector<ClaimedRange>& ranges)
       : arena_(kNodeBytes * (ranges.size() + 1)) {
-    std::vector<ClaimedRange> sorted;
-    sorted.reserve(ranges.size());
-    for (const auto& [start, end] : ranges) {
-      if (start < end) {
-        sorted.emplace_back(start, end);
-      } else if (start == end) {
-        points_.insert(start);
-      }
-    }
-    std::sort(sorted.begin(), sorted.end());
     std::vector<ClaimedRange> merged;
-    for (const auto& [start, end] : sorted) {
-      if (!merged.empty() && merged.back().second >= start) {
-        if (end > merged.back().second) merged.back().second = end;
-      } else {
-        merged.emplace_back(start, end);
-      }
-    }
+    std::vector<std::size_t> points;
+    merge_claims(ranges, merged, points);
     for (const auto& [start, end] : merged) ranges_.emplace_hint(ranges_.end(), end, start);
+    points_.insert(points.begin(), points.end());
   }
 
   bool intersects(std::size_t start, std::size_t end) const {
@@ -95,6 +108,50 @@ class Claims {
   // the only claim that can hold a position.
   std::pmr::map<std::size_t, std::size_t> ranges_{&arena_};
   std::pmr::set<std::size_t> points_{&arena_};
+};
+
+// The same claims in sorted arrays, for a layer that asks about nearly every word and adds only
+// a few findings a page: they answer as a tree does without a node for each earlier finding,
+// but each addition moves the ranges after it.
+class FlatClaims {
+ public:
+  explicit FlatClaims(const std::vector<ClaimedRange>& ranges) {
+    merge_claims(ranges, ranges_, points_);
+  }
+
+  bool intersects(std::size_t start, std::size_t end) const {
+    // Only the first range ending after `start` can begin before `end`.
+    const auto it =
+        std::upper_bound(ranges_.begin(), ranges_.end(), start,
+                         [](std::size_t p, const ClaimedRange& r) { return p < r.second; });
+    if (it != ranges_.end() && it->first < end) return true;
+    // An empty claim [p, p) intersects exactly when start < p < end.
+    const auto p = std::upper_bound(points_.begin(), points_.end(), start);
+    return p != points_.end() && *p < end;
+  }
+
+  void add(std::size_t start, std::size_t end) {
+    if (start >= end) {
+      if (start == end)
+        points_.insert(std::upper_bound(points_.begin(), points_.end(), start), start);
+      return;
+    }
+    // Ranges that touch [start, end) are merged into it.
+    auto first =
+        std::lower_bound(ranges_.begin(), ranges_.end(), start,
+                         [](const ClaimedRange& r, std::size_t p) { return r.second < p; });
+    auto last = first;
+    for (; last != ranges_.end() && last->first <= end; ++last) {
+      start = std::min(start, last->first);
+      end = std::max(end, last->second);
+    }
+    const auto at = ranges_.erase(first, last);
+    ranges_.insert(at, {start, end});
+  }
+
+ private:
+  std::vector<ClaimedRange> ranges_;
+  std::vector<std::size_t> points_;
 };
 
 }  // namespace veldra::pipeline

@@ -45,8 +45,10 @@ class CoveredBytes {
     if (s == e) points_.push_back(s);
   }
 
-  // Every query over the model's bytes gets the model's answer from `claims`.
-  void expect_same_answers(const Claims& claims, const std::vector<ClaimedRange>& ranges) const {
+  // Every query over the model's bytes gets the model's answer from `claims` (and its gaps,
+  // where it tells them).
+  template <class C>
+  void expect_same_answers(const C& claims, const std::vector<ClaimedRange>& ranges) const {
     for (std::size_t a = 0; a <= kSize; ++a) {
       for (std::size_t b = a; b <= kSize; ++b) {
         bool meets = a == b ? a > 0 && a < kSize && covered_[a - 1] && covered_[a] : false;
@@ -63,8 +65,10 @@ class CoveredBytes {
         }
         ASSERT_EQ(claims.intersects(a, b), meets)
             << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
-        ASSERT_EQ(claims.gaps(a, b), gaps)
-            << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
+        if constexpr (requires { claims.gaps(a, b); }) {
+          ASSERT_EQ(claims.gaps(a, b), gaps)
+              << ::testing::PrintToString(ranges) << " [" << a << ", " << b << ")";
+        }
       }
     }
   }
@@ -98,11 +102,12 @@ TEST(Claims, AnswersAsTheCoveredBytesDo) {
 // A layer's claims are the earlier layers' findings handed in at once and its own added one by
 // one, which may touch, overlap, bridge or lie inside those handed in: every split of each
 // case answers as the covered bytes do after every addition.
-TEST(Claims, HandedInThenAddedAnswersAsTheCoveredBytesDo) {
+template <class C>
+void expect_handed_in_then_added_answer_as_the_covered_bytes_do() {
   for (const auto& ranges : kOrderedCases) {
     for (std::size_t given = 0; given <= ranges.size(); ++given) {
       const std::vector<ClaimedRange> handed_in(ranges.begin(), ranges.begin() + given);
-      Claims claims(handed_in);
+      C claims(handed_in);
       CoveredBytes model;
       for (const auto& [s, e] : handed_in) model.add(s, e);
       model.expect_same_answers(claims, ranges);
@@ -113,6 +118,14 @@ TEST(Claims, HandedInThenAddedAnswersAsTheCoveredBytesDo) {
       }
     }
   }
+}
+
+TEST(Claims, HandedInThenAddedAnswersAsTheCoveredBytesDo) {
+  expect_handed_in_then_added_answer_as_the_covered_bytes_do<Claims>();
+}
+
+TEST(FlatClaims, HandedInThenAddedAnswersAsTheCoveredBytesDo) {
+  expect_handed_in_then_added_answer_as_the_covered_bytes_do<FlatClaims>();
 }
 
 }  // namespace

@@ -33,68 +33,6 @@ bool is_gap(char32_t c) { return c == ' ' || c == '\t' || c == U'\u00A0'; }
 
 bool is_name_word(const Word& w) { return w.shape == Shape::kCapital || w.shape == Shape::kUpper; }
 
-// The claimed ranges as Claims keeps them (merged, disjoint, by position), in flat arrays: the
-// layer asks about nearly every word it keeps and adds only a few names a page, so sorted
-// arrays answer as well as a tree without a node for each earlier finding.
-class FlatClaims {
- public:
-  explicit FlatClaims(const std::vector<ClaimedRange>& ranges) {
-    ranges_.reserve(ranges.size());
-    for (const auto& [start, end] : ranges) {
-      if (start < end) {
-        ranges_.emplace_back(start, end);
-      } else if (start == end) {
-        points_.push_back(start);
-      }
-    }
-    std::sort(ranges_.begin(), ranges_.end());
-    std::size_t kept = 0;
-    for (const auto& [start, end] : ranges_) {
-      if (kept > 0 && ranges_[kept - 1].second >= start) {
-        ranges_[kept - 1].second = std::max(ranges_[kept - 1].second, end);
-      } else {
-        ranges_[kept++] = {start, end};
-      }
-    }
-    ranges_.resize(kept);
-    std::sort(points_.begin(), points_.end());
-  }
-
-  bool intersects(std::size_t start, std::size_t end) const {
-    // Only the first range ending after `start` can begin before `end`.
-    const auto it =
-        std::upper_bound(ranges_.begin(), ranges_.end(), start,
-                         [](std::size_t p, const ClaimedRange& r) { return p < r.second; });
-    if (it != ranges_.end() && it->first < end) return true;
-    // An empty claim [p, p) intersects exactly when start < p < end.
-    const auto p = std::upper_bound(points_.begin(), points_.end(), start);
-    return p != points_.end() && *p < end;
-  }
-
-  void add(std::size_t start, std::size_t end) {
-    if (start >= end) {
-      if (start == end)
-        points_.insert(std::upper_bound(points_.begin(), points_.end(), start), start);
-      return;
-    }
-    // Ranges that touch [start, end) are merged into it.
-    auto first =
-        std::lower_bound(ranges_.begin(), ranges_.end(), start,
-                         [](const ClaimedRange& r, std::size_t p) { return r.second < p; });
-    auto last = first;
-    for (; last != ranges_.end() && last->first <= end; ++last) {
-      start = std::min(start, last->first);
-      end = std::max(end, last->second);
-    }
-    const auto at = ranges_.erase(first, last);
-    ranges_.insert(at, {start, end});
-  }
-
- private:
-  std::vector<ClaimedRange> ranges_;
-  std::vector<std::size_t> points_;
-};
-
 class PageNames {
  public:
   PageNames(std::string_view text, std::uint32_t page, const std::vector<ClaimedRange>& claimed,
